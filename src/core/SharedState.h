@@ -1,0 +1,49 @@
+#pragma once
+#include "Folders.h"
+#include "ItemTable.h"
+#include "SettingsStore.h"
+#include "UserInterface.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class IClipboard;
+class ISourceInfo;
+
+// Everything the main window shares with the features for the whole run. The main window owns one; tests
+// build a fresh one over a temporary program folder. Nothing here is a hidden global.
+struct SharedState
+{
+    Folders folders;
+    // Gone during the last moments of shutdown; readers that may run then test for it.
+    std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>();
+    ItemTable cdsClipboardData;
+    // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
+    QVector<QImage> cxImageList1;
+
+    // The program has just written the clipboard itself: do not store that content again.
+    bool CopyFromWithin = false;
+    bool UpdateHKMenu = false;
+    bool VersionChecked = false;
+    bool fCloseForUpdate = false;
+    int fCurrentSelectedRow = -1;
+    int UpdateRetries = 0;
+    quint16 fCurrentDay = 0;
+
+    // The two seams. ui is never null; the platform pointers may be null in tests that do not need them.
+    IUserInterface *ui = &m_silentUi;
+    IClipboard *clipboard = nullptr;
+    ISourceInfo *sourceInfo = nullptr;
+
+    // The clock; tests set a fixed time.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+    SettingsStore &store() { return *settings; }
+
+private:
+    SilentUserInterface m_silentUi;
+};

@@ -1,0 +1,54 @@
+#include "core/Scrambler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+TEST(Scrambler, RoundTripsEveryByteValueAndLongZeroRuns)
+{
+    QByteArray plain;
+    for (int i = 0; i < 256; ++i)
+        plain.append(char(i));
+    plain.append(QByteArray(5000, '\0'));
+    std::mt19937 rng(7);
+    for (int i = 0; i < 5000; ++i)
+        plain.append(char(rng() & 0xFF));
+    const QByteArray scrambled = Scrambled(plain);
+    ASSERT_EQ(scrambled.size(), plain.size());
+    EXPECT_NE(scrambled, plain);
+    EXPECT_EQ(Unscrambled(scrambled), plain);
+}
+
+TEST(Scrambler, EmptySourceGivesEmptyTarget)
+{
+    uint8_t target = 0xAA;
+    EXPECT_TRUE(ScrambleBytes(nullptr, 0, &target, DataFileKey(), 0));
+    EXPECT_EQ(target, 0xAA);
+}
+
+TEST(Scrambler, FirstByteIsPlainXorHighByteOfStart)
+{
+    const QByteArray scrambled = Scrambled(QByteArray("A"));
+    EXPECT_EQ(uint8_t(scrambled[0]), uint8_t('A' ^ (DataFileKey().start >> 8)));
+}
+
+TEST(Scrambler, ChangingOneByteNeverChangesEarlierBytes)
+{
+    QByteArray a(64, 'x');
+    QByteArray b = a;
+    b[20] = 'y';
+    const QByteArray sa = Scrambled(a), sb = Scrambled(b);
+    EXPECT_EQ(sa.left(20), sb.left(20));
+    EXPECT_NE(sa[20], sb[20]);
+    EXPECT_NE(sa.mid(21), sb.mid(21));
+}
+
+TEST(Scrambler, LengthMismatchReturnsFalseAndLeavesTarget)
+{
+    const uint8_t source[3] = {1, 2, 3};
+    uint8_t target[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(ScrambleBytes(source, 3, target, DataFileKey(), 4));
+    EXPECT_FALSE(UnscrambleBytes(source, 3, target, DataFileKey(), 2));
+    for (uint8_t t : target)
+        EXPECT_EQ(t, 9);
+}
