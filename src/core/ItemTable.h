@@ -109,6 +109,12 @@ public:
     void setAfterPost(std::function<void()> hook) { m_afterPost = std::move(hook); }
     void setAfterDelete(std::function<void()> hook) { m_afterDelete = std::move(hook); }
     void setHooksEnabled(bool enabled) { m_hooksEnabled = enabled; }
+    // After bulk work with the hooks detached: runs the after-delete hook once (it saves the repository).
+    void afterBulkChange()
+    {
+        if (m_afterDelete)
+            m_afterDelete();
+    }
     bool hooksEnabled() const { return m_hooksEnabled; }
 
     // --- lookup: the first record in stored order whose TheContent equals text exactly
