@@ -1,12 +1,11 @@
 #pragma once
 #include "Folders.h"
+#include "ItemIconList.h"
 #include "ItemTable.h"
 #include "SettingsStore.h"
 #include "UserInterface.h"
 
 #include <QDateTime>
-#include <QImage>
-#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -23,7 +22,7 @@ struct SharedState
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>();
     ItemTable cdsClipboardData;
     // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
-    QVector<QImage> cxImageList1;
+    ItemIconList cxImageList1;
 
     // The program has just written the clipboard itself: do not store that content again.
     bool CopyFromWithin = false;

@@ -23,6 +23,8 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
     // Lets pending events run once, so that a wait message paints.
     virtual void processEvents() = 0;
+    // Restores the main window and brings the application to the front before an important question.
+    virtual void bringToFront() {}
 
     // The item views: suspend repainting during bulk work, focus the current item after a change.
     virtual void beginItemUpdate() {}

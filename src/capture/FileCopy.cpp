@@ -1,0 +1,186 @@
+#include "FileCopy.h"
+
+#include "core/Errors.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+constexpr qint64 kChunk = 1 << 20;
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Writes the open source into target through a temporary file and a rename.
+void copyOpenFile(QFile &in, const QString &target)
+{
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()));
+    QByteArray buffer;
+    for (;;) {
+        buffer = in.read(kChunk);
+        if (buffer.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                const QString error = in.errorString();
+                out.cancelWriting();
+                throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), error));
+            }
+            break;
+        }
+        if (out.write(buffer) != buffer.size()) {
+            const QString error = out.errorString();
+            out.cancelWriting();
+            throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, error));
+        }
+    }
+    if (!out.commit())
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()));
+    QFile::setPermissions(target, in.permissions());
+}
+
+QByteArray linkTarget(const QString &path)
+{
+    QByteArray buffer(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer.data(), size_t(buffer.size()));
+    if (n < 0)
+        return {};
+    buffer.truncate(n);
+    return buffer;
+}
+
+void copyLink(const QString &source, const QString &target)
+{
+    const QByteArray to = linkTarget(source);
+    if (to.isEmpty())
+        return; // an unreadable link is skipped like an unreadable file
+    const QByteArray native = QFile::encodeName(target);
+    QFileInfo existing(target);
+    if (existing.isSymLink() || existing.isFile())
+        ::unlink(native.constData());
+    if (::symlink(to.constData(), native.constData()) != 0)
+        throw IoError(QStringLiteral("Cannot create the link \"%1\": %2").arg(target, systemMessage(errno)));
+}
+
+void makeFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) // a link where a folder belongs would lead the copy outside the target
+        QFile::remove(path);
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+        throw IoError(QStringLiteral("Cannot create \"%1\": %2").arg(path, systemMessage(errno)));
+}
+
+[[noreturn]] void failZip(zip_t *archive, const QString &what)
+{
+    const QString message = QString::fromUtf8(zip_strerror(archive));
+    zip_discard(archive);
+    throw IoError(QStringLiteral("%1: %2").arg(what, message));
+}
+}
+
+void CopyFileReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(source, in.errorString()));
+    copyOpenFile(in, target);
+}
+
+void CopyTree(const QString &sourceFolder, const QString &targetFolder)
+{
+    const QFileInfo top(sourceFolder);
+    if (!top.isDir())
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(sourceFolder, systemMessage(ENOENT)));
+    const QDir source(sourceFolder);
+    makeFolder(targetFolder);
+    // Without FollowSymlinks the iterator does not descend into linked folders: they are copied as links.
+    QDirIterator it(sourceFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString target = QDir(targetFolder).filePath(source.relativeFilePath(path));
+        if (info.isSymLink()) {
+            copyLink(path, target);
+        } else if (info.isDir()) {
+            makeFolder(target);
+        } else if (info.isFile()) {
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly))
+                continue; // unreadable source files are left out of the copy
+            copyOpenFile(in, target);
+        }
+    }
+}
+
+void ZipFolderContents(const QString &folder, const QString &zipPath)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString message = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw IoError(QStringLiteral("Cannot create \"%1\": %2").arg(zipPath, message));
+    }
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    // Links to folders are not files to the iterator; list them apart so they are kept as links too.
+    QDirIterator dirs(folder, QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext())
+        paths << it.next();
+    while (dirs.hasNext()) {
+        const QString path = dirs.next();
+        if (dirs.fileInfo().isSymLink())
+            paths << path;
+    }
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QByteArray name = root.relativeFilePath(path).toUtf8();
+        zip_source_t *source = nullptr;
+        QByteArray target;
+        if (info.isSymLink()) {
+            target = linkTarget(path);
+            if (target.isEmpty())
+                continue;
+            // The buffer is read when the archive is closed: keep it alive in a copy owned by libzip.
+            void *copy = ::malloc(size_t(target.size()));
+            std::memcpy(copy, target.constData(), size_t(target.size()));
+            source = zip_source_buffer(archive, copy, zip_uint64_t(target.size()), 1);
+        } else {
+            source = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
+        }
+        if (!source)
+            failZip(archive, QStringLiteral("Cannot read \"%1\"").arg(path));
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            failZip(archive, QStringLiteral("Cannot add \"%1\" to \"%2\"").arg(path, zipPath));
+        }
+        struct stat st;
+        const bool haveMode = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        const zip_uint32_t mode = haveMode ? zip_uint32_t(st.st_mode) : zip_uint32_t(S_IFREG | 0644);
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16);
+        zip_set_file_compression(archive, zip_uint64_t(index), info.isSymLink() ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    }
+    // libzip writes into a temporary file and renames it on close: the archive is never half-written.
+    if (zip_close(archive) != 0)
+        failZip(archive, QStringLiteral("Cannot write \"%1\"").arg(zipPath));
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+// Copies made when files and folders are stored. Errors are IoError with the system's message.
+
+// Copies one file over target: the copy is written beside it and renamed into place, so a failure leaves
+// the old target as it was. Throws when source cannot be read or target cannot be written.
+void CopyFileReplacing(const QString &source, const QString &target);
+// Copies the whole tree below sourceFolder into targetFolder (created as needed; files present in both are
+// replaced, others kept). A source file that cannot be opened is skipped; a failed write throws. Links are
+// copied as links and never followed, so the copy never reaches outside the source tree. Throws when
+// sourceFolder is not a folder.
+void CopyTree(const QString &sourceFolder, const QString &targetFolder);
+// Zips every file below folder into zipPath (replaced when present): Deflate entries named by their path
+// relative to folder with "/" separators, links stored as links, empty folders left out. Throws IoError.
+void ZipFolderContents(const QString &folder, const QString &zipPath);

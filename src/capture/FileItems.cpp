@@ -1,0 +1,334 @@
+#include "FileItems.h"
+
+#include "FileCopy.h"
+#include "ItemIcons.h"
+#include "TextItems.h"
+#include "ZipExtract.h"
+
+#include "core/Errors.h"
+#include "core/FileHelpers.h"
+#include "core/SettingsFile.h"
+#include "core/SettingsKeys.h"
+#include "core/SharedState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const QString kFileZip = QStringLiteral("-File.zip");
+const QString kFolderZip = QStringLiteral("-Folder.zip");
+
+QString translated(const SharedState &, const QString &text)
+{
+    return text;
+}
+
+// "/a/b/" and "/a/b" name the same folder; the last component is what the copy is named after.
+QString withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString folderPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+int findCaption(const ItemTable &table, const QString &caption, const QString *copiedFrom = nullptr)
+{
+    for (int row = 0; row < table.storedCount(); ++row) {
+        const ItemRecord &r = table.storedRecord(row);
+        if (r.values[fCaption].toString().compare(caption, Qt::CaseInsensitive) != 0)
+            continue;
+        if (copiedFrom && r.values[fCopiedFrom].toString().compare(*copiedFrom, Qt::CaseInsensitive) != 0)
+            continue;
+        return row;
+    }
+    return -1;
+}
+
+void makeCurrent(ItemTable &table, int storedRow)
+{
+    const int pos = table.viewPositionOfStoredRow(storedRow);
+    if (pos >= 0)
+        table.moveTo(pos);
+}
+
+// The working folder lies inside the folder: copying it there would copy the copy without end.
+bool containsWorkingFolder(const QString &folder, const QString &working)
+{
+    const QString outer = QFileInfo(folder).canonicalFilePath();
+    const QString inner = QFileInfo(working).canonicalFilePath();
+    return !outer.isEmpty() && !inner.isEmpty() && (inner + QLatin1Char('/')).startsWith(outer + QLatin1Char('/'));
+}
+
+// Asks before storing something big. Returns true to go on; "No" also makes the size a limit from now on.
+bool confirmSize(SharedState &state, const QString &name, int warnMB)
+{
+    const QString text = name + QStringLiteral(": ") + translated(state, QStringLiteral("size is more than"))
+                         + QLatin1Char(' ') + QString::number(warnMB)
+                         + translated(state, QStringLiteral("MB, store anyway")) + QStringLiteral("?\r\n")
+                         + translated(state, QStringLiteral("Clicking \"No\" will set this size as a limit from now on"))
+                         + QStringLiteral("\r\n")
+                         + translated(state, QStringLiteral("Clicking \"Cancel\" will cancel the operation without setting a limit"));
+    state.ui->bringToFront();
+    using B = IUserInterface::Button;
+    const B answer = state.ui->ask(text, {B::Yes, B::No, B::Cancel});
+    if (answer == B::Yes)
+        return true;
+    if (answer == B::No) {
+        const int limitKB = warnMB * 1024;
+        Write(state.store(), Keys::FileSize, limitKB);
+        Write(state.store(), Keys::FolderSize, limitKB);
+        SaveSettings(state.folders.settings, state.store());
+    }
+    return false;
+}
+
+bool refused(SharedState &state, const QString &path, const QFileInfo &info)
+{
+    const SettingsStore &s = state.store();
+    const bool isFile = info.isFile(), isFolder = info.isDir();
+    if ((isFile && !Read(s, Keys::CopyFiles)) || (isFolder && !Read(s, Keys::CopyFolders)))
+        return true;
+    const qint64 fileLimit = Read(s, Keys::FileSize), folderLimit = Read(s, Keys::FolderSize);
+    if (isFolder && folderLimit > 0 && FolderSizeKB(path + QLatin1Char('/'), 0) > folderLimit)
+        return true;
+    if (isFile && fileLimit > 0 && FileSizeKB(path) > fileLimit)
+        return true;
+    if (info.fileName().toLower() == QLatin1String("hoardlysettings"))
+        return true;
+    if (isFolder && (path + QLatin1Char('/')).compare(state.folders.working, Qt::CaseInsensitive) == 0)
+        return true;
+    if (isFolder && containsWorkingFolder(path, state.folders.working))
+        return true;
+    const int warnMB = Read(s, Keys::WarnLimit);
+    const qint64 warnKB = qint64(warnMB) * 1024;
+    const bool warn = (fileLimit == 0 && isFile && FileSizeKB(path) > warnKB)
+                      || (folderLimit == 0 && isFolder && FolderSizeKB(path + QLatin1Char('/'), warnKB) > warnKB);
+    return warn && !confirmSize(state, info.fileName(), warnMB);
+}
+
+// Removes a stored copy that has no item (a copy that failed half-way, or its plain form once zipped).
+void removeCopy(const QString &target)
+{
+    const QFileInfo info(target);
+    if (info.isDir() && !info.isSymLink())
+        ClearFolder(target + QLatin1Char('/'), true);
+    else if (info.exists() || info.isSymLink())
+        DeleteFileOrThrow(target);
+}
+
+// Puts the copy of path into the working folder as name, zipped when the setting says so. On failure
+// nothing of the new copy stays behind and the error goes on to the caller.
+void copyIntoWorkingFolder(SharedState &state, const QString &path, bool isFile, const QString &name)
+{
+    const QString target = state.folders.working + name;
+    const bool zipped = Read(state.store(), Keys::ZipFolder);
+    try {
+        if (isFile)
+            CopyFileReplacing(path, target);
+        else
+            CopyTree(path, target);
+        if (zipped && isFile) {
+            ZipItemFile(target, state.folders.working);
+        } else if (zipped) {
+            ZipFolderContents(target + QLatin1Char('/'), target + kFolderZip);
+            ClearFolder(target + QLatin1Char('/'), true);
+        }
+    } catch (const IoError &) {
+        try {
+            removeCopy(target);
+        } catch (const IoError &) {
+            // The first error is the one the user needs to see.
+        }
+        throw;
+    }
+}
+
+QString numberedName(const SharedState &state, const QString &name, bool isFile)
+{
+    const bool zipped = Read(*state.settings, Keys::ZipFolder);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = isFile && dot >= 0 ? name.left(dot) : name;
+    const QString ext = isFile && dot >= 0 ? name.mid(dot) : QString();
+    for (int k = 1;; ++k) {
+        const QString candidate = stem + QString::number(k) + ext;
+        const QString path = state.folders.working + candidate;
+        const bool taken = isFile ? QFileInfo(path + (zipped ? kFileZip : QString())).isFile()
+                                  : (zipped ? QFileInfo(path + kFolderZip).isFile() : QFileInfo(path).isDir());
+        if (!taken)
+            return candidate;
+    }
+}
+
+void moveReplacing(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw IoError(QStringLiteral("Cannot move \"%1\" to \"%2\": %3")
+                          .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// The same file stored again from the same place: keep older copies as versions, then replace the copy.
+// While copies are zipped the archive itself is versioned, under the same names plus "-File.zip".
+void storeNewVersion(SharedState &state, const QString &path, const QString &name)
+{
+    const QString versions = state.folders.versions;
+    const bool zipped = Read(state.store(), Keys::ZipFolder);
+    const QString suffix = zipped ? kFileZip : QString();
+    const int keep = Read(state.store(), Keys::FileVersionsToKeep);
+    if (keep < 2) {
+        for (const QString &suffixKind : {QString(), kFileZip})
+            for (const QString &file : VersionFiles(versions, name, suffixKind))
+                DeleteFileOrThrow(file);
+    } else {
+        const QMap<int, QString> files = VersionFiles(versions, name, suffix);
+        // Highest first, so that each version moves up before its own slot is taken by the one below.
+        for (auto it = files.end(); it != files.begin();) {
+            --it;
+            if (it.key() < keep - 2)
+                moveReplacing(it.value(), versions + QString::number(it.key() + 1) + QLatin1Char(';') + name + suffix);
+            else
+                DeleteFileOrThrow(it.value());
+        }
+        const QString current = state.folders.working + name + suffix;
+        if (QFileInfo(current).isFile())
+            CopyFileReplacing(current, versions + QStringLiteral("0;") + name + suffix);
+    }
+    const QString target = state.folders.working + name;
+    CopyFileReplacing(path, target);
+    if (zipped) {
+        try {
+            ZipItemFile(target, state.folders.working);
+        } catch (const IoError &) {
+            QFile::remove(target);
+            throw;
+        }
+    }
+}
+
+// The same folder stored again from the same place: its files are copied over the stored copy.
+void refreshFolderCopy(SharedState &state, const QString &path, const QString &name)
+{
+    const QString target = state.folders.working + name;
+    const QString zip = target + kFolderZip;
+    if (!Read(state.store(), Keys::ZipFolder)) {
+        CopyTree(path, target);
+        return;
+    }
+    try {
+        if (QFileInfo(zip).isFile())
+            ExtractZip(zip, target);
+        CopyTree(path, target);
+        ZipFolderContents(target + QLatin1Char('/'), zip);
+    } catch (const IoError &) {
+        try {
+            removeCopy(target);
+        } catch (const IoError &) {
+        }
+        throw;
+    }
+    ClearFolder(target + QLatin1Char('/'), true);
+}
+
+// Copies path in as name and appends its item (content = the source folder + name). When the item cannot
+// be appended, the copy goes again: a stored copy without an item would only take a later name.
+void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const QString &name)
+{
+    copyIntoWorkingFolder(state, path, isFile, name);
+    try {
+        const int icon = isFile ? AddItemIcon(state, path) : ContentKind::Folder;
+        AppendItem(state, folderPart(path) + name, icon, path);
+    } catch (const IoError &) {
+        if (findCaption(state.cdsClipboardData, name) < 0) {
+            const QString target = state.folders.working + name;
+            try {
+                removeCopy(target);
+                removeCopy(target + (isFile ? kFileZip : kFolderZip));
+            } catch (const IoError &) {
+            }
+        }
+        throw;
+    }
+}
+}
+
+QMap<int, QString> VersionFiles(const QString &versionsFolder, const QString &storedName, const QString &suffix)
+{
+    QMap<int, QString> result;
+    const QString tail = QLatin1Char(';') + storedName + suffix;
+    const QStringList names = QDir(versionsFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &file : names) {
+        if (!file.endsWith(tail) || file.size() == tail.size())
+            continue;
+        bool ok = false;
+        const QString prefix = file.left(file.size() - tail.size());
+        const int k = prefix.toInt(&ok);
+        if (ok && k >= 0 && !prefix.startsWith(QLatin1Char('+')))
+            result.insert(k, versionsFolder + file);
+    }
+    return result;
+}
+
+bool StoreFileOrFolder(SharedState &state, const QString &rawPath)
+{
+    const QString path = withoutTrailingSlashes(rawPath);
+    const QFileInfo info(path);
+    if (refused(state, path, info))
+        return false;
+
+    const QString name = info.fileName();
+    const bool isFile = info.isFile();
+    const bool isFolder = info.isDir();
+    ItemTable &table = state.cdsClipboardData;
+    const int named = findCaption(table, name);
+    if (named < 0) {
+        if (!isFile && !isFolder)
+            return true; // it vanished in between: nothing to store
+        storeAsNewItem(state, path, isFile, name);
+        return true;
+    }
+
+    makeCurrent(table, named);
+    if (state.CopyFromWithin)
+        return true;
+    const QString from = folderPart(path);
+    if (from == state.folders.working)
+        return false;
+
+    const int same = findCaption(table, name, &from);
+    if (same >= 0) {
+        makeCurrent(table, same);
+        const QString storedName = table.storedRecord(same).values[fCaption].toString();
+        if (isFile)
+            storeNewVersion(state, path, storedName);
+        else
+            refreshFolderCopy(state, path, storedName);
+        return true;
+    }
+
+    const QString numbered = numberedName(state, name, isFile);
+    if (!isFile && !isFolder)
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    storeAsNewItem(state, path, isFile, numbered);
+    return true;
+}
+
+bool WMDropFiles(SharedState &state, const QStringList &paths)
+{
+    bool lastStored = false;
+    for (const QString &path : paths)
+        lastStored = StoreFileOrFolder(state, path);
+    if (lastStored)
+        TouchItem(state, false);
+    state.UpdateHKMenu = true;
+    return lastStored;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+struct SharedState;
+
+// Files and folders as items: a copy in the working folder (plain, or zipped as N + "-File.zip" /
+// N + "-Folder.zip" while "ZipFolder" is on), older copies of a file stored again from the same place kept
+// in the versions folder as k + ";" + N, and numbered names for equal names from other folders.
+
+// Stores the file or folder at path. Returns true when it was stored (as a new item or over the copy of
+// the same source), when it is the program's own copy-back, or when it no longer exists and no item has
+// its name; false when it was refused (settings, limits, the size question, the program's own folders).
+// The found or new item is current. Errors of the file system propagate as IoError; a copy that fails
+// leaves neither a partial copy nor an item behind.
+bool StoreFileOrFolder(SharedState &state, const QString &path);
+// Files dropped on the main window: stores each path in order and touches the current item when the last
+// one was stored (the results for the others do not count). Marks the hot-key menu for rebuilding.
+// Returns whether the last path was stored. Errors propagate and end the drop there.
+bool WMDropFiles(SharedState &state, const QStringList &paths);
+
+// The version files of the stored name N in the versions folder, by version number: k + ";" + N + suffix
+// (suffix "-File.zip" for versions of zipped copies). Names are matched exactly, never as a wildcard.
+QMap<int, QString> VersionFiles(const QString &versionsFolder, const QString &storedName, const QString &suffix);

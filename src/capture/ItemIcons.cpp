@@ -1,0 +1,249 @@
+#include "ItemIcons.h"
+
+#include "IconsFile.h"
+#include "ImageItems.h"
+#include "TextItems.h"
+#include "ZipExtract.h"
+
+#include "core/Errors.h"
+#include "core/FileHelpers.h"
+#include "core/SettingsKeys.h"
+#include "core/SharedState.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+
+// The built-in icons are compiled into this (static) library; the initialiser must be referenced by name.
+static void initItemIconResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(itemicons);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+constexpr int kSide = ItemIconList::Side;
+constexpr int kBuiltInCount = 7;
+
+QString iconsFilePath(const SharedState &state)
+{
+    return state.folders.settings + QStringLiteral("Icons.stm");
+}
+
+QString extensionOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.mid(dot) : QString();
+}
+
+QImage fitToCell(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    if (image.width() == kSide && image.height() == kSide)
+        return image.convertToFormat(QImage::Format_ARGB32);
+    return MakeThumbnail(image);
+}
+
+// The theme's icon for a MIME type; null without a GUI application (no platform to draw with) or theme.
+QImage themeIcon(const QMimeType &mime)
+{
+    if (!mime.isValid() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {};
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    QIcon icon = QIcon::fromTheme(mime.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(mime.genericIconName());
+    if (icon.isNull())
+        return {};
+    return fitToCell(icon.pixmap(QSize(kSide, kSide)).toImage());
+}
+
+// Loads a picture by the format its extension names and stretches it over the cell.
+QImage thumbnailOf(const QString &path, const QString &ext)
+{
+    QImageReader reader(path, ext.mid(1).toLower().toLatin1());
+    reader.setDecideFormatFromContent(false);
+    if (reader.supportsOption(QImageIOHandler::ScaledSize))
+        reader.setScaledSize(QSize(kSide, kSide));
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        throw IoError(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reader.errorString()));
+    return MakeThumbnail(picture);
+}
+
+int appendIcon(SharedState &state, const QImage &image)
+{
+    if (image.isNull())
+        return -1;
+    state.cxImageList1.append(image);
+    return int(state.cxImageList1.size()) - 1;
+}
+
+// The icon for path without saving "Icons.stm"; the rebuild saves once at its end.
+int addItemIcon(SharedState &state, const QString &path, bool save)
+{
+    ItemIconList &list = state.cxImageList1;
+    int result = 1;
+    try {
+        const QFileInfo info(path);
+        if (!path.isEmpty() && info.isFile()) {
+            const QString ext = extensionOf(path);
+            if (IsImageExtension(ext)) {
+                const int index = appendIcon(state, thumbnailOf(path, ext));
+                result = index >= 0 ? index : ContentKind::Image;
+            } else {
+                const int index = appendIcon(state, themeIcon(QMimeDatabase().mimeTypeForFile(info)));
+                result = index >= 0 ? index : AddShellIconForExtension(state, path);
+            }
+        } else if (!path.isEmpty()) {
+            result = AddShellIconForExtension(state, path);
+        } else {
+            result = 0;
+        }
+    } catch (const IoError &) {
+        // An unreadable picture keeps the generic icon it has by now.
+    }
+    if (result < 1 && list.entryCount > 0)
+        return 1;
+    if (list.entryCount != list.size()) {
+        list.entryCount = int(list.size());
+        if (save)
+            SaveItemIcons(state);
+    }
+    return result;
+}
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+void rebuildItemIcons(SharedState &state)
+{
+    ResetItemIcons(state);
+    addItemIcon(state, QString(), false);
+    const bool zipped = Read(state.store(), Keys::ZipFolder);
+    const Folders &folders = state.folders;
+    ItemTable &table = state.cdsClipboardData;
+    bool changed = false;
+    state.ui->beginItemUpdate();
+    table.setHooksEnabled(false);
+    auto finish = [&] {
+        table.setHooksEnabled(true);
+        state.ui->endItemUpdate();
+    };
+    try {
+        for (int row = 0; row < table.storedCount(); ++row) {
+            const ItemRecord &record = table.storedRecord(row);
+            const int kind = record.values[fContentType].toInt();
+            const QString caption = record.values[fCaption].toString();
+            // A caption is a bare name in the working folder; anything else could reach outside it.
+            if (!ContentKind::isFileLike(kind) || !isPlainName(caption))
+                continue;
+            QString folder = folders.working;
+            const QString zip = folders.working + caption + QStringLiteral("-File.zip");
+            if (zipped && QFileInfo(zip).isFile()) {
+                ExtractZip(zip, folders.temp);
+                folder = folders.temp;
+            }
+            if (QFileInfo(folder + caption).isFile()) {
+                const int icon = addItemIcon(state, folder + caption, false);
+                table.moveTo(table.viewPositionOfStoredRow(row));
+                table.edit();
+                table.setValue(fContentType, icon);
+                table.post();
+                changed = true;
+            }
+            QFile::remove(folders.temp + caption);
+        }
+        ClearFolder(folders.temp, false);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    SaveItemIcons(state);
+    // The new indexes must reach the repository file together with the new icon list.
+    if (changed)
+        table.afterBulkChange();
+}
+}
+
+QImage BuiltInKindIcon(int kind)
+{
+    initItemIconResources();
+    QImage image(QStringLiteral(":/itemicons/%1.png").arg(kind));
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+void ResetItemIcons(SharedState &state)
+{
+    ItemIconList &list = state.cxImageList1;
+    list.clear();
+    list.forgetEncoded();
+    list.entryCount = 0;
+    for (int kind = 0; kind < kBuiltInCount; ++kind)
+        list.append(BuiltInKindIcon(kind));
+}
+
+QImage MakeThumbnail(const QImage &picture)
+{
+    QImage cell(kSide, kSide, QImage::Format_ARGB32);
+    cell.fill(Qt::transparent);
+    QPainter painter(&cell);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, kSide, kSide), picture);
+    return cell;
+}
+
+int AddItemIcon(SharedState &state, const QString &path)
+{
+    return addItemIcon(state, path, true);
+}
+
+int AddShellIconForExtension(SharedState &state, const QString &path)
+{
+    const QString ext = extensionOf(path);
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
+    const int index = appendIcon(state, ext.isEmpty() ? QImage() : themeIcon(mime));
+    return index >= 0 ? index : ContentKind::File;
+}
+
+void LoadItemIcons(SharedState &state)
+{
+    const QString path = iconsFilePath(state);
+    if (QFileInfo::exists(path)) {
+        if (LoadIconsFile(path, state.cxImageList1)) {
+            ItemIconList &list = state.cxImageList1;
+            list.entryCount = std::max(list.entryCount, int(list.size()));
+            return;
+        }
+        const QString aside = state.folders.settings + QStringLiteral("Icons.corrupt-%1.stm")
+                                  .arg(state.now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        QFile::remove(aside);
+        if (!QFile::rename(path, aside))
+            DeleteFileOrThrow(path);
+        state.ui->showMessage(QStringLiteral("The item icon list \"Icons.stm\" was damaged. It was moved to \"%1\" "
+                                             "and the icons are made again from the stored copies.")
+                                  .arg(QFileInfo(aside).fileName()));
+    }
+    rebuildItemIcons(state);
+}
+
+void SaveItemIcons(const SharedState &state)
+{
+    SaveIconsFile(iconsFilePath(state), state.cxImageList1);
+}
