@@ -150,6 +150,16 @@ bool IsSafeZipEntryName(const QString &name)
     return true;
 }
 
+QStringList ZipEntryNames(const QString &zipPath)
+{
+    Archive z = openArchive(zipPath);
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names << QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), 0));
+    return names;
+}
+
 ZipEntryInfo FirstZipEntry(const QString &zipPath)
 {
     Archive z = openArchive(zipPath);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Reading the program's ZIP archives (stored copies of files, folders and pictures). Archives come from the
 // working folder, which other programs can write too, so every entry name is checked: an entry whose path
@@ -17,6 +18,8 @@ struct ZipEntryInfo
 
 // True when name is a relative path that stays inside the folder it is extracted into.
 bool IsSafeZipEntryName(const QString &name);
+// Every entry name in archive order.
+QStringList ZipEntryNames(const QString &zipPath);
 // The archive's first entry, from its central directory (nothing is decompressed).
 ZipEntryInfo FirstZipEntry(const QString &zipPath);
 // The uncompressed bytes of the first entry.
