@@ -19,6 +19,9 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 // The built-in icons are compiled into this (static) library; the initialiser must be referenced by name.
 static void initItemIconResources()
@@ -55,13 +58,34 @@ QImage fitToCell(const QImage &image)
     return MakeThumbnail(image);
 }
 
+// Without a desktop environment Qt knows no icon theme and no place to look for one: look in the XDG data
+// folders and use the desktop's common theme, so file items still get their type's icon.
+void ensureIconTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty()) {
+        const bool adwaita = std::any_of(paths.cbegin(), paths.cend(), [](const QString &dir) {
+            return QFileInfo::exists(dir + QStringLiteral("/Adwaita/index.theme"));
+        });
+        QIcon::setThemeName(adwaita ? QStringLiteral("Adwaita") : QStringLiteral("hicolor"));
+    }
+}
+
 // The theme's icon for a MIME type; null without a GUI application (no platform to draw with) or theme.
 QImage themeIcon(const QMimeType &mime)
 {
     if (!mime.isValid() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {};
-    if (QIcon::fallbackThemeName().isEmpty())
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    ensureIconTheme();
     QIcon icon = QIcon::fromTheme(mime.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(mime.genericIconName());
@@ -226,9 +250,13 @@ void LoadItemIcons(SharedState &state)
 {
     const QString path = iconsFilePath(state);
     if (QFileInfo::exists(path)) {
-        if (LoadIconsFile(path, state.cxImageList1)) {
+        // A list without the built-in kind icons cannot be the one the items were made with.
+        ItemIconList loaded;
+        if (LoadIconsFile(path, loaded) && loaded.size() >= kBuiltInCount) {
             ItemIconList &list = state.cxImageList1;
-            list.entryCount = std::max(list.entryCount, int(list.size()));
+            const int entries = std::max(list.entryCount, int(loaded.size()));
+            list = std::move(loaded);
+            list.entryCount = entries;
             return;
         }
         const QString aside = state.folders.settings + QStringLiteral("Icons.corrupt-%1.stm")
