@@ -154,17 +154,20 @@ void copyIntoWorkingFolder(SharedState &state, const QString &path, bool isFile,
     }
 }
 
+// The first name + k free in every form. Only the current form's name counts by the rule of old, but a
+// copy left in the other form (stored before "ZipFolder" changed) or an item of that name would then be
+// overwritten by the new copy; those names are passed over too.
 QString numberedName(const SharedState &state, const QString &name, bool isFile)
 {
-    const bool zipped = Read(*state.settings, Keys::ZipFolder);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = isFile && dot >= 0 ? name.left(dot) : name;
     const QString ext = isFile && dot >= 0 ? name.mid(dot) : QString();
     for (int k = 1;; ++k) {
         const QString candidate = stem + QString::number(k) + ext;
         const QString path = state.folders.working + candidate;
-        const bool taken = isFile ? QFileInfo(path + (zipped ? kFileZip : QString())).isFile()
-                                  : (zipped ? QFileInfo(path + kFolderZip).isFile() : QFileInfo(path).isDir());
+        const bool taken = QFileInfo::exists(path) || QFileInfo(path).isSymLink()
+                           || QFileInfo::exists(path + (isFile ? kFileZip : kFolderZip))
+                           || findCaption(state.cdsClipboardData, candidate) >= 0;
         if (!taken)
             return candidate;
     }
@@ -224,6 +227,8 @@ void refreshFolderCopy(SharedState &state, const QString &path, const QString &n
         CopyTree(path, target);
         return;
     }
+    // A plain copy from before "ZipFolder" was switched on is the item's copy: never removed on failure.
+    const bool hadPlainCopy = QFileInfo::exists(target);
     try {
         if (QFileInfo(zip).isFile())
             ExtractZip(zip, target);
@@ -231,7 +236,8 @@ void refreshFolderCopy(SharedState &state, const QString &path, const QString &n
         ZipFolderContents(target + QLatin1Char('/'), zip);
     } catch (const IoError &) {
         try {
-            removeCopy(target);
+            if (!hadPlainCopy)
+                removeCopy(target);
         } catch (const IoError &) {
         }
         throw;
@@ -310,8 +316,10 @@ bool StoreFileOrFolder(SharedState &state, const QString &rawPath)
         const QString storedName = table.storedRecord(same).values[fCaption].toString();
         if (isFile)
             storeNewVersion(state, path, storedName);
-        else
+        else if (isFolder)
             refreshFolderCopy(state, path, storedName);
+        else
+            throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
         return true;
     }
 

@@ -92,6 +92,18 @@ TEST_F(FileItems, SameNameFromOtherFoldersGetsNumberedNames)
     EXPECT_EQ(current().content, src + QStringLiteral("y/Photos.old1"));
 }
 
+TEST_F(FileItems, NumberedNamesPassOverCopiesOfTheOtherFormAndItemNames)
+{
+    ASSERT_TRUE(StoreFileOrFolder(t.state, file(QStringLiteral("Docs/a.txt"), "docs")));
+    ASSERT_TRUE(StoreFileOrFolder(t.state, file(QStringLiteral("Other/a.txt"), "other")));
+    t.addRecord(QStringLiteral("A2.txt"), 1, t.clock); // an item whose copy is gone still owns its name
+    Write(t.settings(), Keys::ZipFolder, true);
+    ASSERT_TRUE(StoreFileOrFolder(t.state, file(QStringLiteral("Third/a.txt"), "third")));
+    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("a3.txt"));
+    EXPECT_EQ(ReadWholeFile(working(QStringLiteral("a1.txt"))), "other");
+    EXPECT_EQ(ReadFirstZipEntry(working(QStringLiteral("a3.txt-File.zip"))), "third");
+}
+
 TEST_F(FileItems, StoringTheSameSourceAgainKeepsVersions)
 {
     // keep, then the version files present after the 2nd, 3rd, 4th and 5th store.
