@@ -10,6 +10,7 @@
 #include "core/SettingsFile.h"
 #include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/Translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,9 @@ namespace {
 const QString kFileZip = QStringLiteral("-File.zip");
 const QString kFolderZip = QStringLiteral("-Folder.zip");
 
-QString translated(const SharedState &, const QString &text)
+QString translated(const SharedState &state, const QString &text)
 {
-    return text;
+    return Translate(*state.settings, state.folders.settings, text);
 }
 
 // "/a/b/" and "/a/b" name the same folder; the last component is what the copy is named after.

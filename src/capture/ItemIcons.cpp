@@ -9,6 +9,7 @@
 #include "core/FileHelpers.h"
 #include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/Translation.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -264,9 +265,10 @@ void LoadItemIcons(SharedState &state)
         QFile::remove(aside);
         if (!QFile::rename(path, aside))
             DeleteFileOrThrow(path);
-        state.ui->showMessage(QStringLiteral("The item icon list \"Icons.stm\" was damaged. It was moved to \"%1\" "
-                                             "and the icons are made again from the stored copies.")
-                                  .arg(QFileInfo(aside).fileName()));
+        state.ui->showMessage(Translate(state.store(), state.folders.settings,
+                                        QStringLiteral("The item icon list \"Icons.stm\" was damaged; the icons are made "
+                                                       "again from the stored copies. The damaged file was kept as"))
+                              + QLatin1Char(' ') + QFileInfo(aside).fileName());
     }
     rebuildItemIcons(state);
 }
