@@ -25,11 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         SilentUserInterface ui;
         ItemTable table;
-        const bool matched = packet.matchesCurrentStructure();
+        // Field names match without regard to case and in any order; only the very layout the writer
+        // uses comes back byte for byte.
+        bool sameLayout = packet.matchesCurrentStructure();
+        for (size_t i = 0; sameLayout && i < packet.fields.size(); ++i)
+            sameLayout = packet.mapping[i] == int(i) && packet.fields[i].name == ItemFieldDefs()[i].name;
         TakeStoredItems(table, std::move(packet), ui);
         const QByteArray written = EncodeItemPacket(table);
-        // A packet of the current structure is written back byte for byte.
-        if (matched && written != plain)
+        if (sameLayout && written != plain)
             std::abort();
         const StoredPacket again = DecodeItemPacket(written);
         if (int(again.records.size()) != table.storedCount())

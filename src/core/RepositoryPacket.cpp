@@ -38,6 +38,22 @@ qsizetype fixedSize(FieldType type)
     return 0;
 }
 
+// Values read straight from the variant when it holds the field's own type (the table stores them so);
+// the general conversions are only a fallback. This keeps the save path free of copies and lookups.
+template <typename T> T valueAs(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<T>())
+        return *static_cast<const T *>(v.constData());
+    return v.value<T>();
+}
+
+qsizetype textLength(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return static_cast<const QString *>(v.constData())->size();
+    return v.toString().size();
+}
+
 // Writes into a buffer sized beforehand; no bounds checks, the size pass guarantees room.
 class Writer
 {
@@ -87,7 +103,7 @@ qsizetype valueSize(FieldType type, const QVariant &v)
         return 1;
     qsizetype size = 1 + fixedSize(type);
     if (isText(type))
-        size += v.toString().size() * 2;
+        size += textLength(v) * 2;
     return size;
 }
 
@@ -115,21 +131,24 @@ void writeValue(Writer &w, FieldType type, const QVariant &v)
     switch (type) {
     case FieldType::AutoInc:
     case FieldType::Integer:
-        w.number(qint32(v.toInt()));
+        w.number(qint32(valueAs<int>(v)));
         break;
     case FieldType::LargeInt:
-        w.number(qint64(v.toLongLong()));
+        w.number(qint64(valueAs<qint64>(v)));
         break;
     case FieldType::DateTime:
     case FieldType::Float:
-        w.number(v.toDouble());
+        w.number(valueAs<double>(v));
         break;
     case FieldType::Boolean:
-        w.number(quint8(v.toBool() ? 1 : 0));
+        w.number(quint8(valueAs<bool>(v) ? 1 : 0));
         break;
     case FieldType::String:
     case FieldType::WideMemo:
-        w.text(v.toString());
+        if (v.metaType() == QMetaType::fromType<QString>())
+            w.text(*static_cast<const QString *>(v.constData()));
+        else
+            w.text(v.toString());
         break;
     }
 }
@@ -243,6 +262,13 @@ bool StoredPacket::matchesCurrentStructure() const
 
 QByteArray EncodeItemPacket(const ItemTable &table)
 {
+    QByteArray out;
+    EncodeItemPacket(table, out);
+    return out;
+}
+
+void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
+{
     const auto &fields = ItemFieldDefs();
     const int count = table.storedCount();
     // One pass to size the buffer, one to fill it: the file is written from a single allocation.
@@ -252,16 +278,15 @@ QByteArray EncodeItemPacket(const ItemTable &table)
         for (int f = 0; f < ItemFieldCount; ++f)
             size += valueSize(fields[size_t(f)].type, rec.values[size_t(f)]);
     }
-    QByteArray out(size, Qt::Uninitialized);
-    Writer w(out.data());
+    buffer.resize(size);
+    Writer w(buffer.data());
     writeHeader(w, fields, quint32(count));
     for (int row = 0; row < count; ++row) {
         const ItemRecord &rec = table.storedRecord(row);
         for (int f = 0; f < ItemFieldCount; ++f)
             writeValue(w, fields[size_t(f)].type, rec.values[size_t(f)]);
     }
-    Q_ASSERT(w.position() == out.data() + out.size());
-    return out;
+    Q_ASSERT(w.position() == buffer.data() + buffer.size());
 }
 
 QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records)

@@ -31,6 +31,9 @@ public:
 
 // Every record of the table in stored order, with the current structure.
 QByteArray EncodeItemPacket(const ItemTable &table);
+// The same into a buffer that keeps its memory between calls: a large fresh allocation costs a page fault
+// per 4 KB on first touch, which would be most of the time of a save.
+void EncodeItemPacket(const ItemTable &table, QByteArray &buffer);
 // Throws PacketFormatError. Counts and lengths are checked against the bytes present before anything is
 // allocated for them, so hostile input costs at most a small multiple of its own size.
 StoredPacket DecodeItemPacket(const QByteArray &bytes);
