@@ -25,17 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         SilentUserInterface ui;
         ItemTable table;
-        // Field names match without regard to case and in any order; only the very layout the writer
-        // uses comes back byte for byte.
-        bool sameLayout = packet.matchesCurrentStructure();
-        for (size_t i = 0; sameLayout && i < packet.fields.size(); ++i)
-            sameLayout = packet.mapping[i] == int(i) && packet.fields[i].name == ItemFieldDefs()[i].name;
         TakeStoredItems(table, std::move(packet), ui);
+        // What the writer makes of the table reads back into the same table: writing it again gives the
+        // very same bytes.
         const QByteArray written = EncodeItemPacket(table);
-        if (sameLayout && written != plain)
-            std::abort();
-        const StoredPacket again = DecodeItemPacket(written);
-        if (int(again.records.size()) != table.storedCount())
+        ItemTable again;
+        TakeStoredItems(again, DecodeItemPacket(written), ui);
+        if (again.storedCount() != table.storedCount() || EncodeItemPacket(again) != written)
             std::abort();
     }
     return 0;

@@ -12,6 +12,9 @@ constexpr quint32 kMaxFields = 256;
 constexpr quint32 kMaxNameLength = 256;
 constexpr quint8 kValuePresent = 0;
 constexpr quint8 kValueNull = 1;
+// Length fields of texts: the count of characters, with the top bit set for one byte per character.
+constexpr quint32 kNarrowText = 0x80000000u;
+constexpr quint32 kLengthMask = 0x7FFFFFFFu;
 
 bool isText(FieldType type)
 {
@@ -70,10 +73,26 @@ public:
         qToLittleEndian(v, m_p);
         m_p += sizeof(T);
     }
+    // A text whose characters all lie below 256 takes one byte per character, marked in its length
+    // field; any other takes UTF-16. The narrow copy is written first and kept when it turns out whole.
     void text(const QString &s)
     {
-        number(quint32(s.size()));
-        units(s);
+        const qsizetype n = s.size();
+        Q_ASSERT(n <= qsizetype(kLengthMask));
+        const ushort *u = s.utf16();
+        char *narrow = m_p + 4;
+        ushort seen = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            seen |= u[i];
+            narrow[i] = char(u[i]);
+        }
+        if (seen <= 0xFF) {
+            number(quint32(n) | kNarrowText);
+            m_p += n;
+        } else {
+            number(quint32(n));
+            units(s);
+        }
     }
     void units(const QString &s)
     {
@@ -178,6 +197,13 @@ public:
         m_p += sizeof(T);
         return v;
     }
+    QString latin1(qsizetype count)
+    {
+        need(count);
+        const QString s = QString::fromLatin1(reinterpret_cast<const char *>(m_p), count);
+        m_p += count;
+        return s;
+    }
     QString units(qsizetype count)
     {
         need(count * 2);
@@ -221,7 +247,10 @@ QVariant readValue(Reader &r, FieldType type)
     }
     case FieldType::String:
     case FieldType::WideMemo:
-        return r.units(r.number<quint32>());
+    {
+        const quint32 length = r.number<quint32>();
+        return (length & kNarrowText) ? r.latin1(length & kLengthMask) : r.units(length);
+    }
     }
     return QVariant();
 }
@@ -271,7 +300,8 @@ void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
 {
     const auto &fields = ItemFieldDefs();
     const int count = table.storedCount();
-    // One pass to size the buffer, one to fill it: the file is written from a single allocation.
+    // One pass to size the buffer for the widest form of every text, one to fill it; the buffer is then
+    // cut to what was written. The file is written from this single allocation.
     qsizetype size = headerSize(fields);
     for (int row = 0; row < count; ++row) {
         const ItemRecord &rec = table.storedRecord(row);
@@ -286,7 +316,7 @@ void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
         for (int f = 0; f < ItemFieldCount; ++f)
             writeValue(w, fields[size_t(f)].type, rec.values[size_t(f)]);
     }
-    Q_ASSERT(w.position() == buffer.data() + buffer.size());
+    buffer.resize(w.position() - buffer.constData());
 }
 
 QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records)
@@ -301,6 +331,7 @@ QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vect
     for (const auto &rec : records)
         for (size_t f = 0; f < fields.size(); ++f)
             writeValue(w, fields[f].type, f < rec.size() ? rec[f] : QVariant());
+    out.resize(w.position() - out.constData());
     return out;
 }
 
