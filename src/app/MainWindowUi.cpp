@@ -90,6 +90,8 @@ void MainWindowUi::setupUi(QMainWindow *window, SharedState &state)
 
     dxStatusBar1 = named(new QStatusBar(window), "dxStatusBar1");
     statusPanel0 = named(new QLabel(dxStatusBar1), "statusPanel0");
-    dxStatusBar1->addWidget(statusPanel0);
+    // Panel 0 follows the window's width (see TfrmMain::resizeEvent) and never holds the window wider.
+    statusPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    dxStatusBar1->addWidget(statusPanel0, 1);
     window->setStatusBar(dxStatusBar1);
 }

@@ -297,7 +297,7 @@ void TfrmMain::changeEvent(QEvent *event)
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    m_ui.statusPanel0->setFixedWidth(qMax(0, width() - MainWindowUi::StatusPanelMargin));
+    m_ui.statusPanel0->setMaximumWidth(qMax(0, width() - MainWindowUi::StatusPanelMargin));
 }
 
 void TfrmMain::saveSettings()

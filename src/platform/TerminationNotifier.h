@@ -4,7 +4,8 @@
 class QSocketNotifier;
 
 // Turns the termination signal (SIGTERM, sent e.g. when the desktop session ends) into a Qt signal on the
-// GUI thread. One instance at a time; the default handling comes back when it is destroyed.
+// GUI thread. Only the first live instance receives it (later ones stay silent); the default handling
+// comes back when that instance is destroyed.
 class TerminationNotifier final : public QObject
 {
     Q_OBJECT

@@ -24,6 +24,7 @@ import time
 from pathlib import Path
 
 SCREEN = "1280x1024x24"
+MAIN_WINDOW = "^Hoardly [0-9]"  # the main window's title; the tray icon's window is called just "Hoardly"
 
 
 class X11Env:
@@ -123,6 +124,10 @@ class X11Env:
                 proc.kill()
                 proc.wait()
 
+    def spawn(self, args, **kwargs):
+        """Starts any X client on this display; it is ended on exit. Returns its Popen."""
+        return self._spawn(list(args), **kwargs)
+
     def start_hoardly(self, executable=None, stderr=None):
         """Starts the program (default: the copied "hoardly"); returns its Popen. Ended on exit."""
         return self._spawn([str(executable or self.hoardly_path)], cwd=str(self.program_dir),
@@ -149,21 +154,19 @@ class X11Env:
     def xdotool(self, *args, check=True, timeout=30):
         return self.run("xdotool", *args, check=check, timeout=timeout)
 
-    def wait_window(self, name="^Hoardly", timeout=20):
+    def wait_window(self, name=MAIN_WINDOW, timeout=20):
         """Waits for a visible window whose title matches the regular expression; returns its id."""
         out = self.xdotool("search", "--sync", "--onlyvisible", "--name", name, timeout=timeout)
         return out.split()[0]
 
-    def find_windows(self, name="^Hoardly"):
+    def find_windows(self, name=MAIN_WINDOW):
         return self.xdotool("search", "--onlyvisible", "--name", name, check=False).split()
 
     def window_geometry(self, window):
-        """(x, y, width, height) of a window: the client area and its place on the screen."""
-        values = {}
-        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value) if value.lstrip("-").isdigit() else value
-        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+        """(x, y, width, height) of a window's client area, x and y on the screen (decorations excluded)."""
+        out = self.run("xwininfo", "-id", window)
+        values = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return tuple(int(values[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window)
@@ -211,10 +214,39 @@ class X11Env:
         out = self.run("xprop", "-root", name, check=False)
         return "not found" not in out and "no such atom" not in out and name in out
 
-    def tray_icon_windows(self):
-        """Ids of the windows embedded in trayer's tray (our tray icon is one of them)."""
-        tree = self.run("xwininfo", "-root", "-tree", check=False)
-        return [line.split()[0] for line in tree.splitlines() if "trayer" not in line and "has no name" in line]
+    def tray_icons(self):
+        """Names of the windows embedded in trayer's panel (a running Hoardly shows up as "Hoardly")."""
+        return [name for _, name in self._tray_windows()]
+
+    def tray_icon(self, name="Hoardly"):
+        """Id of the tray icon window with that name, or None."""
+        return next((wid for wid, n in self._tray_windows() if n == name), None)
+
+    def _tray_windows(self):
+        tree = self.run("xwininfo", "-root", "-tree", check=False).splitlines()
+        names, panel_indent = [], None
+        for line in tree:
+            stripped = line.lstrip()
+            if not stripped.startswith("0x"):
+                continue
+            indent = len(line) - len(stripped)
+            if panel_indent is None:
+                if '("panel" "trayer")' in line:
+                    panel_indent = indent
+                continue
+            if indent <= panel_indent:
+                break
+            first, _, rest = stripped.partition(" ")
+            if rest.startswith('"'):
+                names.append((first, rest[1:rest.index('"', 1)]))
+        return names
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) decoration sizes the window manager put around the window."""
+        out = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
+        _, _, values = out.partition("=")
+        parts = [int(v) for v in values.replace(",", " ").split()]
+        return tuple(parts) if len(parts) == 4 else (0, 0, 0, 0)
 
     @staticmethod
     def _wait_for(condition, timeout, what):

@@ -9,6 +9,7 @@
 namespace {
 // The handler may only write to a pipe; the notifier reads the other end on the GUI thread.
 int s_pipe[2] = {-1, -1};
+const TerminationNotifier *s_active = nullptr;
 
 void onTerminate(int)
 {
@@ -19,6 +20,8 @@ void onTerminate(int)
 
 TerminationNotifier::TerminationNotifier(QObject *parent) : QObject(parent)
 {
+    if (s_active)
+        return;
     if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         s_pipe[0] = s_pipe[1] = -1;
         return;
@@ -31,12 +34,14 @@ TerminationNotifier::TerminationNotifier(QObject *parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
+    s_active = this;
 }
 
 TerminationNotifier::~TerminationNotifier()
 {
-    if (s_pipe[0] < 0)
+    if (s_active != this)
         return;
+    s_active = nullptr;
     ::signal(SIGTERM, SIG_DFL);
     delete m_notifier;
     ::close(s_pipe[0]);
