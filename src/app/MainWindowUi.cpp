@@ -89,6 +89,7 @@ void MainWindowUi::setupUi(QMainWindow *window, SharedState &state)
     window->setCentralWidget(central);
 
     dxStatusBar1 = named(new QStatusBar(window), "dxStatusBar1");
+    dxStatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     statusPanel0 = named(new QLabel(dxStatusBar1), "statusPanel0");
     // Panel 0 follows the window's width (see TfrmMain::resizeEvent) and never holds the window wider.
     statusPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

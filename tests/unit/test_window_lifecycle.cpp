@@ -44,6 +44,12 @@ struct CloseCase
     bool asks;
 };
 
+// Test names carry the case's name; the value itself need not be printed.
+void PrintTo(const CloseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CloseRulesTest : public ::testing::TestWithParam<CloseCase>
 {
 };

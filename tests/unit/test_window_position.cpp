@@ -24,6 +24,12 @@ SettingsStore storeWith(const QStringList &entries)
     return store;
 }
 
+// Test names carry the case's name; the value itself need not be printed.
+void PrintTo(const PositionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RestoreWindowPositionTest : public ::testing::TestWithParam<PositionCase>
 {
 };
