@@ -7,19 +7,11 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from settings_stm import read_settings, write_settings  # noqa: E402
 from x11env import X11Env  # noqa: E402
 
 FOLDERS = ["data", "data/HoardlySettings", "data/HoardlySettings/Temp", "data/HoardlySettings/Versions",
            "data/HoardlySettings/unziptoclip"]
-
-
-def settings_value(env, section, key):
-    """The value through hoardlyctl when it can read settings, else None."""
-    if not (env.program_dir / "hoardlyctl").exists():
-        return None
-    result = env.hoardlyctl("settings", "get", section, key, check=False)
-    value = result.stdout.strip()
-    return value if result.returncode == 0 and value else None
 
 
 class StartupTest(unittest.TestCase):
@@ -47,9 +39,9 @@ class StartupTest(unittest.TestCase):
             self.assertEqual(first.wait(15), 0)
             self.assertTrue(settings_file.exists())
             self.assertFalse((env.settings_dir / "Hoardly.lock").exists())
-            width_saved = settings_value(env, "Application Position", "Width")
-            if width_saved is not None:
-                self.assertEqual(width_saved, "1000")
+            position = read_settings(settings_file)["Application Position"]
+            self.assertEqual(position, {"Left": "140", "Top": "162", "Height": "700", "Width": "1000",
+                                        "Maximized": "0"})
 
             # Second start while one runs: it hands over and ends without touching anything.
             running = env.start_hoardly()
@@ -81,6 +73,56 @@ class StartupTest(unittest.TestCase):
         self.click_tray_icon(env, 3)
         time.sleep(0.5)
         env.xdotool("key", "Down", "Return")
+
+    def test_minimize_x_and_confirm_exit(self):
+        with X11Env(tray=True) as env:
+            write_settings(env.settings_dir / "HoardlySettings.stm",
+                           {"General Settings": {"MinimizeX": "1", "ConfirmExit": "1"}})
+            app = env.start_hoardly()
+            window = env.wait_window()
+            env.wait_until(lambda: "Hoardly" in env.tray_icons(), 10, "the tray icon")
+
+            # The title bar's close only sends the window to the tray.
+            env.close_window(window)
+            env.wait_until(lambda: env.find_windows() == [], 5, "the window to go to the tray")
+            time.sleep(0.5)
+            self.assertIsNone(app.poll())
+
+            # "Exit" in the tray menu asks first; Yes closes and saves.
+            self.exit_through_tray(env)
+            question = self.wait_question(env)
+            env.activate(question)
+            env.xdotool("key", "Return")
+            self.assertEqual(app.wait(15), 0)
+            saved = read_settings(env.settings_dir / "HoardlySettings.stm")
+            self.assertEqual(saved["General Settings"]["MinimizeX"], "1")
+            self.assertEqual(saved["Application Position"]["Width"], "1000")
+
+    def test_without_a_tray_minimising_keeps_the_window_on_the_desktop(self):
+        with X11Env(tray=False) as env:
+            write_settings(env.settings_dir / "HoardlySettings.stm", {"General Settings": {"MinimizeX": "1"}})
+            app = env.start_hoardly()
+            window = env.wait_window()
+            env.close_window(window)
+            # Iconified by the window manager (it can be restored from there), not withdrawn into a tray.
+            env.wait_until(lambda: "Iconic" in env.run("xprop", "-id", window, "WM_STATE", check=False), 5,
+                           "the window to be minimised")
+            time.sleep(0.5)
+            self.assertIn("Iconic", env.run("xprop", "-id", window, "WM_STATE", check=False))
+            self.assertIsNone(app.poll())
+            self.assertEqual(env.stop(app), 0)
+
+    @staticmethod
+    def wait_question(env):
+        """The message box titled "Hoardly" (the tray icon's window has the same name but icon size)."""
+        found = []
+
+        def shown():
+            found[:] = [w for w in env.xdotool("search", "--onlyvisible", "--name", "^Hoardly$", check=False).split()
+                        if env.window_geometry(w)[2] > 64]
+            return bool(found)
+        env.wait_until(shown, 10, "the exit question")
+        return found[0]
 
     def test_tray_click_raises_a_covered_window_else_hides_it(self):
         with X11Env(tray=True) as env:
