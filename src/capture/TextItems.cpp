@@ -1,0 +1,223 @@
+#include "TextItems.h"
+
+#include "SourceDetection.h"
+
+#include "core/DateTime.h"
+#include "core/FileHelpers.h"
+#include "core/Limits.h"
+#include "core/SharedState.h"
+#include "core/uGeneral.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr int kCaptionWidth = 255;
+
+// Resumes the item views and focuses the current item however the append ends.
+struct ItemUpdateScope
+{
+    IUserInterface *ui;
+    explicit ItemUpdateScope(IUserInterface *u) : ui(u) { ui->beginItemUpdate(); }
+    ~ItemUpdateScope()
+    {
+        ui->endItemUpdate();
+        ui->focusCurrentItem();
+    }
+};
+
+double textSizeKB(const QStringList &lines)
+{
+    qsizetype chars = 0;
+    for (const QString &l : lines)
+        chars += l.size() + 2;
+    return double(chars) / 1024.0;
+}
+
+void fillFileFields(SharedState &state, ItemTable &table, const QString &firstLine, int kind, const QString &extra)
+{
+    const QFileInfo info(firstLine);
+    table.setValue(fCaption, info.fileName().left(kCaptionWidth));
+    QString path = extra.isEmpty() ? firstLine : extra;
+    if (!path.contains(QLatin1Char('/')))
+        path = state.folders.working + path;
+    const qsizetype slash = firstLine.lastIndexOf(QLatin1Char('/'));
+    table.setValue(fCopiedFrom, slash >= 0 ? firstLine.left(slash + 1) : GetForegroundTitle(state));
+    const qint64 kb = kind == ContentKind::Folder ? FolderSizeKB(WithTrailingSlash(path)) : FileSizeKB(path);
+    table.setValue(fItemSize, double(kb));
+}
+}
+
+bool AppendItem(SharedState &state, const QString &text, int kind, const QString &extra)
+{
+    EnforceLimits(state);
+    ItemUpdateScope scope(state.ui);
+    ItemTable &table = state.cdsClipboardData;
+    table.append();
+    table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
+    table.setValue(fTheContent, text);
+    const QStringList lines = SplitLines(text);
+    const QString firstLine = lines.value(0);
+    if (TrimBlanks(firstLine).isEmpty()) {
+        table.cancel();
+        return false;
+    }
+    try {
+        switch (kind) {
+        case ContentKind::Text:
+        case ContentKind::Url:
+            table.setValue(fCaption, firstLine.left(kCaptionWidth));
+            table.setValue(fCopiedFrom, GetForegroundTitle(state));
+            table.setValue(fItemSize, textSizeKB(lines));
+            break;
+        case ContentKind::Html: {
+            const QString caption = HtmlCaption(lines);
+            if (caption.isEmpty()) {
+                table.cancel();
+                return false;
+            }
+            table.setValue(fCaption, caption);
+            table.setValue(fCopiedFrom, GetSourceUrl(state, lines));
+            table.setValue(fItemSize, textSizeKB(lines));
+            break;
+        }
+        case ContentKind::RichText:
+            table.setValue(fCaption, extra);
+            table.setValue(fCopiedFrom, GetForegroundTitle(state));
+            table.setValue(fItemSize, textSizeKB(lines));
+            break;
+        default:
+            fillFileFields(state, table, firstLine, kind, extra);
+            break;
+        }
+        table.setValue(fApplicationName, GetClipboardOwnerApp(state));
+        table.setValue(fGroup, QString());
+        table.setValue(fContentType, kind);
+        table.setValue(fProtected, false);
+        table.setValue(fFavorite, false);
+        table.setValue(fTimesUsed, qint64(0));
+        table.setValue(fReminderDate, 0.0);
+        table.setValue(fWithReminder, 0);
+    } catch (...) {
+        table.cancel();
+        throw;
+    }
+    table.post();
+    return true;
+}
+
+void TouchItem(SharedState &state, bool showInLastCopied)
+{
+    ItemTable &table = state.cdsClipboardData;
+    if (!table.hasCurrent())
+        return;
+    if (showInLastCopied) {
+        state.ui->clearLastCopied();
+        state.ui->showLastCopied(table.text(fCaption), table.integer(fContentType));
+    }
+    table.edit();
+    table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
+    table.setValue(fTimesUsed, table.largeInt(fTimesUsed) + 1);
+    table.post();
+}
+
+bool FindContent(SharedState &state, const QString &text)
+{
+    return state.cdsClipboardData.locateContent(text);
+}
+
+bool IsURL(const QString &text)
+{
+    static const char *const prefixes[] = {"ftp://", "https://", "http://", "www."};
+    for (const char *prefix : prefixes)
+        if (text.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+bool IsEmailPart(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-'
+                        || u == '.' || u == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool IsEmailAddress(const QString &input)
+{
+    QString text = input;
+    if (text.endsWith(QLatin1Char('>'))) {
+        text.chop(1);
+        const qsizetype lt = text.indexOf(QLatin1Char('<'));
+        if (lt >= 0)
+            text = text.mid(lt + 1);
+    }
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return false;
+    const QString local = text.left(at);
+    const QString domain = text.mid(at + 1);
+    if (local.isEmpty() || domain.size() < 5)
+        return false;
+    const qsizetype dot = domain.indexOf(QLatin1Char('.'));
+    if (dot < 0 || dot > domain.size() - 3)
+        return false;
+    return IsEmailPart(local) && IsEmailPart(domain);
+}
+
+QString HtmlToText(const QString &html)
+{
+    if (html.isEmpty())
+        return QString();
+    QString s = html;
+    s.replace(QLatin1String("<br>"), QLatin1String("\r\n"));
+    s.replace(QLatin1String("<br/>"), QLatin1String("\r\n"));
+    s.replace(QLatin1String("<br />"), QLatin1String("\r\n"));
+
+    QString out;
+    out.reserve(s.size());
+    bool inTag = false;
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('<')) {
+            inTag = true;
+        } else if (c == QLatin1Char('>')) {
+            if (inTag)
+                inTag = false;
+            else
+                out.clear(); // the text began inside a tag
+        } else if (!inTag) {
+            const bool tabBeforeTabOrTag = c == QLatin1Char('\t') && i + 1 < n
+                                           && (s[i + 1] == QLatin1Char('\t') || s[i + 1] == QLatin1Char('<'));
+            if (!tabBeforeTabOrTag)
+                out += c;
+        }
+    }
+    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return TrimBlanks(out);
+}
+
+QString HtmlCaption(const QStringList &lines)
+{
+    qsizetype first = 0;
+    while (first < lines.size() && !lines[first].left(5).toLower().startsWith(QLatin1String("<html")))
+        ++first;
+    if (first >= lines.size())
+        return QString();
+    QString s = JoinLines(lines.mid(first));
+    const qsizetype body = s.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    if (body >= 0)
+        s = s.mid(body);
+    const QStringList rendered = SplitLines(HtmlToText(s));
+    if (TrimBlanks(JoinLines(rendered)).isEmpty())
+        return QString();
+    return rendered.value(0).left(kCaptionWidth);
+}

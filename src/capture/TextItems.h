@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+struct SharedState;
+
+// Item kinds (ContentType): also the index of the kind's icon in the item icon list.
+namespace ContentKind {
+inline constexpr int Text = 0;
+inline constexpr int File = 1;
+inline constexpr int Folder = 2;
+inline constexpr int Image = 3;
+inline constexpr int Url = 4;
+inline constexpr int Html = 5;
+inline constexpr int RichText = 6;
+inline constexpr int FirstOwnIcon = 7;
+// Items with a stored copy of a file in the working folder.
+inline bool isFileLike(int kind) { return kind == File || kind == Image || kind >= FirstOwnIcon; }
+}
+
+// Enforces the item limits, then appends one item of the given kind and makes it current. extra is the
+// caption for rich text, or the path whose size a file-like item takes. Returns false when nothing was
+// appended (a blank first line, or an HTML block without a readable caption). Save errors propagate.
+bool AppendItem(SharedState &state, const QString &text, int kind, const QString &extra = QString());
+// Marks the current item as used (LastUsed now, TimesUsed + 1) and optionally shows it as "Last copied".
+void TouchItem(SharedState &state, bool showInLastCopied);
+// True when some item's TheContent equals text exactly; the first such item in table order becomes current.
+bool FindContent(SharedState &state, const QString &text);
+
+bool IsURL(const QString &text);
+bool IsEmailAddress(const QString &text);
+bool IsEmailPart(const QString &text);
+QString HtmlCaption(const QStringList &lines);
+QString HtmlToText(const QString &html);

@@ -1,0 +1,42 @@
+#include "TestState.h"
+
+#include "core/DateTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TestState::TestState() : clock(QDate(2026, 12, 13), QTime(10, 15, 0))
+{
+    state.folders = Folders::forProgramFolder(m_dir.path());
+    for (const QString &f : {state.folders.working, state.folders.settings, state.folders.temp,
+                             state.folders.versions, state.folders.unzip})
+        QDir().mkpath(f);
+    state.ui = &ui;
+    state.sourceInfo = &source;
+    state.now = [this] { return clock; };
+}
+
+QString TestState::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+    return path;
+}
+
+void TestState::addRecord(const QString &caption, int kind, const QDateTime &lastUsed, bool isProtected,
+                          const QString &content)
+{
+    ItemTable &t = table();
+    t.append();
+    t.setValue(fCaption, caption);
+    t.setValue(fTheContent, content.isEmpty() ? caption : content);
+    t.setValue(fContentType, kind);
+    t.setValue(fLastUsed, DayTime::fromDateTime(lastUsed));
+    t.setValue(fProtected, isProtected);
+    t.setValue(fFavorite, false);
+    t.setValue(fTimesUsed, qint64(0));
+    t.post();
+}

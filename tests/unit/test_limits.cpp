@@ -1,0 +1,176 @@
+#include "TestState.h"
+
+#include "capture/TextItems.h"
+#include "core/DateTime.h"
+#include "core/Limits.h"
+#include "core/SettingsKeys.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+QStringList captions(ItemTable &t)
+{
+    QStringList out;
+    for (int i = 0; i < t.storedCount(); ++i)
+        out << t.storedRecord(i).values[fCaption].toString();
+    return out;
+}
+}
+
+class LimitsTest : public ::testing::Test
+{
+protected:
+    TestState t;
+    int saves = 0;
+    void SetUp() override
+    {
+        t.table().setAfterPost([this] { ++saves; });
+        t.table().setAfterDelete([this] { ++saves; });
+    }
+    // Items a (oldest) .. in the order given, one hour apart.
+    void addItems(const QList<QPair<QString, bool>> &items)
+    {
+        QDateTime when = t.clock.addDays(-10);
+        for (const auto &item : items) {
+            t.addRecord(item.first, 0, when, item.second);
+            when = when.addSecs(3600);
+        }
+    }
+};
+
+TEST_F(LimitsTest, ItemCountLeavesRoomForTheNewItem)
+{
+    struct Case
+    {
+        int limit;
+        QList<QPair<QString, bool>> items;
+        QStringList kept; // before the new one is appended
+    };
+    const Case cases[] = {
+        {3, {{"a", false}, {"b", false}, {"c", false}}, {"b", "c"}},
+        {3, {{"a", true}, {"b", true}, {"c", true}}, {"a", "b", "c"}},
+        {3, {{"a", true}, {"b", false}, {"c", false}}, {"a", "c"}},
+        {1, {{"a", false}, {"b", true}, {"c", false}}, {"b"}},
+        {-5, {{"a", false}, {"b", false}}, {"a", "b"}},
+    };
+    for (const Case &c : cases) {
+        t.table().clear();
+        addItems(c.items);
+        Write(t.settings(), Keys::LimitItems, c.limit);
+        EnforceLimits(t.state);
+        EXPECT_EQ(captions(t.table()), c.kept) << "limit " << c.limit;
+        EXPECT_TRUE(t.table().index().isEmpty());
+        EXPECT_EQ(t.ui.itemUpdateDepth, 0);
+    }
+}
+
+TEST_F(LimitsTest, AppendWithLimitKeepsAtMostLimitItems)
+{
+    Write(t.settings(), Keys::LimitItems, 3);
+    for (const char *text : {"one", "two", "three", "four"})
+        AppendItem(t.state, QString::fromLatin1(text) + QStringLiteral("\r\n"), 0);
+    EXPECT_EQ(captions(t.table()), (QStringList{"two", "three", "four"}));
+}
+
+TEST_F(LimitsTest, OldestByLastUsedGoesFirstNotStoredOrder)
+{
+    t.addRecord(QStringLiteral("new"), 0, t.clock.addDays(-1));
+    t.addRecord(QStringLiteral("old"), 0, t.clock.addDays(-5));
+    Write(t.settings(), Keys::LimitItems, 2);
+    EnforceLimits(t.state);
+    EXPECT_EQ(captions(t.table()), QStringList{"new"});
+}
+
+TEST_F(LimitsTest, SizeLimitSmallerThanSettingsFolderDeletesEveryUnprotectedItem)
+{
+    t.writeFile(t.folders().settings + QStringLiteral("ClipboardContainer.stm"), QByteArray(4096, 'x'));
+    addItems({{"a", false}, {"b", true}, {"c", false}});
+    Write(t.settings(), Keys::LimitKB, 1);
+    EnforceLimits(t.state);
+    EXPECT_EQ(captions(t.table()), QStringList{"b"});
+}
+
+TEST_F(LimitsTest, SizeLimitStopsOnceTheFolderFits)
+{
+    addItems({{"a.bin", false}, {"b.bin", false}, {"c.bin", false}});
+    for (int row = 0; row < 3; ++row) {
+        t.table().moveTo(row);
+        t.table().edit();
+        t.table().setValue(fContentType, 1);
+        t.table().post();
+    }
+    for (const char *name : {"a.bin", "b.bin", "c.bin"})
+        t.writeFile(t.folders().working + QString::fromLatin1(name), QByteArray(10 * 1024, 'x'));
+    Write(t.settings(), Keys::LimitKB, 25);
+    EnforceLimits(t.state);
+    EXPECT_EQ(captions(t.table()), (QStringList{"b.bin", "c.bin"}));
+    EXPECT_FALSE(QFile::exists(t.folders().working + QStringLiteral("a.bin")));
+    EXPECT_TRUE(QFile::exists(t.folders().working + QStringLiteral("b.bin")));
+}
+
+TEST_F(LimitsTest, PurgeDeletesBeforeStartOfDayAndSavesOnce)
+{
+    const QDateTime midnightYesterday(t.clock.date().addDays(-1), QTime(0, 0));
+    t.addRecord(QStringLiteral("two days"), 0, midnightYesterday.addSecs(-60));
+    t.addRecord(QStringLiteral("protected"), 0, midnightYesterday.addDays(-30), true);
+    t.addRecord(QStringLiteral("yesterday 00:00"), 0, midnightYesterday);
+    t.addRecord(QStringLiteral("yesterday 23:59"), 0, midnightYesterday.addSecs(23 * 3600 + 59 * 60));
+    t.addRecord(QStringLiteral("ancient"), 0, midnightYesterday.addDays(-400));
+    saves = 0;
+    Write(t.settings(), Keys::OlderThanDays, 1);
+    PurgeOldItems(t.state);
+    EXPECT_EQ(captions(t.table()), (QStringList{"protected", "yesterday 00:00", "yesterday 23:59"}));
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(t.table().hooksEnabled());
+    EXPECT_FALSE(t.table().filtered());
+}
+
+TEST_F(LimitsTest, PurgeWithNothingOldWritesNothing)
+{
+    addItems({{"a", false}});
+    saves = 0;
+    Write(t.settings(), Keys::OlderThanDays, 30);
+    PurgeOldItems(t.state);
+    EXPECT_EQ(saves, 0);
+    Write(t.settings(), Keys::OlderThanDays, 0);
+    PurgeOldItems(t.state);
+    EXPECT_EQ(t.table().storedCount(), 1);
+}
+
+TEST_F(LimitsTest, DeleteItemFilesByKind)
+{
+    const QString w = t.folders().working;
+    t.writeFile(w + QStringLiteral("image7.jpg"), "jpg");
+    t.writeFile(w + QStringLiteral("image7.jpg-File.zip"), "zip");
+    t.writeFile(w + QStringLiteral("tree/sub/deep/f.txt"), "f");
+    t.writeFile(w + QStringLiteral("notes.rtf"), "rtf");
+
+    Write(t.settings(), Keys::ZipFolder, true);
+    DeleteItemFiles(t.state, 11, QStringLiteral("image7.jpg"));
+    EXPECT_FALSE(QFile::exists(w + QStringLiteral("image7.jpg-File.zip")));
+    EXPECT_TRUE(QFile::exists(w + QStringLiteral("image7.jpg"))) << "only the zipped copy goes";
+
+    Write(t.settings(), Keys::ZipFolder, false);
+    DeleteItemFiles(t.state, 2, QStringLiteral("tree"));
+    EXPECT_FALSE(QDir(w + QStringLiteral("tree")).exists());
+
+    DeleteItemFiles(t.state, 6, QStringLiteral("notes.rtf"));
+    EXPECT_TRUE(QFile::exists(w + QStringLiteral("notes.rtf"))) << "text kinds have no stored copy";
+
+    DeleteItemFiles(t.state, 1, QStringLiteral("missing.txt")); // nothing to delete is fine
+}
+
+TEST_F(LimitsTest, CaptionsThatLeaveTheWorkingFolderDeleteNothing)
+{
+    const QString outside = t.writeFile(t.folders().program + QStringLiteral("precious.txt"), "keep");
+    t.writeFile(t.folders().working + QStringLiteral("keep.txt"), "keep");
+    for (const char *caption : {"../precious.txt", "", ".", ".."}) {
+        DeleteItemFiles(t.state, 1, QString::fromLatin1(caption));
+        DeleteItemFiles(t.state, 2, QString::fromLatin1(caption));
+    }
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(t.folders().working + QStringLiteral("keep.txt")));
+}
