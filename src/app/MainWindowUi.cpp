@@ -1,7 +1,6 @@
 #include "MainWindowUi.h"
 
 #include "items/ItemListView.h"
-#include "items/UiText.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -39,7 +38,7 @@ void MainWindowUi::setupUi(QMainWindow *window, SharedState &state)
     auto *toolbar = new QHBoxLayout(cxGroupBox1);
     toolbar->setContentsMargins(8, 3, 12, 3);
     toolbar->addStretch();
-    cbActive = named(new QCheckBox(UiText(QStringLiteral("Active")), cxGroupBox1), "cbActive");
+    cbActive = named(new QCheckBox(QStringLiteral("Active"), cxGroupBox1), "cbActive");
     cbActive->setChecked(true);
     toolbar->addWidget(cbActive);
     column->addWidget(cxGroupBox1);
@@ -58,7 +57,7 @@ void MainWindowUi::setupUi(QMainWindow *window, SharedState &state)
     auto *panel1Layout = new QHBoxLayout(Panel1);
     panel1Layout->setContentsMargins(0, 0, 0, 0);
     panel1Layout->setSpacing(4);
-    gbSelected = named(new QGroupBox(UiText(QStringLiteral("Last copied:")), Panel1), "gbSelected");
+    gbSelected = named(new QGroupBox(QStringLiteral("Last copied:"), Panel1), "gbSelected");
     auto *selectedLayout = new QVBoxLayout(gbSelected);
     selectedLayout->setContentsMargins(4, 4, 4, 4);
     lvSelected = named(new QListWidget(gbSelected), "lvSelected");

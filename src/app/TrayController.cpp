@@ -1,7 +1,6 @@
 #include "TrayController.h"
 
 #include "items/Glyphs.h"
-#include "items/UiText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,7 +9,7 @@
 TrayController::TrayController(QObject *parent) : QObject(parent), m_menu(std::make_unique<QMenu>())
 {
     m_menu->setObjectName(QStringLiteral("pmMain"));
-    m_exit = m_menu->addAction(UiText(QStringLiteral("Exit")));
+    m_exit = m_menu->addAction(QStringLiteral("Exit"));
     m_exit->setObjectName(QStringLiteral("Exit1"));
     connect(m_exit, &QAction::triggered, this, &TrayController::exitChosen);
 
@@ -27,10 +26,9 @@ TrayController::~TrayController()
     remove();
 }
 
-QString TrayController::tipText(bool active)
+QString TrayController::tipText(const QString &stateText)
 {
-    const QString state = UiText(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
-    return (QStringLiteral("Hoardly - ") + state).left(127);
+    return (QStringLiteral("Hoardly - ") + stateText).left(127);
 }
 
 bool TrayController::available()
@@ -38,9 +36,9 @@ bool TrayController::available()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void TrayController::setActive(bool active)
+void TrayController::setTip(const QString &stateText)
 {
-    m_icon->setToolTip(tipText(active));
+    m_icon->setToolTip(tipText(stateText));
 }
 
 void TrayController::show()

@@ -16,12 +16,12 @@ public:
     explicit TrayController(QObject *parent = nullptr);
     ~TrayController() override;
 
-    // "Hoardly - " and the translated state, at most 127 characters.
-    static QString tipText(bool active);
+    // "Hoardly - " and the (translated) state, at most 127 characters.
+    static QString tipText(const QString &stateText);
     // Whether the desktop has a notification area right now.
     static bool available();
 
-    void setActive(bool active);
+    void setTip(const QString &stateText);
     void show();
     void remove();
 

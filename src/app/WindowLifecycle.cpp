@@ -14,7 +14,7 @@ WindowLifecycle::CloseAction WindowLifecycle::closeRequested(CloseSource source)
     if (!Read(store, Keys::ConfirmExit))
         return CloseAction::Close;
     using Button = IUserInterface::Button;
-    const Button answer = m_state.ui->ask(UiText(QStringLiteral("Are you sure you want to exit")) + QLatin1Char('?'),
+    const Button answer = m_state.ui->ask(UiText(m_state, QStringLiteral("Are you sure you want to exit")) + QLatin1Char('?'),
                                           {Button::Yes, Button::No});
     return answer == Button::Yes ? CloseAction::Close : CloseAction::Stay;
 }

@@ -14,6 +14,8 @@
 #include "items/Glyphs.h"
 #include "items/ItemListView.h"
 #include "items/ItemTableModel.h"
+#include "items/TranslateForm.h"
+#include "items/UiText.h"
 #include "platform/TerminationNotifier.h"
 #include "platform/WindowStack.h"
 
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
@@ -115,9 +118,13 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     m_tray = std::make_unique<TrayController>();
     connect(m_tray.get(), &TrayController::leftClicked, this, &TfrmMain::TrayIconClick);
     connect(m_tray.get(), &TrayController::exitChosen, this, &TfrmMain::Exit1Click);
-    m_tray->setActive(m_ui.cbActive->isChecked());
+    updateTrayTip();
     m_tray->show();
     m_state.UpdateRetries = 0;
+
+    // The window and the tray menu in the chosen language.
+    TranslateForm(this, store, m_state.folders.settings);
+    TranslateForm(m_tray->pmMain(), store, m_state.folders.settings);
 
     FocusFirstRecord();
     m_ui.itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
@@ -232,8 +239,7 @@ void TfrmMain::cbActiveClick()
 {
     Write(m_state.store(), Keys::HoardlyActive, m_ui.cbActive->isChecked());
     saveSettings();
-    if (m_tray)
-        m_tray->setActive(m_ui.cbActive->isChecked());
+    updateTrayTip();
 }
 
 void TfrmMain::cxSplitter1Moved()
@@ -242,6 +248,12 @@ void TfrmMain::cxSplitter1Moved()
         return;
     Write(m_state.store(), Keys::MainSplitter, m_ui.Panel1->height());
     saveSettings();
+}
+
+void TfrmMain::updateTrayTip()
+{
+    if (m_tray)
+        m_tray->setTip(UiText(m_state, m_ui.cbActive->isChecked() ? QStringLiteral("Active") : QStringLiteral("Inactive")));
 }
 
 void TfrmMain::TrayIconClick()

@@ -75,6 +75,7 @@ private:
     void RestoreFromTray();
     bool acquireInstance();
     void saveSettings();
+    void updateTrayTip();
     void report(const IoError &error);
 
     SharedState m_state;

@@ -3,7 +3,6 @@
 #include "DelphiDateFormat.h"
 #include "ItemGridDelegate.h"
 #include "ItemTableModel.h"
-#include "UiText.h"
 #include "core/SharedState.h"
 
 #include <QHeaderView>
@@ -59,7 +58,7 @@ ItemListView::ItemListView(SharedState &state, QWidget *parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(cxGrid1);
 
-    lblNoItems1 = new QLabel(UiText(QStringLiteral("There are no items in the repository")), this);
+    lblNoItems1 = new QLabel(QStringLiteral("There are no items in the repository"), this);
     lblNoItems1->setObjectName(QStringLiteral("lblNoItems1"));
     lblNoItems1->setAlignment(Qt::AlignCenter);
     lblNoItems1->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,7 +2,6 @@
 
 #include "DelphiDateFormat.h"
 #include "Glyphs.h"
-#include "UiText.h"
 #include "core/DateTime.h"
 #include "core/SharedState.h"
 
@@ -170,22 +169,33 @@ QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, in
         return QVariant(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
+    if (!m_headerTexts[section].isNull())
+        return m_headerTexts[section];
     switch (section) {
     case ColContentType:
         return QString(); // the kind column has no caption of its own
     case ColCopiedFrom:
-        return UiText(QStringLiteral("Copied From"));
+        return QStringLiteral("Copied From");
     case ColApplicationName:
-        return UiText(QStringLiteral("Application Name"));
+        return QStringLiteral("Application Name");
     case ColLastUsed:
-        return UiText(QStringLiteral("Last Used"));
+        return QStringLiteral("Last Used");
     case ColItemSize:
-        return UiText(QStringLiteral("Size (KB)"));
+        return QStringLiteral("Size (KB)");
     case ColWithReminder:
-        return UiText(QStringLiteral("Reminder"));
+        return QStringLiteral("Reminder");
     default:
-        return UiText(ItemFieldDefs()[size_t(fieldOf(section))].name);
+        return ItemFieldDefs()[size_t(fieldOf(section))].name;
     }
+}
+
+bool ItemTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return false;
+    m_headerTexts[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 Qt::ItemFlags ItemTableModel::flags(const QModelIndex &index) const

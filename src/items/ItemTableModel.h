@@ -46,6 +46,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Replaces a column's caption (the translation of the window sets them).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
@@ -56,6 +58,7 @@ private:
     SharedState &m_state;
     int m_rows = 0;
     QString m_dateTimeFormat;
+    QString m_headerTexts[ColumnCount]; // captions set from outside; null = the designed one
     QIcon m_favorite;
     QIcon m_locked;
     QIcon m_reminder;

@@ -7,11 +7,15 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from settings_stm import read_settings, write_settings  # noqa: E402
 from x11env import X11Env  # noqa: E402
 
 FOLDERS = ["data", "data/HoardlySettings", "data/HoardlySettings/Temp", "data/HoardlySettings/Versions",
            "data/HoardlySettings/unziptoclip"]
+
+
+def setting(env, section, key):
+    """A value of the settings file, read by hoardlyctl."""
+    return env.hoardlyctl("settings", "get", section, key).stdout.strip()
 
 
 class StartupTest(unittest.TestCase):
@@ -39,8 +43,9 @@ class StartupTest(unittest.TestCase):
             self.assertEqual(first.wait(15), 0)
             self.assertTrue(settings_file.exists())
             self.assertFalse((env.settings_dir / "Hoardly.lock").exists())
-            position = read_settings(settings_file)["Application Position"]
-            self.assertEqual(position, {"Left": "140", "Top": "162", "Height": "700", "Width": "1000",
+            position = {key: setting(env, "Application Position", key)
+                        for key in ("Left", "Top", "Width", "Height", "Maximized")}
+            self.assertEqual(position, {"Left": "140", "Top": "162", "Width": "1000", "Height": "700",
                                         "Maximized": "0"})
 
             # Second start while one runs: it hands over and ends without touching anything.
@@ -76,8 +81,8 @@ class StartupTest(unittest.TestCase):
 
     def test_minimize_x_and_confirm_exit(self):
         with X11Env(tray=True) as env:
-            write_settings(env.settings_dir / "HoardlySettings.stm",
-                           {"General Settings": {"MinimizeX": "1", "ConfirmExit": "1"}})
+            env.hoardlyctl("settings", "set", "General Settings", "MinimizeX", "1")
+            env.hoardlyctl("settings", "set", "General Settings", "ConfirmExit", "1")
             app = env.start_hoardly()
             window = env.wait_window()
             env.wait_until(lambda: "Hoardly" in env.tray_icons(), 10, "the tray icon")
@@ -94,13 +99,12 @@ class StartupTest(unittest.TestCase):
             env.activate(question)
             env.xdotool("key", "Return")
             self.assertEqual(app.wait(15), 0)
-            saved = read_settings(env.settings_dir / "HoardlySettings.stm")
-            self.assertEqual(saved["General Settings"]["MinimizeX"], "1")
-            self.assertEqual(saved["Application Position"]["Width"], "1000")
+            self.assertEqual(setting(env, "General Settings", "MinimizeX"), "1")
+            self.assertEqual(setting(env, "Application Position", "Width"), "1000")
 
     def test_without_a_tray_minimising_keeps_the_window_on_the_desktop(self):
         with X11Env(tray=False) as env:
-            write_settings(env.settings_dir / "HoardlySettings.stm", {"General Settings": {"MinimizeX": "1"}})
+            env.hoardlyctl("settings", "set", "General Settings", "MinimizeX", "1")
             app = env.start_hoardly()
             window = env.wait_window()
             env.close_window(window)

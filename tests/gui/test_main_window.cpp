@@ -262,3 +262,64 @@ TEST_F(MainWindowTest, WithoutATrayMinimisingNeverHidesTheWindow)
     EXPECT_TRUE(frm.isMinimized());
     EXPECT_TRUE(frm.isVisible()) << "a minimised window without a tray must stay reachable";
 }
+
+TEST_F(MainWindowTest, ShowsTheChosenLanguage)
+{
+    preset({{"General Settings", "Language", "Deutsch"}, {"General Settings", "ConfirmExit", "1"}});
+    touch(settingsFolder() + "x"); // the folder exists
+    QFile language(settingsFolder() + "Deutsch.clf");
+    ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+    language.write("[Strings]\nActive=Aktiv\nLast copied:=Zuletzt kopiert:\nCopied From=Kopiert aus\n"
+                   "There are no items in the repository=Keine Eintr\xE4ge\nAre you sure you want to exit=Wirklich beenden\n");
+    language.close();
+
+    TfrmMain frm(exe());
+    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    EXPECT_EQ(frm.findChild<QCheckBox *>("cbActive")->text(), "Aktiv");
+    EXPECT_EQ(frm.findChild<QGroupBox *>("gbSelected")->title(), "Zuletzt kopiert:");
+    EXPECT_EQ(frm.findChild<QLabel *>("lblNoItems1")->text(), QString::fromUtf8("Keine Einträge"));
+    auto *grid = frm.findChild<QTreeView *>("cxGrid1");
+    EXPECT_EQ(grid->model()->headerData(4, Qt::Horizontal).toString(), "Kopiert aus");
+
+    frm.show();
+    QString asked;
+    QTimer::singleShot(200, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    EXPECT_FALSE(frm.close());
+    EXPECT_EQ(asked, "Wirklich beenden?");
+}
+
+TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
+{
+    TfrmMain frm(exe());
+    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    ItemTable &table = frm.shared().cdsClipboardData;
+    for (const char *caption : {"first", "second", "third"}) {
+        table.append();
+        table.setValue(fCaption, QString::fromUtf8(caption));
+        table.post();
+    }
+    EXPECT_TRUE(frm.findChild<QLabel *>("lblNoItems1")->isHidden());
+    table.moveTo(1);
+    frm.focusCurrentItem();
+    auto *grid = frm.findChild<QTreeView *>("cxGrid1");
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+
+    QImage icon(24, 24, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    frm.shared().cxImageList1 = {icon};
+    frm.showLastCopied("second", 0);
+    auto *last = frm.findChild<QListWidget *>("lvSelected");
+    ASSERT_EQ(last->count(), 1);
+    EXPECT_EQ(last->item(0)->text(), "second");
+    EXPECT_FALSE(last->item(0)->icon().isNull());
+    frm.showLastCopied("third", 0);
+    EXPECT_EQ(last->count(), 1) << "the box holds one entry";
+    frm.clearLastCopied();
+    EXPECT_EQ(last->count(), 0);
+}

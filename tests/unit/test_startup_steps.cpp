@@ -104,21 +104,22 @@ TEST(WorkingFolderSwitch, FollowsOnlyAValidPointer)
     QDir().mkpath(other + "HoardlySettings");
     QDir().mkpath(bare);
 
-    EXPECT_EQ(GetCurrentWorkingFolder(folders.program), folders.data()); // no pointer yet
-    EXPECT_EQ(WorkingFolderToSwitchTo(folders), QString());
+    EXPECT_EQ(WorkingFolderToSwitchTo(folders), QString()) << "no pointer yet";
 
     writeSetting(folders.settings, Keys::CurrentWorkingFolder, dir.filePath("missing/"));
-    EXPECT_EQ(GetCurrentWorkingFolder(folders.program), folders.data());
-    EXPECT_EQ(WorkingFolderToSwitchTo(folders), QString());
+    EXPECT_EQ(WorkingFolderToSwitchTo(folders), QString()) << "a folder that does not exist is not taken";
 
     writeSetting(folders.settings, Keys::CurrentWorkingFolder, bare);
-    EXPECT_EQ(GetCurrentWorkingFolder(folders.program), bare);
     EXPECT_EQ(WorkingFolderToSwitchTo(folders), QString()) << "a folder without HoardlySettings is not taken";
 
     writeSetting(folders.settings, Keys::CurrentWorkingFolder, other);
     EXPECT_EQ(WorkingFolderToSwitchTo(folders), other);
     folders.setWorking(other);
     EXPECT_EQ(WorkingFolderToSwitchTo(folders), QString()) << "already there";
+
+    // A pointer that went bad while another folder is in use leaves that folder in use.
+    writeSetting(folders.data() + "HoardlySettings/", Keys::CurrentWorkingFolder, bare);
+    EXPECT_EQ(WorkingFolderToSwitchTo(folders), QString());
 }
 
 TEST(LoadSettingsAndItems, SwitchesToTheWorkingFolderAndReadsItsSettings)

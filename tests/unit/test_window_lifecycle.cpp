@@ -107,8 +107,10 @@ TEST(CloseRules, MinimisingHidesOnlyIntoAnExistingTray)
     EXPECT_FALSE(WindowLifecycle::minimiseHidesWindow(false));
 }
 
-TEST(TrayTip, NamesTheState)
+TEST(TrayTip, NamesTheStateWithinTheTipLimit)
 {
-    EXPECT_EQ(TrayController::tipText(true), QStringLiteral("Hoardly - Active"));
-    EXPECT_EQ(TrayController::tipText(false), QStringLiteral("Hoardly - Inactive"));
+    EXPECT_EQ(TrayController::tipText(QStringLiteral("Active")), QStringLiteral("Hoardly - Active"));
+    const QString tip = TrayController::tipText(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(tip.size(), 127);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Hoardly - xxx")));
 }
