@@ -63,9 +63,10 @@ TfrmMain::TfrmMain(const QString &executablePath, QWidget *parent)
 
 TfrmMain::~TfrmMain()
 {
-    m_state.ui = nullptr;
     while (m_busyDepth > 0)
         setBusyCursor(false);
+    // The views refer to the shared state: they go before it does, not with the window's base class.
+    delete takeCentralWidget();
 }
 
 TfrmMain::StartResult TfrmMain::FormCreate()
