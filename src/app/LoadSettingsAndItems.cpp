@@ -1,6 +1,8 @@
 #include "LoadSettingsAndItems.h"
 
 #include "WorkingFolderSwitch.h"
+#include "capture/ItemIcons.h"
+#include "core/Repository.h"
 #include "core/SettingsFile.h"
 #include "core/SharedState.h"
 
@@ -45,5 +47,9 @@ bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
 
 void ReloadItems(SharedState &state)
 {
-    state.cdsClipboardData.clear();
+    LoadRepository(state);
+    AttachRepositoryHooks(state);
+    FixContentOnce(state);
+    // The icon list belongs to the repository just loaded (ContentType is an index into it).
+    LoadItemIcons(state);
 }

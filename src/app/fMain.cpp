@@ -1,5 +1,6 @@
 #include "fMain.h"
 
+#include "FileDrops.h"
 #include "LoadSettingsAndItems.h"
 #include "SingleInstance.h"
 #include "StartupSteps.h"
@@ -7,6 +8,7 @@
 #include "WindowCover.h"
 #include "WindowPosition.h"
 #include "WorkingFolderSwitch.h"
+#include "capture/FileItems.h"
 #include "core/Errors.h"
 #include "core/FileHelpers.h"
 #include "core/SettingsFile.h"
@@ -22,6 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -31,6 +35,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
+#include <QItemSelectionModel>
 
 TfrmMain::TfrmMain(const QString &executablePath, QWidget *parent)
     : QMainWindow(parent), m_executablePath(executablePath)
@@ -59,6 +64,8 @@ TfrmMain::TfrmMain(const QString &executablePath, QWidget *parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::SessionEnding);
 
     m_windowStack = CreateWindowStack();
+    // Files and folders dropped from a file manager are stored like copied ones (WMDropFiles).
+    setAcceptDrops(true);
 }
 
 TfrmMain::~TfrmMain()
@@ -179,6 +186,37 @@ void TfrmMain::UpdateNoItemsLabel()
 void TfrmMain::FocusFirstRecord()
 {
     m_ui.itemList->FocusFirstRecord();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+void TfrmMain::WMDropFiles(const QStringList &paths)
+{
+    try {
+        ::WMDropFiles(m_state, paths);
+    } catch (const IoError &e) {
+        report(e);
+    }
+    UpdateNoItemsLabel();
+    const QModelIndexList selected = m_ui.cxGrid1->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        m_state.fCurrentSelectedRow = -1;
+        m_ui.cxGrid1->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::ClearAndSelect
+                                                                              | QItemSelectionModel::Rows);
+    }
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

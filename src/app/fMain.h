@@ -60,6 +60,8 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormActivate();
@@ -70,6 +72,7 @@ private:
     void Exit1Click();
     void Timer2Timer();
     void SessionEnding();
+    void WMDropFiles(const QStringList &paths);
 
     void MinimizeApp();
     void RestoreFromTray();

@@ -12,6 +12,9 @@ class ItemIconList : public QVector<QImage>
 public:
     static constexpr int Side = 24;
 
+    using QVector<QImage>::QVector;
+    using QVector<QImage>::operator=;
+
     // Entries the item views know of (the image combo's entry list). AddItemIcon brings it up to size().
     int entryCount = 0;
 
