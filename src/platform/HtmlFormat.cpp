@@ -107,9 +107,15 @@ QByteArray BuildHtmlFormatBlock(const QString &html, const HtmlFormatOptions &op
     } else {
         const qsizetype tag = documentHtmlTag(page);
         if (tag >= 0) {
+            // Blanks before a document mean nothing, and its first line must be markup.
+            qsizetype lead = 0;
+            while (page[lead].unicode() <= 0x20)
+                ++lead;
+            page.remove(0, lead);
+            const qsizetype tagAt = tag - lead;
             // The item's caption is read from the line that starts with <html>: give the tag a line.
-            if (tag > 0 && page[tag - 1] != QLatin1Char('\n') && page[tag - 1] != QLatin1Char('\r'))
-                page.insert(tag, QLatin1String("\r\n"));
+            if (tagAt > 0 && page[tagAt - 1] != QLatin1Char('\n') && page[tagAt - 1] != QLatin1Char('\r'))
+                page.insert(tagAt, QLatin1String("\r\n"));
             body = normalLineBreaks(page).toUtf8();
             fragmentStart = body.indexOf(kStartMarker);
             if (fragmentStart >= 0) {
