@@ -209,7 +209,9 @@ void ClipboardWatcher::capturePass(bool &ignored)
     }
     if (hasHtml)
         htmlStep(formats, ignored);
-    if (hasText && !hasRichText)
+    // File managers offer the list's paths as plain text too; that text is the file list, not a note.
+    const bool filesOffered = formats.contains(kUriListMime) && !fileList().isEmpty();
+    if (hasText && !hasRichText && !filesOffered)
         textStep(formats, ignored);
     if (hasPicture)
         pictureBranch(formats, ignored);

@@ -271,6 +271,14 @@ TEST_F(WatcherTest, FileListCountsOnlyByItsLastName)
     EXPECT_FALSE(t.ui.lastCopiedShown);
     EXPECT_EQ(t.ui.alertsClosed, 1);
     EXPECT_EQ(sound.played.size(), 1);
+    EXPECT_EQ(t.ui.alerts.value(0),
+              QStringLiteral("Hoardly|Wait while copying file/folder (According to your settings)...|999999999"));
+
+    calls.clear();
+    copy({{QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///home/u/a.txt\r\n")},
+          {kText, QByteArrayLiteral("/home/u/a.txt")}});
+    EXPECT_EQ(calls, QStringList{QStringLiteral("/home/u/a.txt")});
+    EXPECT_EQ(count(), 0) << "a file manager's text of the list is not a text item";
 
     calls.clear();
     copy({{QStringLiteral("text/uri-list"), QByteArrayLiteral("https://example.org/\r\n")}});
