@@ -20,6 +20,9 @@ double fromDateTime(const QDateTime &dt)
 
 QDateTime toDateTime(double days)
 {
+    // A day count read from outside may be anything; beyond some million years there is no date.
+    if (!std::isfinite(days) || std::fabs(days) > 1e9)
+        return QDateTime();
     const double whole = std::trunc(days);
     const double fraction = std::fabs(days - whole);
     const QDate date = kEpoch.addDays(static_cast<qint64>(whole));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -88,12 +89,40 @@ void ZipItemFile(const QString &path, const QString &workingFolder)
     DeleteFileOrThrow(path);
 }
 
+namespace {
+QRegularExpression shellMaskExpression(const QString &mask)
+{
+    // Only "*" and "?" are special: a stored name may hold "[", which Qt's own wildcards would read as a
+    // character set and so match other files. Letter case counts, as it does for Linux file names.
+    QString pattern;
+    pattern.reserve(mask.size() * 2);
+    for (QChar c : mask) {
+        if (c == QLatin1Char('*'))
+            pattern += QLatin1String(".*");
+        else if (c == QLatin1Char('?'))
+            pattern += QLatin1Char('.');
+        else
+            pattern += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern), QRegularExpression::DotMatchesEverythingOption);
+}
+}
+
+bool MatchesShellMask(const QString &name, const QString &mask)
+{
+    return shellMaskExpression(mask).match(name).hasMatch();
+}
+
 void DeleteMatchingFiles(const QString &folder, const QString &mask)
 {
+    const QRegularExpression expression = shellMaskExpression(mask);
     QStringList files;
-    QDirIterator it(folder, QStringList{mask}, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (expression.match(it.fileName()).hasMatch())
+            files << path;
+    }
     for (const QString &file : files)
         DeleteFileOrThrow(file);
 }

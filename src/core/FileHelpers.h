@@ -18,6 +18,9 @@ void ZipItemFile(const QString &path, const QString &workingFolder);
 void ClearFolder(const QString &folder, bool removeFolder);
 // Deletes every file below folder, at all depths, whose name matches the shell wildcard mask. Throws IoError.
 void DeleteMatchingFiles(const QString &folder, const QString &mask);
+// Whether a file name matches a shell wildcard mask: "*" any run of characters, "?" one character,
+// everything else itself (letter case counts).
+bool MatchesShellMask(const QString &name, const QString &mask);
 // Removes every subfolder below folder, deepest first; each must be empty by then. Throws IoError.
 void DeleteSubfolders(const QString &folder);
 // Deletes one file; throws IoError with the system's message when it exists and cannot be deleted.

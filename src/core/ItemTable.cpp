@@ -199,6 +199,7 @@ void ItemTable::edit()
     if (!r)
         throw std::logic_error("ItemTable::edit without a current record");
     m_buffer = *r;
+    m_editSeq = m_seq[size_t(storedRowOfCurrent())];
     m_state = State::Edit;
 }
 
@@ -250,7 +251,13 @@ void ItemTable::post()
             rebuildView(storedRow);
         }
     } else {
-        storedRow = storedRowOfCurrent();
+        // The record being edited, even when a new ordering or filter moved the cursor meanwhile.
+        const auto seqIt = std::lower_bound(m_seq.begin(), m_seq.end(), m_editSeq);
+        if (seqIt == m_seq.end() || *seqIt != m_editSeq) {
+            cancel();
+            return;
+        }
+        storedRow = int(seqIt - m_seq.begin());
         unindexContent(storedRow);
         *m_records[size_t(storedRow)] = std::move(m_buffer);
         indexContent(storedRow);

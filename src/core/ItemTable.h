@@ -160,9 +160,28 @@ private:
     bool m_eof = true;
     State m_state = State::Browse;
     ItemRecord m_buffer;
+    quint64 m_editSeq = 0; // stored-order key of the record in Edit state
     int m_nextId = 1;
     quint64 m_nextSeq = 1;
     bool m_hooksEnabled = true;
     std::function<void()> m_afterPost;
     std::function<void()> m_afterDelete;
+};
+
+// Switches the table's save hooks off for a bulk change and restores their former state when it ends,
+// also on an exception.
+class ItemTableHooksSuspended
+{
+public:
+    explicit ItemTableHooksSuspended(ItemTable &table) : m_table(table), m_wasEnabled(table.hooksEnabled())
+    {
+        table.setHooksEnabled(false);
+    }
+    ~ItemTableHooksSuspended() { m_table.setHooksEnabled(m_wasEnabled); }
+    ItemTableHooksSuspended(const ItemTableHooksSuspended &) = delete;
+    ItemTableHooksSuspended &operator=(const ItemTableHooksSuspended &) = delete;
+
+private:
+    ItemTable &m_table;
+    bool m_wasEnabled;
 };

@@ -1,0 +1,39 @@
+// Scrambled bytes into the repository reader: hostile counts and lengths must be refused before they
+// cost memory, and whatever decodes must go into the item table and round-trip through the writer.
+#include "core/ItemTable.h"
+#include "core/Repository.h"
+#include "core/RepositoryPacket.h"
+#include "core/Scrambler.h"
+#include "core/UserInterface.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray raw(reinterpret_cast<const char *>(data), qsizetype(size));
+    // The file as the program reads it, and the raw bytes as an unscrambled packet, which lets the
+    // fuzzer reach the packet reader's checks directly.
+    for (const QByteArray &plain : {Unscrambled(raw), raw}) {
+        StoredPacket packet;
+        try {
+            packet = DecodeItemPacket(plain);
+        } catch (const PacketFormatError &) {
+            continue;
+        }
+        SilentUserInterface ui;
+        ItemTable table;
+        const bool matched = packet.matchesCurrentStructure();
+        TakeStoredItems(table, std::move(packet), ui);
+        const QByteArray written = EncodeItemPacket(table);
+        // A packet of the current structure is written back byte for byte.
+        if (matched && written != plain)
+            std::abort();
+        const StoredPacket again = DecodeItemPacket(written);
+        if (int(again.records.size()) != table.storedCount())
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang and runs each one for a few seconds on a fresh corpus
+# (seeded from fuzz/seeds/<target>/ when present). Fails when a build fails or a target finds a crash.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD_DIR:-"$root/build-fuzz"}
+seconds=${FUZZ_SECONDS:-5}
+
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for target in "$build"/fuzz_*; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus="$work/$name"
+  mkdir -p "$corpus"
+  if [ -d "$root/fuzz/seeds/$name" ]; then
+    cp "$root/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true
+  fi
+  echo "== $name (${seconds}s)"
+  # Crash reproducers go to the scratch folder, never into the source tree.
+  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    -artifact_prefix="$work/" "$corpus" 2>"$work/$name.log" || {
+    tail -n 40 "$work/$name.log"
+    echo "$name failed" >&2
+    exit 1
+  }
+  grep -E "^(#[0-9]+.*DONE|Done)" "$work/$name.log" | tail -n 1 || true
+done

@@ -1,0 +1,323 @@
+#include "RepositoryPacket.h"
+
+#include <QSet>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+constexpr char kMagic[8] = {'H', 'R', 'D', 'L', 'Y', 'R', 'E', 'P'};
+constexpr quint32 kFormatVersion = 1;
+constexpr quint32 kMaxFields = 256;
+constexpr quint32 kMaxNameLength = 256;
+constexpr quint8 kValuePresent = 0;
+constexpr quint8 kValueNull = 1;
+
+bool isText(FieldType type)
+{
+    return type == FieldType::String || type == FieldType::WideMemo;
+}
+
+// Bytes of a present value of a fixed-size type; texts add their length field and code units.
+qsizetype fixedSize(FieldType type)
+{
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+        return 4;
+    case FieldType::LargeInt:
+    case FieldType::DateTime:
+    case FieldType::Float:
+        return 8;
+    case FieldType::Boolean:
+        return 1;
+    case FieldType::String:
+    case FieldType::WideMemo:
+        return 4;
+    }
+    return 0;
+}
+
+// Writes into a buffer sized beforehand; no bounds checks, the size pass guarantees room.
+class Writer
+{
+public:
+    explicit Writer(char *p) : m_p(p) {}
+    char *position() const { return m_p; }
+    void bytes(const void *data, size_t n)
+    {
+        std::memcpy(m_p, data, n);
+        m_p += n;
+    }
+    template <typename T> void number(T v)
+    {
+        qToLittleEndian(v, m_p);
+        m_p += sizeof(T);
+    }
+    void text(const QString &s)
+    {
+        number(quint32(s.size()));
+        units(s);
+    }
+    void units(const QString &s)
+    {
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            bytes(s.constData(), size_t(s.size()) * 2);
+        } else {
+            for (QChar c : s)
+                number(quint16(c.unicode()));
+        }
+    }
+
+private:
+    char *m_p;
+};
+
+qsizetype headerSize(const std::vector<FieldDef> &fields)
+{
+    qsizetype size = sizeof(kMagic) + 4 + 4 + 4;
+    for (const FieldDef &f : fields)
+        size += 2 + f.name.size() * 2 + 1 + 4;
+    return size;
+}
+
+qsizetype valueSize(FieldType type, const QVariant &v)
+{
+    if (!v.isValid())
+        return 1;
+    qsizetype size = 1 + fixedSize(type);
+    if (isText(type))
+        size += v.toString().size() * 2;
+    return size;
+}
+
+void writeHeader(Writer &w, const std::vector<FieldDef> &fields, quint32 recordCount)
+{
+    w.bytes(kMagic, sizeof(kMagic));
+    w.number(kFormatVersion);
+    w.number(quint32(fields.size()));
+    for (const FieldDef &f : fields) {
+        w.number(quint16(f.name.size()));
+        w.units(f.name);
+        w.number(quint8(f.type));
+        w.number(quint32(f.size));
+    }
+    w.number(recordCount);
+}
+
+void writeValue(Writer &w, FieldType type, const QVariant &v)
+{
+    if (!v.isValid()) {
+        w.number(kValueNull);
+        return;
+    }
+    w.number(kValuePresent);
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+        w.number(qint32(v.toInt()));
+        break;
+    case FieldType::LargeInt:
+        w.number(qint64(v.toLongLong()));
+        break;
+    case FieldType::DateTime:
+    case FieldType::Float:
+        w.number(v.toDouble());
+        break;
+    case FieldType::Boolean:
+        w.number(quint8(v.toBool() ? 1 : 0));
+        break;
+    case FieldType::String:
+    case FieldType::WideMemo:
+        w.text(v.toString());
+        break;
+    }
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes)
+        : m_p(reinterpret_cast<const uchar *>(bytes.constData())), m_end(m_p + bytes.size())
+    {
+    }
+    qsizetype remaining() const { return m_end - m_p; }
+    void skip(qsizetype n)
+    {
+        need(n);
+        m_p += n;
+    }
+    void need(qsizetype n) const
+    {
+        if (n < 0 || remaining() < n)
+            throw PacketFormatError("the file ends too early");
+    }
+    template <typename T> T number()
+    {
+        need(sizeof(T));
+        const T v = qFromLittleEndian<T>(m_p);
+        m_p += sizeof(T);
+        return v;
+    }
+    QString units(qsizetype count)
+    {
+        need(count * 2);
+        QString s(count, Qt::Uninitialized);
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(s.data(), m_p, size_t(count) * 2);
+        } else {
+            for (qsizetype i = 0; i < count; ++i)
+                s[i] = QChar(qFromLittleEndian<quint16>(m_p + 2 * i));
+        }
+        m_p += count * 2;
+        return s;
+    }
+
+private:
+    const uchar *m_p;
+    const uchar *m_end;
+};
+
+QVariant readValue(Reader &r, FieldType type)
+{
+    const quint8 flag = r.number<quint8>();
+    if (flag == kValueNull)
+        return QVariant();
+    if (flag != kValuePresent)
+        throw PacketFormatError("a value has an unknown null flag");
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+        return int(r.number<qint32>());
+    case FieldType::LargeInt:
+        return qint64(r.number<qint64>());
+    case FieldType::DateTime:
+    case FieldType::Float:
+        return r.number<double>();
+    case FieldType::Boolean: {
+        const quint8 b = r.number<quint8>();
+        if (b > 1)
+            throw PacketFormatError("a boolean value is neither 0 nor 1");
+        return b == 1;
+    }
+    case FieldType::String:
+    case FieldType::WideMemo:
+        return r.units(r.number<quint32>());
+    }
+    return QVariant();
+}
+
+FieldDef readField(Reader &r)
+{
+    const quint16 nameLength = r.number<quint16>();
+    if (nameLength == 0 || nameLength > kMaxNameLength)
+        throw PacketFormatError("a field name has an impossible length");
+    FieldDef def;
+    def.name = r.units(nameLength);
+    const quint8 type = r.number<quint8>();
+    if (type < quint8(FieldType::AutoInc) || type > quint8(FieldType::Float))
+        throw PacketFormatError("a field has an unknown type");
+    def.type = FieldType(type);
+    const quint32 size = r.number<quint32>();
+    if (size > 0x7FFFFFFF)
+        throw PacketFormatError("a field has an impossible size");
+    def.size = int(size);
+    return def;
+}
+} // namespace
+
+bool StoredPacket::matchesCurrentStructure() const
+{
+    const auto &current = ItemFieldDefs();
+    if (fields.size() != current.size())
+        return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (mapping[i] < 0)
+            return false;
+        const FieldDef &now = current[size_t(mapping[i])];
+        if (now.type != fields[i].type || now.size != fields[i].size)
+            return false;
+    }
+    return true;
+}
+
+QByteArray EncodeItemPacket(const ItemTable &table)
+{
+    const auto &fields = ItemFieldDefs();
+    const int count = table.storedCount();
+    // One pass to size the buffer, one to fill it: the file is written from a single allocation.
+    qsizetype size = headerSize(fields);
+    for (int row = 0; row < count; ++row) {
+        const ItemRecord &rec = table.storedRecord(row);
+        for (int f = 0; f < ItemFieldCount; ++f)
+            size += valueSize(fields[size_t(f)].type, rec.values[size_t(f)]);
+    }
+    QByteArray out(size, Qt::Uninitialized);
+    Writer w(out.data());
+    writeHeader(w, fields, quint32(count));
+    for (int row = 0; row < count; ++row) {
+        const ItemRecord &rec = table.storedRecord(row);
+        for (int f = 0; f < ItemFieldCount; ++f)
+            writeValue(w, fields[size_t(f)].type, rec.values[size_t(f)]);
+    }
+    Q_ASSERT(w.position() == out.data() + out.size());
+    return out;
+}
+
+QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records)
+{
+    qsizetype size = headerSize(fields);
+    for (const auto &rec : records)
+        for (size_t f = 0; f < fields.size(); ++f)
+            size += valueSize(fields[f].type, f < rec.size() ? rec[f] : QVariant());
+    QByteArray out(size, Qt::Uninitialized);
+    Writer w(out.data());
+    writeHeader(w, fields, quint32(records.size()));
+    for (const auto &rec : records)
+        for (size_t f = 0; f < fields.size(); ++f)
+            writeValue(w, fields[f].type, f < rec.size() ? rec[f] : QVariant());
+    return out;
+}
+
+StoredPacket DecodeItemPacket(const QByteArray &bytes)
+{
+    Reader r(bytes);
+    r.need(sizeof(kMagic));
+    if (std::memcmp(bytes.constData(), kMagic, sizeof(kMagic)) != 0)
+        throw PacketFormatError("it is not a Hoardly repository file");
+    r.skip(sizeof(kMagic));
+    const quint32 version = r.number<quint32>();
+    if (version != kFormatVersion)
+        throw PacketFormatError("it was written in an unknown format version");
+
+    StoredPacket packet;
+    const quint32 fieldCount = r.number<quint32>();
+    if (fieldCount == 0 || fieldCount > kMaxFields)
+        throw PacketFormatError("it has an impossible number of fields");
+    QSet<QString> names;
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        FieldDef def = readField(r);
+        const QString folded = def.name.toCaseFolded();
+        if (names.contains(folded))
+            throw PacketFormatError("a field name appears twice");
+        names.insert(folded);
+        packet.mapping.push_back(ItemFieldIndex(def.name));
+        packet.fields.push_back(std::move(def));
+    }
+
+    const quint32 recordCount = r.number<quint32>();
+    // Every value takes at least its null flag, so the count cannot exceed what the bytes can hold.
+    if (qint64(recordCount) * fieldCount > r.remaining())
+        throw PacketFormatError("it announces more records than it holds");
+    packet.records.resize(recordCount);
+    for (ItemRecord &rec : packet.records) {
+        for (quint32 f = 0; f < fieldCount; ++f) {
+            QVariant v = readValue(r, packet.fields[f].type);
+            if (packet.mapping[f] >= 0)
+                rec.values[size_t(packet.mapping[f])] = std::move(v);
+        }
+    }
+    if (r.remaining() != 0)
+        throw PacketFormatError("it holds bytes after its last record");
+    return packet;
+}

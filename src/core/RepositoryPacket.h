@@ -1,0 +1,39 @@
+#pragma once
+#include "ItemTable.h"
+
+#include <QByteArray>
+#include <stdexcept>
+#include <vector>
+
+// The repository file's content before scrambling: a magic text and format version, the stored record
+// structure (field count, then each field's name, type and size), the record count and every record with
+// each value behind a null flag. Numbers are little-endian; texts are UTF-16 LE behind their length in
+// code units.
+
+// A stored packet read back. Values of stored fields that the current record also has are placed at that
+// field's position, still in their stored type; values of other stored fields are dropped.
+struct StoredPacket
+{
+    std::vector<FieldDef> fields; // the stored structure, in stored order
+    std::vector<int> mapping;     // per stored field: the current field of the same name, or -1
+    std::vector<ItemRecord> records;
+
+    // Same field count, and every stored field exists now with the same type and size.
+    bool matchesCurrentStructure() const;
+};
+
+// A packet that is not ours, truncated or inconsistent.
+class PacketFormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every record of the table in stored order, with the current structure.
+QByteArray EncodeItemPacket(const ItemTable &table);
+// Throws PacketFormatError. Counts and lengths are checked against the bytes present before anything is
+// allocated for them, so hostile input costs at most a small multiple of its own size.
+StoredPacket DecodeItemPacket(const QByteArray &bytes);
+
+// The packet writer for tests and tools that need other structures (older files, foreign sizes).
+QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records);

@@ -1,0 +1,366 @@
+#include "core/AtomicFile.h"
+#include "core/Errors.h"
+#include "core/Repository.h"
+#include "core/Scrambler.h"
+#include "core/SettingsFile.h"
+#include "core/SettingsKeys.h"
+#include "core/SharedState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// Remembers the messages shown to the user.
+class RecordingUi final : public IUserInterface
+{
+public:
+    Button ask(const QString &, const QList<Button> &buttons) override { return buttons.value(0, Button::Ok); }
+    void showMessage(const QString &text) override { messages << text; }
+    void setStatusText(const QString &) override {}
+    void showAlert(const QString &, const QString &, int) override {}
+    void closeAlerts() override {}
+    void setBusyCursor(bool) override {}
+    void processEvents() override { ++eventRounds; }
+
+    QStringList messages;
+    int eventRounds = 0;
+};
+
+class RepositoryTest : public ::testing::Test
+{
+protected:
+    RepositoryTest()
+    {
+        state.folders = Folders::forProgramFolder(m_dir.path());
+        QDir().mkpath(state.folders.settings);
+        state.ui = &ui;
+        state.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 15, 0)); };
+    }
+    QString repositoryPath() const { return RepositoryFilePath(state.folders.settings); }
+    void writePlainPacket(const QByteArray &plain) { WriteFileAtomically(repositoryPath(), Scrambled(plain)); }
+    // A fresh state over the same folders, loaded from the file.
+    std::unique_ptr<SharedState> reloaded()
+    {
+        auto fresh = std::make_unique<SharedState>();
+        fresh->folders = state.folders;
+        fresh->ui = &ui;
+        fresh->now = state.now;
+        LoadRepository(*fresh);
+        return fresh;
+    }
+    void addText(const QString &content)
+    {
+        ItemTable &t = state.cdsClipboardData;
+        t.append();
+        t.setValue(fCaption, content.left(20));
+        t.setValue(fTheContent, content);
+        t.post();
+    }
+
+    QTemporaryDir m_dir;
+    RecordingUi ui;
+    SharedState state;
+};
+
+ItemRecord fullRecord(int id, const QString &content)
+{
+    ItemRecord r;
+    r.values[fID] = id;
+    r.values[fCaption] = QStringLiteral("caption \u00e9\u4e2d");
+    r.values[fTheContent] = content;
+    r.values[fLastUsed] = 46369.4270833333;
+    r.values[fCopiedFrom] = QStringLiteral("Editor \u2014 file.txt");
+    r.values[fGroup] = QStringLiteral("Work");
+    r.values[fContentType] = 7;
+    r.values[fProtected] = true;
+    r.values[fFavorite] = false;
+    r.values[fTimesUsed] = qint64(1) << 40;
+    r.values[fApplicationName] = QStringLiteral("kate");
+    r.values[fReminderDate] = -1.25;
+    r.values[fItemSize] = 0.0068359375;
+    r.values[fWithReminder] = 4;
+    r.values[fEventType] = 2;
+    return r;
+}
+
+void expectSameRecord(const ItemRecord &a, const ItemRecord &b)
+{
+    for (int f = 0; f < ItemFieldCount; ++f) {
+        const auto &name = ItemFieldDefs()[size_t(f)].name;
+        ASSERT_EQ(a.values[size_t(f)].isValid(), b.values[size_t(f)].isValid()) << name.toStdString();
+        if (a.values[size_t(f)].isValid()) {
+            EXPECT_EQ(a.values[size_t(f)].toString(), b.values[size_t(f)].toString()) << name.toStdString();
+        }
+    }
+}
+
+// The current structure without some fields, or with other sizes: how older versions wrote the file.
+std::vector<FieldDef> olderStructure(const QStringList &without, const QString &resized = QString(), int size = 0)
+{
+    std::vector<FieldDef> fields;
+    for (FieldDef f : ItemFieldDefs()) {
+        if (without.contains(f.name))
+            continue;
+        if (f.name == resized)
+            f.size = size;
+        fields.push_back(f);
+    }
+    return fields;
+}
+}
+
+TEST_F(RepositoryTest, MissingFileGivesAnEmptyTable)
+{
+    addText(QStringLiteral("left over"));
+    LoadRepository(state);
+    EXPECT_EQ(state.cdsClipboardData.storedCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(repositoryPath()));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(RepositoryTest, RoundTripKeepsEveryValueNullsIdsAndOrder)
+{
+    std::vector<ItemRecord> records;
+    records.push_back(fullRecord(9, QString(100000, QChar(0x263A)) + QStringLiteral("\r\n")));
+    records.push_back(ItemRecord{}); // every value null
+    records.back().values[fID] = 2;
+    records.push_back(fullRecord(5, QString()));
+    records.back().values[fCaption] = QString(255, QLatin1Char('c'));
+    state.cdsClipboardData.replaceAll(records);
+    SaveRepository(state);
+
+    const auto fresh = reloaded();
+    const ItemTable &t = fresh->cdsClipboardData;
+    ASSERT_EQ(t.storedCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        expectSameRecord(t.storedRecord(i), records[size_t(i)]);
+    EXPECT_EQ(t.storedRecord(0).values[fTimesUsed].toLongLong(), qint64(1) << 40);
+    EXPECT_EQ(t.storedRecord(0).values[fLastUsed].toDouble(), 46369.4270833333);
+    EXPECT_EQ(t.nextId(), 10);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(RepositoryTest, HooksSaveAfterEveryPostAndDelete)
+{
+    AttachRepositoryHooks(state);
+    addText(QStringLiteral("one"));
+    addText(QStringLiteral("two"));
+    EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records.size(), 2u);
+    state.cdsClipboardData.first();
+    state.cdsClipboardData.remove();
+    const StoredPacket packet = ReadRepositoryFile(repositoryPath());
+    ASSERT_EQ(packet.records.size(), 1u);
+    EXPECT_EQ(packet.records[0].values[fTheContent].toString(), QStringLiteral("two"));
+}
+
+TEST_F(RepositoryTest, OlderStructureIsCopiedFieldByFieldWithNewIds)
+{
+    const auto fields = olderStructure({QStringLiteral("ItemSize"), QStringLiteral("WithReminder"), QStringLiteral("EventType")});
+    std::vector<std::vector<QVariant>> rows;
+    for (int id : {40, 7, 12}) {
+        const ItemRecord full = fullRecord(id, QStringLiteral("content %1").arg(id));
+        rows.push_back(std::vector<QVariant>(full.values.begin(), full.values.begin() + 12));
+    }
+    writePlainPacket(EncodeItemPacket(fields, rows));
+    ui.eventRounds = 0;
+    LoadRepository(state);
+
+    const ItemTable &t = state.cdsClipboardData;
+    ASSERT_EQ(t.storedCount(), 3);
+    const int oldIds[] = {40, 7, 12};
+    for (int i = 0; i < 3; ++i) {
+        const ItemRecord &r = t.storedRecord(i);
+        EXPECT_EQ(r.values[fID].toInt(), i + 1);
+        EXPECT_EQ(r.values[fTheContent].toString(), QStringLiteral("content %1").arg(oldIds[i]));
+        EXPECT_EQ(r.values[fTimesUsed].toLongLong(), qint64(1) << 40);
+        EXPECT_FALSE(r.values[fItemSize].isValid());
+        EXPECT_FALSE(r.values[fWithReminder].isValid());
+        EXPECT_EQ(r.values[fEventType], QVariant(0));
+    }
+    // The converted repository is on disk at once, in the current structure.
+    const StoredPacket onDisk = ReadRepositoryFile(repositoryPath());
+    EXPECT_TRUE(onDisk.matchesCurrentStructure());
+    ASSERT_EQ(onDisk.records.size(), 3u);
+    EXPECT_EQ(onDisk.records[2].values[fID].toInt(), 3);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(RepositoryTest, OtherFieldSizeOrTypeOrForeignFieldMeansACopy)
+{
+    const struct
+    {
+        const char *what;
+        std::vector<FieldDef> fields;
+    } cases[] = {
+        {"Caption of another size", olderStructure({}, QStringLiteral("Caption"), 400)},
+        {"a field the record lacks",
+         [] {
+             auto f = olderStructure({QStringLiteral("EventType")});
+             f.push_back({QStringLiteral("Colour"), FieldType::Integer, 0});
+             return f;
+         }()},
+        {"TimesUsed of another type",
+         [] {
+             auto f = olderStructure({});
+             f[size_t(fTimesUsed)].type = FieldType::Integer;
+             return f;
+         }()},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::vector<QVariant>> rows(2, std::vector<QVariant>(c.fields.size()));
+        for (size_t i = 0; i < 2; ++i) {
+            for (size_t f = 0; f < c.fields.size(); ++f) {
+                const QString &name = c.fields[f].name;
+                if (name == QLatin1String("ID"))
+                    rows[i][f] = int(100 + i);
+                else if (name == QLatin1String("Caption"))
+                    rows[i][f] = QString(300, QLatin1Char('a' + char(i)));
+                else if (name == QLatin1String("TimesUsed"))
+                    rows[i][f] = int(5);
+                else if (name == QLatin1String("Colour"))
+                    rows[i][f] = 3;
+            }
+        }
+        writePlainPacket(EncodeItemPacket(c.fields, rows));
+        LoadRepository(state);
+        const ItemTable &t = state.cdsClipboardData;
+        ASSERT_EQ(t.storedCount(), 2) << c.what;
+        EXPECT_EQ(t.storedRecord(0).values[fID].toInt(), 1) << c.what;
+        EXPECT_EQ(t.storedRecord(1).values[fID].toInt(), 2) << c.what;
+        EXPECT_EQ(t.storedRecord(1).values[fCaption].toString(), QString(255, QLatin1Char('b'))) << c.what;
+        EXPECT_EQ(t.storedRecord(0).values[fTimesUsed].toLongLong(), 5) << c.what;
+        EXPECT_EQ(t.storedRecord(0).values[fEventType].toInt(), 0) << c.what;
+        EXPECT_TRUE(ReadRepositoryFile(repositoryPath()).matchesCurrentStructure()) << c.what;
+    }
+}
+
+TEST_F(RepositoryTest, SameFieldsInAnotherOrderAreTakenWhole)
+{
+    auto fields = olderStructure({});
+    std::swap(fields[1], fields[14]);
+    ItemRecord full = fullRecord(33, QStringLiteral("x"));
+    std::vector<QVariant> row(full.values.begin(), full.values.end());
+    std::swap(row[1], row[14]);
+    writePlainPacket(EncodeItemPacket(fields, {row}));
+    LoadRepository(state);
+    ASSERT_EQ(state.cdsClipboardData.storedCount(), 1);
+    expectSameRecord(state.cdsClipboardData.storedRecord(0), full);
+}
+
+TEST_F(RepositoryTest, DamagedFileIsKeptAsideAndNeverOverwritten)
+{
+    std::vector<ItemRecord> two = {fullRecord(1, QStringLiteral("a")), fullRecord(2, QStringLiteral("b"))};
+    state.cdsClipboardData.replaceAll(two);
+    const QByteArray valid = EncodeItemPacket(state.cdsClipboardData);
+    QByteArray hugeCount = valid;
+    // The record count follows the header; claim four billion records.
+    const qsizetype countAt = EncodeItemPacket(ItemFieldDefs(), {}).size() - 4;
+    hugeCount[countAt] = hugeCount[countAt + 1] = hugeCount[countAt + 2] = hugeCount[countAt + 3] = char(0xFF);
+    QByteArray badVersion = valid;
+    badVersion[8] = 9;
+    const struct
+    {
+        const char *what;
+        QByteArray scrambled;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"foreign bytes", QByteArray("PK\x03\x04 not ours at all")},
+        {"plain packet without scrambling", valid},
+        {"truncated", Scrambled(valid.left(valid.size() - 3))},
+        {"bytes after the last record", Scrambled(valid + QByteArray("xyz"))},
+        {"impossible record count", Scrambled(hugeCount)},
+        {"unknown format version", Scrambled(badVersion)},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        state.now = [n] { return QDateTime(QDate(2026, 12, 13), QTime(10, 15, n)); };
+        WriteFileAtomically(repositoryPath(), c.scrambled);
+        state.cdsClipboardData.replaceAll(two);
+        EXPECT_NO_THROW(LoadRepository(state));
+        EXPECT_EQ(state.cdsClipboardData.storedCount(), 0);
+
+        const QString aside = state.folders.settings + QStringLiteral("ClipboardContainer.corrupt-20261213-1015%1.stm").arg(n, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFileInfo::exists(aside));
+        EXPECT_EQ(ReadWholeFile(aside), c.scrambled);
+        EXPECT_FALSE(QFileInfo::exists(repositoryPath()));
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].contains(aside)) << ui.messages[0].toStdString();
+
+        // Saving now writes a new file; the damaged one stays as it was.
+        addText(QStringLiteral("new"));
+        SaveRepository(state);
+        EXPECT_EQ(ReadWholeFile(aside), c.scrambled);
+        EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records.size(), 1u);
+        ++n;
+    }
+}
+
+TEST_F(RepositoryTest, DamagedFilesOfTheSameSecondGetTheirOwnNames)
+{
+    for (int i = 0; i < 2; ++i) {
+        WriteFileAtomically(repositoryPath(), QByteArray("junk") + QByteArray::number(i));
+        LoadRepository(state);
+    }
+    EXPECT_TRUE(QFileInfo::exists(state.folders.settings + QStringLiteral("ClipboardContainer.corrupt-20261213-101500.stm")));
+    EXPECT_TRUE(QFileInfo::exists(state.folders.settings + QStringLiteral("ClipboardContainer.corrupt-20261213-101500-2.stm")));
+}
+
+TEST_F(RepositoryTest, LongCopyLetsEventsRun)
+{
+    const auto fields = olderStructure({QStringLiteral("EventType")});
+    writePlainPacket(EncodeItemPacket(fields, std::vector<std::vector<QVariant>>(1000, std::vector<QVariant>{1})));
+    LoadRepository(state);
+    EXPECT_EQ(state.cdsClipboardData.storedCount(), 1000);
+    EXPECT_GE(ui.eventRounds, 3);
+}
+
+TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
+{
+    addText(QStringLiteral("first,second third"));
+    addText(QStringLiteral("\"with blank\",\"say \"\"hi\"\"\""));
+    addText(QStringLiteral("done\r\n"));
+    AttachRepositoryHooks(state);
+    FixContentOnce(state);
+
+    const ItemTable &t = state.cdsClipboardData;
+    EXPECT_EQ(t.storedRecord(0).values[fTheContent].toString(), QStringLiteral("first\r\nsecond\r\nthird\r\n"));
+    EXPECT_EQ(t.storedRecord(1).values[fTheContent].toString(), QStringLiteral("with blank\r\nsay \"hi\"\r\n"));
+    EXPECT_EQ(t.storedRecord(2).values[fTheContent].toString(), QStringLiteral("done\r\n"));
+    EXPECT_TRUE(Read(state.store(), Keys::FixedContent));
+    EXPECT_TRUE(t.hooksEnabled());
+    // The flag and the converted items reach the disk together, so a crash cannot convert twice.
+    SettingsStore onDisk;
+    LoadSettings(onDisk, state.folders.settings);
+    EXPECT_TRUE(Read(onDisk, Keys::FixedContent));
+    EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records[0].values[fTheContent].toString(),
+              QStringLiteral("first\r\nsecond\r\nthird\r\n"));
+
+    // Once done, never again.
+    addText(QStringLiteral("a b"));
+    FixContentOnce(state);
+    EXPECT_EQ(t.storedRecord(3).values[fTheContent].toString(), QStringLiteral("a b"));
+}
+
+TEST_F(RepositoryTest, SaveGroupListWritesCommaTextToTheSettingsFile)
+{
+    SaveGroupList(state, {QStringLiteral("Work"), QStringLiteral("My home")});
+    SettingsStore onDisk;
+    LoadSettings(onDisk, state.folders.settings);
+    EXPECT_EQ(Read(onDisk, Keys::Groups), QStringLiteral("Work,\"My home\""));
+
+    state.settings.reset();
+    EXPECT_NO_THROW(SaveGroupList(state, {QStringLiteral("ignored")}));
+}
+
+TEST_F(RepositoryTest, SaveErrorReachesTheCallerAndKeepsTheTable)
+{
+    AttachRepositoryHooks(state);
+    addText(QStringLiteral("kept"));
+    state.folders.setWorking(m_dir.path() + QStringLiteral("/data/HoardlySettings/ClipboardContainer.stm/"));
+    EXPECT_THROW(addText(QStringLiteral("also kept")), IoError);
+    EXPECT_EQ(state.cdsClipboardData.storedCount(), 2);
+}

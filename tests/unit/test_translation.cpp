@@ -1,0 +1,95 @@
+#include "core/AtomicFile.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
+#include "core/Translation.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray utf16File(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+class TranslationTest : public ::testing::Test
+{
+protected:
+    TranslationTest() { Write(store, Keys::Language, QStringLiteral("Deutsch")); }
+    QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+    void writeLanguage(const QString &name, const QByteArray &bytes) { WriteFileAtomically(folder() + name + QStringLiteral(".clf"), bytes); }
+    QString tr(const QString &text) const { return Translate(store, folder(), text); }
+
+    QTemporaryDir m_dir;
+    SettingsStore store;
+};
+}
+
+TEST_F(TranslationTest, LooksUpTheStringsSection)
+{
+    writeLanguage(QStringLiteral("Deutsch"),
+                  utf16File(QStringLiteral("[Other]\r\nCancel=Nein\r\n[Strings]\r\n; comment\r\n  settings  =  R\u00e9glages  \r\n"
+                                           "Open=\"  \u00d6ffnen \"\r\nQuoted='''x'''\r\nMixed=\"y'\r\nEmpty=\r\nSettings=second\r\n"
+                                           "a=b=c\r\n[More]\r\nExit=Ende\r\n")));
+    const struct
+    {
+        QString english;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Settings"), QStringLiteral("R\u00e9glages")},       // keys ignore case; first wins
+        {QStringLiteral("SETTINGS"), QStringLiteral("R\u00e9glages")},
+        {QStringLiteral("Open"), QStringLiteral("  \u00d6ffnen ")},          // one pair of quotes goes
+        {QStringLiteral("Quoted"), QStringLiteral("''x''")},
+        {QStringLiteral("Mixed"), QStringLiteral("\"y'")},
+        {QStringLiteral("Empty"), QString()},
+        {QStringLiteral("a"), QStringLiteral("b=c")},                          // the first "=" ends the key
+        {QStringLiteral("a=b"), QStringLiteral("a=b")},
+        {QStringLiteral("Cancel"), QStringLiteral("Cancel")},                  // other sections are ignored
+        {QStringLiteral("Exit"), QStringLiteral("Exit")},
+        {QStringLiteral("Settings\r\nmore"), QStringLiteral("Settings\r\nmore")}, // a line break never matches
+        {QStringLiteral("Unknown"), QStringLiteral("Unknown")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tr(c.english), c.shown) << c.english.toStdString();
+}
+
+TEST_F(TranslationTest, EnglishOpensNoFile)
+{
+    writeLanguage(QStringLiteral("English"), utf16File(QStringLiteral("[Strings]\r\nSettings=Wrong\r\n")));
+    Write(store, Keys::Language, QStringLiteral("English"));
+    EXPECT_EQ(tr(QStringLiteral("Settings")), QStringLiteral("Settings"));
+    EXPECT_EQ(tr(QString(3000, QLatin1Char('x'))).size(), 3000); // no cap without a language
+    EXPECT_FALSE(OpenChosenLanguage(store, folder()).has_value());
+}
+
+TEST_F(TranslationTest, ResultsAreCutTo2047Characters)
+{
+    writeLanguage(QStringLiteral("Deutsch"), utf16File(QStringLiteral("[Strings]\r\nLong=") + QString(3000, QLatin1Char('y'))));
+    EXPECT_EQ(tr(QStringLiteral("Long")), QString(2047, QLatin1Char('y')));
+    EXPECT_EQ(tr(QString(3000, QLatin1Char('x'))), QString(2047, QLatin1Char('x')));
+    Write(store, Keys::Language, QStringLiteral("Missing"));
+    EXPECT_EQ(tr(QString(3000, QLatin1Char('x'))).size(), 2047);
+}
+
+TEST_F(TranslationTest, FileWithoutMarkIsLatin1AndIsReadAtEveryCall)
+{
+    writeLanguage(QStringLiteral("Deutsch"), QByteArray("[Strings]\nSettings=Einstellungen f\xFCr\n"));
+    EXPECT_EQ(tr(QStringLiteral("Settings")), QStringLiteral("Einstellungen f\u00fcr"));
+    writeLanguage(QStringLiteral("Deutsch"), QByteArray("[Strings]\nSettings=Optionen\n"));
+    EXPECT_EQ(tr(QStringLiteral("Settings")), QStringLiteral("Optionen"));
+}
+
+TEST_F(TranslationTest, LanguageNameCannotLeaveTheSettingsFolder)
+{
+    QTemporaryDir outside;
+    WriteFileAtomically(outside.path() + QStringLiteral("/evil.clf"), QByteArray("[Strings]\nSettings=Evil\n"));
+    for (const QString &name : {outside.path() + QStringLiteral("/evil"), QStringLiteral("../evil"), QStringLiteral("..")}) {
+        Write(store, Keys::Language, name);
+        EXPECT_EQ(tr(QStringLiteral("Settings")), QStringLiteral("Settings")) << name.toStdString();
+    }
+}

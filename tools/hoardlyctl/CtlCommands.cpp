@@ -1,0 +1,165 @@
+#include "CtlCommands.h"
+
+#include "JsonItems.h"
+
+#include "core/Errors.h"
+#include "core/Folders.h"
+#include "core/Repository.h"
+#include "core/SettingsFile.h"
+#include "core/SharedState.h"
+#include "core/WorkingFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTextStream>
+
+namespace {
+enum ExitCode { Done = 0, Usage = 1, Failure = 2 };
+
+const char *const kUsage =
+    "usage: hoardlyctl [--program-folder DIR] COMMAND\n"
+    "commands:\n"
+    "  settings get SECTION KEY\n"
+    "  settings set SECTION KEY VALUE\n"
+    "  count\n"
+    "  export --json\n"
+    "  import FILE.json\n";
+
+// A failure to report on stderr with exit code 2.
+struct CtlFailure
+{
+    QString message;
+};
+
+// Holds the working folder's instance lock while a writing command runs, so that Hoardly cannot start
+// on the folder meanwhile.
+class WriterLock
+{
+public:
+    explicit WriterLock(const Folders &folders) : m_lock(InstanceLockPath(folders.settings))
+    {
+        const QString &settingsFolder = folders.settings;
+        if (!QDir().mkpath(settingsFolder))
+            throw CtlFailure{QStringLiteral("Cannot create the settings folder \"%1\".").arg(settingsFolder)};
+        // Only a lock whose process is gone is stale; age alone says nothing about a long-running Hoardly.
+        m_lock.setStaleLockTime(0);
+        if (m_lock.tryLock(0))
+            return;
+        if (m_lock.error() == QLockFile::LockFailedError)
+            throw CtlFailure{QStringLiteral("Hoardly is running on the working folder \"%1\"; close it first.")
+                                 .arg(folders.working)};
+        throw CtlFailure{QStringLiteral("Cannot create the lock file \"%1\".").arg(InstanceLockPath(settingsFolder))};
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+// The repository of the settings folder in the current structure, read without changing anything.
+void loadItems(SharedState &state)
+{
+    const QString path = RepositoryFilePath(state.folders.settings);
+    try {
+        TakeStoredItems(state.cdsClipboardData, ReadRepositoryFile(path), *state.ui);
+    } catch (const PacketFormatError &e) {
+        throw CtlFailure{QStringLiteral("The repository file \"%1\" cannot be read: %2.").arg(path, QString::fromUtf8(e.what()))};
+    }
+}
+
+int settingsCommand(const QStringList &args, SharedState &state, QTextStream &out)
+{
+    if (args.size() == 4 && args[1] == QLatin1String("get")) {
+        LoadSettings(state.store(), state.folders.settings);
+        out << state.store().readString(args[2], args[3], QString()) << '\n';
+        return Done;
+    }
+    if (args.size() == 5 && args[1] == QLatin1String("set")) {
+        WriterLock lock(state.folders);
+        LoadSettings(state.store(), state.folders.settings);
+        state.store().writeString(args[2], args[3], args[4]);
+        SaveSettings(state.folders.settings, state.store());
+        return Done;
+    }
+    return Usage;
+}
+
+int importCommand(const QString &file, SharedState &state)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        throw CtlFailure{QStringLiteral("Cannot read \"%1\": %2").arg(file, input.errorString())};
+    std::vector<ImportedItem> items;
+    QString error;
+    if (!ItemsFromJson(input.readAll(), &items, &error))
+        throw CtlFailure{QStringLiteral("\"%1\" is not an item list: %2. Nothing was imported.").arg(file, error)};
+
+    WriterLock lock(state.folders);
+    loadItems(state);
+    ItemTable &table = state.cdsClipboardData;
+    {
+        ItemTableHooksSuspended suspended(table);
+        for (const ImportedItem &item : items) {
+            table.append();
+            for (const auto &[field, value] : item.values)
+                table.setValue(field, value);
+            table.post();
+        }
+    }
+    SaveRepository(state);
+    return Done;
+}
+
+int run(const QStringList &args, SharedState &state, QTextStream &out)
+{
+    const QString command = args.value(0);
+    if (command == QLatin1String("settings"))
+        return settingsCommand(args, state, out);
+    if (command == QLatin1String("count") && args.size() == 1) {
+        loadItems(state);
+        out << state.cdsClipboardData.storedCount() << '\n';
+        return Done;
+    }
+    if (command == QLatin1String("export") && args.size() == 2 && args[1] == QLatin1String("--json")) {
+        loadItems(state);
+        out << QString::fromUtf8(ItemsToJson(state.cdsClipboardData));
+        return Done;
+    }
+    if (command == QLatin1String("import") && args.size() == 2)
+        return importCommand(args[1], state);
+    return Usage;
+}
+} // namespace
+
+QString InstanceLockPath(const QString &settingsFolder)
+{
+    return settingsFolder + QStringLiteral("Hoardly.lock");
+}
+
+int RunHoardlyCtl(const QStringList &arguments, const QString &defaultProgramFolder, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments;
+    QString programFolder = defaultProgramFolder;
+    if (args.value(0) == QLatin1String("--program-folder")) {
+        if (args.size() < 2) {
+            err << kUsage;
+            return Usage;
+        }
+        programFolder = args[1];
+        args = args.mid(2);
+    }
+    SharedState state;
+    state.folders = Folders::forProgramFolder(QDir(programFolder).absolutePath());
+    state.folders.setWorking(ResolveWorkingFolder(state.folders.program));
+    try {
+        const int code = run(args, state, out);
+        if (code == Usage)
+            err << kUsage;
+        return code;
+    } catch (const CtlFailure &f) {
+        err << f.message << '\n';
+    } catch (const IoError &e) {
+        err << e.message() << '\n';
+    }
+    return Failure;
+}
