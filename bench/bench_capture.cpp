@@ -1,14 +1,17 @@
 // CPU time of one captured text item through the clipboard watcher's whole pass (formats, duplicate test,
-// limits, append, touch), with N items already stored. The repository file is not written: the pass
-// runs on the in-memory table with no save hook attached. The source detection is the real /proc walk.
+// limits, append, touch), with N items already stored. "limit" sets an item-count limit (every append then
+// orders the table by LastUsed); "save" attaches the repository hooks, so the append and the touch each
+// rewrite the repository file as the program does. The source detection is the real /proc walk.
 #include "capture/ClipboardWatcher.h"
 #include "core/DateTime.h"
+#include "core/Repository.h"
 #include "core/SettingsKeys.h"
 #include "core/SharedState.h"
 #include "platform/Clipboard.h"
 #include "platform/ProcessList.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -65,6 +68,11 @@ void BM_CaptureText(benchmark::State &bench)
     if (bench.range(1))
         Write(state.store(), Keys::LimitItems, 10000000);
     fill(state, int(bench.range(0)));
+    if (bench.range(2)) {
+        QDir().mkpath(state.folders.settings);
+        AttachRepositoryHooks(state);
+        SaveRepository(state);
+    }
     ClipboardWatcher watcher(state, nullptr);
 
     qint64 n = 0;
@@ -75,8 +83,8 @@ void BM_CaptureText(benchmark::State &bench)
     bench.counters["items"] = double(state.cdsClipboardData.storedCount());
 }
 BENCHMARK(BM_CaptureText)
-    ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
-    ->ArgNames({"stored", "limit"})
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgNames({"stored", "limit", "save"})
     ->Unit(benchmark::kMillisecond);
 }
 

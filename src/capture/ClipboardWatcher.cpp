@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/Translation.h"
 #include "core/uGeneral.h"
 #include "platform/Clipboard.h"
 #include "platform/HtmlFormat.h"
@@ -88,7 +89,7 @@ bool ClipboardWatcher::isPictureFormat(const QString &mime)
 
 QString ClipboardWatcher::translated(const QString &text) const
 {
-    return translate ? translate(text) : text;
+    return Translate(m_state.store(), m_state.folders.settings, text);
 }
 
 void ClipboardWatcher::WMDrawClipboard()

@@ -34,8 +34,6 @@ public:
     std::function<bool()> isActive;
     // Waits between two attempts of a failed pass; blocks the thread by default. Tests replace it.
     std::function<void(int ms)> wait;
-    // Translation of user-visible texts; the identity when unset.
-    std::function<QString(const QString &)> translate;
     // The picture branch: stores the clipboard picture as an image item (or finds it stored). Unset: the
     // picture is not taken (the pass counts as ignored).
     std::function<void(const QImage &picture)> storePicture;
