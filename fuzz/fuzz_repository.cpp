@@ -25,14 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         SilentUserInterface ui;
         ItemTable table;
-        const bool matched = packet.matchesCurrentStructure();
         TakeStoredItems(table, std::move(packet), ui);
+        // What the writer makes of the table reads back into the same table: writing it again gives the
+        // very same bytes.
         const QByteArray written = EncodeItemPacket(table);
-        // A packet of the current structure is written back byte for byte.
-        if (matched && written != plain)
-            std::abort();
-        const StoredPacket again = DecodeItemPacket(written);
-        if (int(again.records.size()) != table.storedCount())
+        ItemTable again;
+        TakeStoredItems(again, DecodeItemPacket(written), ui);
+        if (again.storedCount() != table.storedCount() || EncodeItemPacket(again) != written)
             std::abort();
     }
     return 0;

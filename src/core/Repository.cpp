@@ -97,7 +97,9 @@ StoredPacket ReadRepositoryFile(const QString &path)
             empty.mapping.push_back(i);
         return empty;
     }
-    return DecodeItemPacket(Unscrambled(ReadWholeFile(path)));
+    QByteArray bytes = ReadWholeFile(path);
+    UnscrambleInPlace(bytes);
+    return DecodeItemPacket(bytes);
 }
 
 void LoadRepository(SharedState &state, const QString &folder)
@@ -109,7 +111,7 @@ void LoadRepository(SharedState &state, const QString &folder)
     }
     StoredPacket packet;
     try {
-        packet = DecodeItemPacket(Unscrambled(ReadWholeFile(path)));
+        packet = ReadRepositoryFile(path);
     } catch (const PacketFormatError &e) {
         setDamagedFileAside(state, folder, path, QString::fromUtf8(e.what()));
         return;
@@ -124,7 +126,15 @@ void LoadRepository(SharedState &state)
 
 void SaveRepository(SharedState &state)
 {
-    WriteFileAtomically(RepositoryFilePath(state.folders.settings), Scrambled(EncodeItemPacket(state.cdsClipboardData)));
+    // The save runs after every change: the buffer keeps its pages from one save to the next, and the
+    // scrambling happens in it, so a save touches no fresh memory.
+    thread_local QByteArray buffer;
+    EncodeItemPacket(state.cdsClipboardData, buffer);
+    ScrambleInPlace(buffer);
+    WriteFileAtomically(RepositoryFilePath(state.folders.settings), buffer);
+    // A much smaller repository (after a bulk delete) need not keep the memory of a larger one.
+    if (buffer.capacity() > 4 * buffer.size() + (1 << 20))
+        buffer = QByteArray();
 }
 
 bool TakeStoredItems(ItemTable &table, StoredPacket packet, IUserInterface &ui)

@@ -12,6 +12,9 @@ constexpr quint32 kMaxFields = 256;
 constexpr quint32 kMaxNameLength = 256;
 constexpr quint8 kValuePresent = 0;
 constexpr quint8 kValueNull = 1;
+// Length fields of texts: the count of characters, with the top bit set for one byte per character.
+constexpr quint32 kNarrowText = 0x80000000u;
+constexpr quint32 kLengthMask = 0x7FFFFFFFu;
 
 bool isText(FieldType type)
 {
@@ -38,6 +41,22 @@ qsizetype fixedSize(FieldType type)
     return 0;
 }
 
+// Values read straight from the variant when it holds the field's own type (the table stores them so);
+// the general conversions are only a fallback. This keeps the save path free of copies and lookups.
+template <typename T> T valueAs(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<T>())
+        return *static_cast<const T *>(v.constData());
+    return v.value<T>();
+}
+
+qsizetype textLength(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return static_cast<const QString *>(v.constData())->size();
+    return v.toString().size();
+}
+
 // Writes into a buffer sized beforehand; no bounds checks, the size pass guarantees room.
 class Writer
 {
@@ -54,10 +73,26 @@ public:
         qToLittleEndian(v, m_p);
         m_p += sizeof(T);
     }
+    // A text whose characters all lie below 256 takes one byte per character, marked in its length
+    // field; any other takes UTF-16. The narrow copy is written first and kept when it turns out whole.
     void text(const QString &s)
     {
-        number(quint32(s.size()));
-        units(s);
+        const qsizetype n = s.size();
+        Q_ASSERT(n <= qsizetype(kLengthMask));
+        const ushort *u = s.utf16();
+        char *narrow = m_p + 4;
+        ushort seen = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            seen |= u[i];
+            narrow[i] = char(u[i]);
+        }
+        if (seen <= 0xFF) {
+            number(quint32(n) | kNarrowText);
+            m_p += n;
+        } else {
+            number(quint32(n));
+            units(s);
+        }
     }
     void units(const QString &s)
     {
@@ -87,7 +122,7 @@ qsizetype valueSize(FieldType type, const QVariant &v)
         return 1;
     qsizetype size = 1 + fixedSize(type);
     if (isText(type))
-        size += v.toString().size() * 2;
+        size += textLength(v) * 2;
     return size;
 }
 
@@ -115,21 +150,24 @@ void writeValue(Writer &w, FieldType type, const QVariant &v)
     switch (type) {
     case FieldType::AutoInc:
     case FieldType::Integer:
-        w.number(qint32(v.toInt()));
+        w.number(qint32(valueAs<int>(v)));
         break;
     case FieldType::LargeInt:
-        w.number(qint64(v.toLongLong()));
+        w.number(qint64(valueAs<qint64>(v)));
         break;
     case FieldType::DateTime:
     case FieldType::Float:
-        w.number(v.toDouble());
+        w.number(valueAs<double>(v));
         break;
     case FieldType::Boolean:
-        w.number(quint8(v.toBool() ? 1 : 0));
+        w.number(quint8(valueAs<bool>(v) ? 1 : 0));
         break;
     case FieldType::String:
     case FieldType::WideMemo:
-        w.text(v.toString());
+        if (v.metaType() == QMetaType::fromType<QString>())
+            w.text(*static_cast<const QString *>(v.constData()));
+        else
+            w.text(v.toString());
         break;
     }
 }
@@ -158,6 +196,13 @@ public:
         const T v = qFromLittleEndian<T>(m_p);
         m_p += sizeof(T);
         return v;
+    }
+    QString latin1(qsizetype count)
+    {
+        need(count);
+        const QString s = QString::fromLatin1(reinterpret_cast<const char *>(m_p), count);
+        m_p += count;
+        return s;
     }
     QString units(qsizetype count)
     {
@@ -202,7 +247,10 @@ QVariant readValue(Reader &r, FieldType type)
     }
     case FieldType::String:
     case FieldType::WideMemo:
-        return r.units(r.number<quint32>());
+    {
+        const quint32 length = r.number<quint32>();
+        return (length & kNarrowText) ? r.latin1(length & kLengthMask) : r.units(length);
+    }
     }
     return QVariant();
 }
@@ -243,25 +291,32 @@ bool StoredPacket::matchesCurrentStructure() const
 
 QByteArray EncodeItemPacket(const ItemTable &table)
 {
+    QByteArray out;
+    EncodeItemPacket(table, out);
+    return out;
+}
+
+void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
+{
     const auto &fields = ItemFieldDefs();
     const int count = table.storedCount();
-    // One pass to size the buffer, one to fill it: the file is written from a single allocation.
+    // One pass to size the buffer for the widest form of every text, one to fill it; the buffer is then
+    // cut to what was written. The file is written from this single allocation.
     qsizetype size = headerSize(fields);
     for (int row = 0; row < count; ++row) {
         const ItemRecord &rec = table.storedRecord(row);
         for (int f = 0; f < ItemFieldCount; ++f)
             size += valueSize(fields[size_t(f)].type, rec.values[size_t(f)]);
     }
-    QByteArray out(size, Qt::Uninitialized);
-    Writer w(out.data());
+    buffer.resize(size);
+    Writer w(buffer.data());
     writeHeader(w, fields, quint32(count));
     for (int row = 0; row < count; ++row) {
         const ItemRecord &rec = table.storedRecord(row);
         for (int f = 0; f < ItemFieldCount; ++f)
             writeValue(w, fields[size_t(f)].type, rec.values[size_t(f)]);
     }
-    Q_ASSERT(w.position() == out.data() + out.size());
-    return out;
+    buffer.resize(w.position() - buffer.constData());
 }
 
 QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records)
@@ -276,6 +331,7 @@ QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vect
     for (const auto &rec : records)
         for (size_t f = 0; f < fields.size(); ++f)
             writeValue(w, fields[f].type, f < rec.size() ? rec[f] : QVariant());
+    out.resize(w.position() - out.constData());
     return out;
 }
 

@@ -7,8 +7,8 @@
 
 // The repository file's content before scrambling: a magic text and format version, the stored record
 // structure (field count, then each field's name, type and size), the record count and every record with
-// each value behind a null flag. Numbers are little-endian; texts are UTF-16 LE behind their length in
-// code units.
+// each value behind a null flag. Numbers are little-endian; a text is its length in UTF-16 code units,
+// then one byte per character when all lie below 256 (marked by the length's top bit), else UTF-16 LE.
 
 // A stored packet read back. Values of stored fields that the current record also has are placed at that
 // field's position, still in their stored type; values of other stored fields are dropped.
@@ -31,6 +31,9 @@ public:
 
 // Every record of the table in stored order, with the current structure.
 QByteArray EncodeItemPacket(const ItemTable &table);
+// The same into a buffer that keeps its memory between calls: a large fresh allocation costs a page fault
+// per 4 KB on first touch, which would be most of the time of a save.
+void EncodeItemPacket(const ItemTable &table, QByteArray &buffer);
 // Throws PacketFormatError. Counts and lengths are checked against the bytes present before anything is
 // allocated for them, so hostile input costs at most a small multiple of its own size.
 StoredPacket DecodeItemPacket(const QByteArray &bytes);

@@ -54,3 +54,79 @@ QByteArray Unscrambled(const QByteArray &scrambled, ScramblerKey key)
                     reinterpret_cast<uint8_t *>(out.data()), key, size_t(out.size()));
     return out;
 }
+
+namespace {
+// Scrambling knows every plain byte beforehand, and only the low byte L of the state feeds forward:
+// L' = (m * (p + L) + a) mod 256, m and a being the low bytes of the multiplier and addend. That is linear
+// in L: after k bytes of a segment, L = m^k * L_start + D_k, where D runs the same recurrence from 0. So
+// the buffer is cut into segments; a first pass runs their D chains side by side, the true start state
+// of each segment follows from the previous one, and a second pass scrambles all segments side by side.
+// Independent chains keep the processor busy where one chain waits on every multiplication.
+constexpr int kChains = 4;
+constexpr qsizetype kMinParallelBytes = qsizetype(1) << 15;
+
+void scrambleSerial(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        const uint8_t plain = p[i];
+        p[i] = plain ^ static_cast<uint8_t>(state >> 8);
+        state = nextState(state, plain, key);
+    }
+}
+
+void scrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
+{
+    const uint8_t m = static_cast<uint8_t>(key.multiplier), a = static_cast<uint8_t>(key.addend);
+    uint8_t power[64]; // m^k; an odd m has m^64 = 1 modulo 256
+    power[0] = 1;
+    for (int k = 1; k < 64; ++k)
+        power[k] = static_cast<uint8_t>(power[k - 1] * m);
+    const qsizetype seg = (n / kChains) & ~qsizetype(63); // the last segment also takes the rest
+
+    // D after all but the last byte of every segment that has a successor.
+    uint8_t d[kChains] = {};
+    for (qsizetype k = 0; k + 1 < seg; ++k) {
+#pragma GCC unroll 4
+        for (int j = 0; j < kChains - 1; ++j)
+            d[j] = static_cast<uint8_t>(m * static_cast<uint8_t>(d[j] + p[j * seg + k]) + a);
+    }
+    uint16_t state[kChains];
+    state[0] = key.start;
+    for (int j = 0; j + 1 < kChains; ++j) {
+        const qsizetype last = j * seg + seg - 1;
+        const uint8_t lowAtLast = static_cast<uint8_t>(power[(seg - 1) & 63] * static_cast<uint8_t>(state[j]) + d[j]);
+        state[j + 1] = nextState(static_cast<uint16_t>(lowAtLast), p[last], key);
+    }
+
+    for (qsizetype k = 0; k < seg; ++k) {
+#pragma GCC unroll 4
+        for (int j = 0; j < kChains; ++j) {
+            uint8_t &q = p[j * seg + k];
+            const uint8_t plain = q;
+            q = plain ^ static_cast<uint8_t>(state[j] >> 8);
+            state[j] = nextState(state[j], plain, key);
+        }
+    }
+    scrambleSerial(p + kChains * seg, n - kChains * seg, state[kChains - 1], key);
+}
+} // namespace
+
+void ScrambleInPlace(QByteArray &bytes, ScramblerKey key)
+{
+    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
+    if (bytes.size() >= kMinParallelBytes && (key.multiplier & 1))
+        scrambleSegmented(p, bytes.size(), key);
+    else
+        scrambleSerial(p, bytes.size(), key.start, key);
+}
+
+void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key)
+{
+    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
+    uint16_t state = key.start;
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+        const uint8_t plain = p[i] ^ static_cast<uint8_t>(state >> 8);
+        p[i] = plain;
+        state = nextState(state, plain, key);
+    }
+}

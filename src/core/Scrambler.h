@@ -22,3 +22,8 @@ bool UnscrambleBytes(const uint8_t *source, size_t sourceLength, uint8_t *target
 
 QByteArray Scrambled(const QByteArray &plain, ScramblerKey key = DataFileKey());
 QByteArray Unscrambled(const QByteArray &scrambled, ScramblerKey key = DataFileKey());
+
+// The same transformations done in the buffer itself, without a second buffer of the file's size. Each
+// position is read before it is written, so the result equals the two-buffer form.
+void ScrambleInPlace(QByteArray &bytes, ScramblerKey key = DataFileKey());
+void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key = DataFileKey());

@@ -184,6 +184,14 @@ TEST_F(HoardlyCtlTest, WritingCommandsRefuseWhileHoardlyRuns)
     EXPECT_FALSE(QFileInfo::exists(program() + QStringLiteral("data/HoardlySettings/HoardlySettings.stm")));
     EXPECT_EQ(ctl({QStringLiteral("import"), writeJson("[]")}).code, 2);
     EXPECT_EQ(ctl({QStringLiteral("count")}).out, QStringLiteral("3\n")); // reading is fine
+
+    // A Hoardly that has run for hours holds an old lock file: its age alone does not make it stale.
+    QFile lockFile(program() + QStringLiteral("data/HoardlySettings/Hoardly.lock"));
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 3600), QFileDevice::FileModificationTime));
+    lockFile.close();
+    EXPECT_EQ(ctl({QStringLiteral("import"), writeJson("[]")}).code, 2);
+
     running.unlock();
     EXPECT_EQ(ctl({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("Email"), QStringLiteral("Port"),
                    QStringLiteral("1")}).code, 0);

@@ -364,3 +364,17 @@ TEST_F(RepositoryTest, SaveErrorReachesTheCallerAndKeepsTheTable)
     EXPECT_THROW(addText(QStringLiteral("also kept")), IoError);
     EXPECT_EQ(state.cdsClipboardData.storedCount(), 2);
 }
+
+TEST_F(RepositoryTest, TextsBelow256TakeOneBytePerCharacter)
+{
+    const QString narrow = QString(1000, QChar(0xFF)) + QStringLiteral("\r\n");
+    const QString wide = QString(999, QLatin1Char('a')) + QChar(0x100);
+    for (const QString &content : {narrow, wide}) {
+        state.cdsClipboardData.clear();
+        addText(content);
+        SaveRepository(state);
+        const qint64 size = QFileInfo(repositoryPath()).size();
+        EXPECT_EQ(size > 2000, content == wide) << size;
+        EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records[0].values[fTheContent].toString(), content);
+    }
+}

@@ -52,3 +52,22 @@ TEST(Scrambler, LengthMismatchReturnsFalseAndLeavesTarget)
     for (uint8_t t : target)
         EXPECT_EQ(t, 9);
 }
+
+TEST(Scrambler, InPlaceFormsEqualTheTwoBufferForms)
+{
+    std::mt19937 rng(11);
+    const ScramblerKey keys[] = {DataFileKey(), {3, 7, 0xFFFF}, {256, 1, 0}, {0x1235, 0xFFFF, 0x0100}};
+    for (const ScramblerKey key : keys) {
+        // Sizes around the point where long buffers are cut into segments, and odd remainders.
+        for (qsizetype size : {0, 1, 63, 4096, 32767, 32768, 32769, 40000, 100003, 1 << 20}) {
+            QByteArray plain(size, Qt::Uninitialized);
+            for (char &c : plain)
+                c = char(rng() & (size % 2 ? 0xFF : 0x03)); // also long runs of few values
+            QByteArray inPlace = plain;
+            ScrambleInPlace(inPlace, key);
+            ASSERT_EQ(inPlace, Scrambled(plain, key)) << size << " key " << key.multiplier;
+            UnscrambleInPlace(inPlace, key);
+            ASSERT_EQ(inPlace, plain) << size;
+        }
+    }
+}

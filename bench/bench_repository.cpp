@@ -1,0 +1,155 @@
+// The repository file is rewritten after every single change, so saving must stay close to the cost of
+// writing the same bytes plainly; loading must stay well under a second at 100,000 items.
+#include "core/AtomicFile.h"
+#include "core/Repository.h"
+#include "core/Scrambler.h"
+#include "core/SharedState.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+// A state over a temporary folder holding n items of about 300 characters each.
+struct Fixture
+{
+    explicit Fixture(int n)
+    {
+        state.folders = Folders::forProgramFolder(dir.path());
+        QDir().mkpath(state.folders.settings);
+        ItemTable &t = state.cdsClipboardData;
+        const QString filler(260, QLatin1Char('x'));
+        for (int i = 0; i < n; ++i) {
+            t.append();
+            const QString content = QStringLiteral("item %1 ").arg(i) + filler + QStringLiteral("\r\n");
+            t.setValue(fCaption, content.left(30));
+            t.setValue(fTheContent, content);
+            t.setValue(fLastUsed, 46000.0 + i / 1000.0);
+            t.setValue(fCopiedFrom, QStringLiteral("Editor"));
+            t.setValue(fContentType, 0);
+            t.setValue(fProtected, false);
+            t.setValue(fFavorite, false);
+            t.setValue(fTimesUsed, qint64(i % 17));
+            t.setValue(fApplicationName, QStringLiteral("kate"));
+            t.setValue(fReminderDate, 0.0);
+            t.setValue(fItemSize, content.size() / 1024.0);
+            t.setValue(fWithReminder, 0);
+            t.post();
+        }
+    }
+    QTemporaryDir dir;
+    SharedState state;
+};
+
+void BM_SaveRepository(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    for (auto _ : s)
+        SaveRepository(f.state);
+    const qint64 bytes = QFileInfo(RepositoryFilePath(f.state.folders.settings)).size();
+    s.counters["file_MB"] = double(bytes) / 1e6;
+    s.SetBytesProcessed(s.iterations() * bytes);
+}
+
+// The same number of bytes written plainly through a buffered stream, for comparison.
+void BM_PlainBufferedWrite(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    SaveRepository(f.state);
+    const qint64 bytes = QFileInfo(RepositoryFilePath(f.state.folders.settings)).size();
+    const QByteArray data(bytes, 'p');
+    const QByteArray path = QFile::encodeName(f.state.folders.settings + QStringLiteral("plain.bin"));
+    for (auto _ : s) {
+        std::FILE *out = std::fopen(path.constData(), "wb");
+        std::fwrite(data.constData(), 1, size_t(data.size()), out);
+        std::fclose(out);
+    }
+    s.SetBytesProcessed(s.iterations() * bytes);
+}
+
+void BM_LoadRepository(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    SaveRepository(f.state);
+    SharedState loaded;
+    loaded.folders = f.state.folders;
+    for (auto _ : s) {
+        LoadRepository(loaded);
+        benchmark::DoNotOptimize(loaded.cdsClipboardData.storedCount());
+    }
+}
+
+void BM_FindContent(benchmark::State &s)
+{
+    Fixture f(100000);
+    const QString present = f.state.cdsClipboardData.storedRecord(99999).values[fTheContent].toString();
+    const QString absent = present + QStringLiteral("!");
+    for (auto _ : s) {
+        benchmark::DoNotOptimize(f.state.cdsClipboardData.findStoredRowByContent(present));
+        benchmark::DoNotOptimize(f.state.cdsClipboardData.findStoredRowByContent(absent));
+    }
+}
+}
+
+BENCHMARK(BM_SaveRepository)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBufferedWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRepository)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindContent)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
+
+namespace {
+void BM_EncodeOnly(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    for (auto _ : s)
+        benchmark::DoNotOptimize(EncodeItemPacket(f.state.cdsClipboardData));
+}
+void BM_ScrambleOnly(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    const QByteArray plain = EncodeItemPacket(f.state.cdsClipboardData);
+    for (auto _ : s)
+        benchmark::DoNotOptimize(Scrambled(plain));
+}
+void BM_ScrambleInPlaceOnly(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    QByteArray buffer = EncodeItemPacket(f.state.cdsClipboardData);
+    for (auto _ : s)
+        ScrambleInPlace(buffer);
+}
+void BM_UnscrambleInPlaceOnly(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    QByteArray buffer = EncodeItemPacket(f.state.cdsClipboardData);
+    for (auto _ : s)
+        UnscrambleInPlace(buffer);
+}
+void BM_DecodeOnly(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    const QByteArray plain = EncodeItemPacket(f.state.cdsClipboardData);
+    for (auto _ : s)
+        benchmark::DoNotOptimize(DecodeItemPacket(plain));
+}
+}
+BENCHMARK(BM_EncodeOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrambleOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrambleInPlaceOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnscrambleInPlaceOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+namespace {
+void BM_AtomicWriteOnly(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    const QByteArray plain = EncodeItemPacket(f.state.cdsClipboardData);
+    const QString path = f.state.folders.settings + QStringLiteral("atomic.bin");
+    for (auto _ : s)
+        WriteFileAtomically(path, plain);
+}
+}
+BENCHMARK(BM_AtomicWriteOnly)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,49 @@
+#include "LoadSettingsAndItems.h"
+
+#include "WorkingFolderSwitch.h"
+#include "core/SettingsFile.h"
+#include "core/SharedState.h"
+
+#include <exception>
+
+namespace {
+class BusyCursor
+{
+public:
+    explicit BusyCursor(IUserInterface &ui) : m_ui(ui) { m_ui.setBusyCursor(true); }
+    ~BusyCursor() { m_ui.setBusyCursor(false); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    IUserInterface &m_ui;
+};
+}
+
+bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
+{
+    BusyCursor busy(*state.ui);
+    bool switched = false;
+    std::exception_ptr settingsError;
+    try {
+        LoadSettings(state.store(), state.folders.settings);
+        const QString target = WorkingFolderToSwitchTo(state.folders);
+        if (!target.isEmpty()) {
+            state.folders.setWorking(target);
+            LoadSettings(state.store(), state.folders.settings);
+            switched = true;
+        }
+    } catch (...) {
+        settingsError = std::current_exception();
+    }
+    if (reloadItems || switched)
+        ReloadItems(state);
+    if (settingsError)
+        std::rethrow_exception(settingsError);
+    return switched;
+}
+
+void ReloadItems(SharedState &state)
+{
+    state.cdsClipboardData.clear();
+}

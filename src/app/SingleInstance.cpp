@@ -1,0 +1,78 @@
+#include "SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+namespace {
+const QByteArray ActivateMessage = QByteArrayLiteral("activate\n");
+}
+
+SingleInstance::SingleInstance(const QString &workingFolder, const QString &settingsFolder, QObject *parent)
+    : QObject(parent), m_serverName(serverName(workingFolder)), m_lock(settingsFolder + QStringLiteral("Hoardly.lock"))
+{
+    // A lock is stale only when its process is gone, never because it is old: a run lasts for days.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+    m_lock.unlock();
+}
+
+QString SingleInstance::serverName(const QString &workingFolder)
+{
+    const QByteArray hash = QCryptographicHash::hash(workingFolder.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("hoardly-") + QString::fromLatin1(hash.left(24));
+}
+
+bool SingleInstance::acquire()
+{
+    if (!m_lock.tryLock(0) && m_lock.error() == QLockFile::LockFailedError) {
+        signalRunningInstance();
+        return false;
+    }
+    // Any other failure means the folder cannot hold a lock at all (e.g. it is read-only): run unguarded
+    // rather than not at all.
+    listen();
+    return true;
+}
+
+void SingleInstance::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // We hold the lock, so a socket left by a crashed run is nobody's: remove it and listen again.
+    if (!m_server->listen(m_serverName)) {
+        QLocalServer::removeServer(m_serverName);
+        m_server->listen(m_serverName);
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->readAll().contains(ActivateMessage.trimmed()))
+                    emit activationRequested();
+            });
+        }
+    });
+}
+
+void SingleInstance::signalRunningInstance() const
+{
+    // The running instance may still be starting: give its server a moment to appear.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(m_serverName);
+        if (socket.waitForConnected(250)) {
+            socket.write(ActivateMessage);
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return;
+        }
+        QThread::msleep(100);
+    }
+}

@@ -1,0 +1,36 @@
+#include "StartupSteps.h"
+
+#include "core/Errors.h"
+#include "core/FileHelpers.h"
+#include "core/Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+bool IsUpdaterExecutable(const QString &executablePath)
+{
+    return QFileInfo(executablePath).fileName().toLower() == QLatin1String("hup");
+}
+
+void CreateStartupFolders(const Folders &folders)
+{
+    for (const QString &folder : {folders.working, folders.settings, folders.temp, folders.versions, folders.unzip}) {
+        if (!QDir().mkpath(folder))
+            throw IoError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
+    }
+}
+
+void DeleteLeftovers(const Folders &folders)
+{
+    for (const char *name : {"playable.html", "hItem.html", "Images.stm"})
+        DeleteFileOrThrow(folders.settings + QLatin1String(name));
+
+    const QString updater = folders.program + QStringLiteral("hup");
+    if (QFileInfo::exists(updater)) {
+        // The updater started this program and ends right after; give it time to let go of its file.
+        QThread::msleep(1500);
+        DeleteFileOrThrow(updater);
+    }
+    DeleteFileOrThrow(folders.program + QStringLiteral("newversion"));
+}

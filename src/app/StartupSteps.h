@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+struct Folders;
+
+// The executable runs as its own updater when its file name, lower-cased, is "hup".
+bool IsUpdaterExecutable(const QString &executablePath);
+
+// Creates the working, settings, temp, versions and unzip folders, each when missing. Throws IoError.
+void CreateStartupFolders(const Folders &folders);
+
+// Removes the preview pages and the old image list of the settings folder, and the updater's copies
+// ("hup", "newversion") in the program folder; "hup" only after its process had time to end.
+// Throws IoError.
+void DeleteLeftovers(const Folders &folders);

@@ -1,0 +1,53 @@
+#include "TrayController.h"
+
+#include "items/Glyphs.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+TrayController::TrayController(QObject *parent) : QObject(parent), m_menu(std::make_unique<QMenu>())
+{
+    m_menu->setObjectName(QStringLiteral("pmMain"));
+    m_exit = m_menu->addAction(QStringLiteral("Exit"));
+    m_exit->setObjectName(QStringLiteral("Exit1"));
+    connect(m_exit, &QAction::triggered, this, &TrayController::exitChosen);
+
+    m_icon = new QSystemTrayIcon(Glyphs::application(), this);
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            emit leftClicked();
+    });
+}
+
+TrayController::~TrayController()
+{
+    remove();
+}
+
+QString TrayController::tipText(const QString &stateText)
+{
+    return (QStringLiteral("Hoardly - ") + stateText).left(127);
+}
+
+bool TrayController::available()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayController::setTip(const QString &stateText)
+{
+    m_icon->setToolTip(tipText(stateText));
+}
+
+void TrayController::show()
+{
+    m_icon->show();
+}
+
+void TrayController::remove()
+{
+    if (m_icon)
+        m_icon->hide();
+}

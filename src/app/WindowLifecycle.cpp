@@ -1,0 +1,25 @@
+#include "WindowLifecycle.h"
+
+#include "core/SettingsKeys.h"
+#include "core/SharedState.h"
+#include "items/UiText.h"
+
+WindowLifecycle::CloseAction WindowLifecycle::closeRequested(CloseSource source) const
+{
+    if (m_state.fCloseForUpdate || !m_state.settings)
+        return CloseAction::Close;
+    const SettingsStore &store = *m_state.settings;
+    if (source == CloseSource::WindowManager && Read(store, Keys::MinimizeX))
+        return CloseAction::Minimise;
+    if (!Read(store, Keys::ConfirmExit))
+        return CloseAction::Close;
+    using Button = IUserInterface::Button;
+    const Button answer = m_state.ui->ask(UiText(m_state, QStringLiteral("Are you sure you want to exit")) + QLatin1Char('?'),
+                                          {Button::Yes, Button::No});
+    return answer == Button::Yes ? CloseAction::Close : CloseAction::Stay;
+}
+
+void WindowLifecycle::sessionEnding()
+{
+    m_state.fCloseForUpdate = true;
+}

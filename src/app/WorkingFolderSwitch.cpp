@@ -1,0 +1,14 @@
+#include "WorkingFolderSwitch.h"
+
+#include "core/Folders.h"
+#include "core/WorkingFolder.h"
+
+#include <QFileInfo>
+
+QString WorkingFolderToSwitchTo(const Folders &folders)
+{
+    const QString target = GetCurrentWorkingFolder(folders.program);
+    if (target == folders.working || !QFileInfo(target + QStringLiteral("HoardlySettings")).isDir())
+        return {};
+    return target;
+}

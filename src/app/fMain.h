@@ -1,0 +1,92 @@
+#pragma once
+#include "MainWindowUi.h"
+#include "WindowLifecycle.h"
+#include "core/SharedState.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class IWindowStack;
+class IoError;
+class QTimer;
+class SingleInstance;
+class TrayController;
+
+// The main window: owns the shared state for the whole run, starts the program up, lives in the
+// notification area and shuts everything down in order.
+class TfrmMain final : public QMainWindow, public IUserInterface
+{
+    Q_OBJECT
+public:
+    // executablePath: the running program's file; its folder is the program folder.
+    explicit TfrmMain(const QString &executablePath, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    enum class StartResult { Running, UpdaterMode, AlreadyRunning };
+    // The creation step. AlreadyRunning: another instance of the same working folder holds it and was
+    // asked to come to the front; this one has written nothing and must end without showing itself.
+    StartResult FormCreate();
+
+    SharedState &shared() { return m_state; }
+    const MainWindowUi &components() const { return m_ui; }
+    QTimer *Timer2 = nullptr;
+
+    void RestoreWindowPosition();
+    bool IsWindowCovered() const;
+    void UpdateNoItemsLabel();
+    void FocusFirstRecord();
+
+    // IUserInterface
+    Button ask(const QString &text, const QList<Button> &buttons) override;
+    void showMessage(const QString &text) override;
+    void setStatusText(const QString &text) override;
+    void showAlert(const QString &caption, const QString &text, int displayMs) override;
+    void closeAlerts() override;
+    void setBusyCursor(bool busy) override;
+    void processEvents() override;
+    void beginItemUpdate() override;
+    void endItemUpdate() override;
+    void focusCurrentItem() override;
+    void showLastCopied(const QString &caption, int contentType) override;
+    void clearLastCopied() override;
+
+signals:
+    // The window has closed for good and shut everything down: the program may end.
+    void shutDown();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormActivate();
+    void FormClose();
+    void cbActiveClick();
+    void cxSplitter1Moved();
+    void TrayIconClick();
+    void Exit1Click();
+    void Timer2Timer();
+    void SessionEnding();
+
+    void MinimizeApp();
+    void RestoreFromTray();
+    bool acquireInstance();
+    void saveSettings();
+    void updateTrayTip();
+    void report(const IoError &error);
+
+    SharedState m_state;
+    QString m_executablePath;
+    MainWindowUi m_ui;
+    WindowLifecycle m_lifecycle{m_state};
+    std::unique_ptr<TrayController> m_tray;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<IWindowStack> m_windowStack;
+    bool m_updaterMode = false;
+    bool m_started = false;
+    bool m_activationPending = true;
+    int m_busyDepth = 0;
+};
