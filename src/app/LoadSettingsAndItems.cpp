@@ -1,6 +1,7 @@
 #include "LoadSettingsAndItems.h"
 
 #include "WorkingFolderSwitch.h"
+#include "core/Repository.h"
 #include "core/SettingsFile.h"
 #include "core/SharedState.h"
 
@@ -45,5 +46,8 @@ bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
 
 void ReloadItems(SharedState &state)
 {
-    state.cdsClipboardData.clear();
+    // Every post and delete saves the repository from now on.
+    AttachRepositoryHooks(state);
+    LoadRepository(state);
+    state.ui->updateNoItemsLabel();
 }

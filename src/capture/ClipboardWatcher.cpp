@@ -123,7 +123,10 @@ bool ClipboardWatcher::isSecret()
 
 void ClipboardWatcher::runNotice()
 {
-    if ((isActive && !isActive()) || !Read(m_state.store(), Keys::ClipboardAsSource) || !m_state.clipboard)
+    // During the last moments of shutdown the settings are gone: nothing is captured any more.
+    if (!m_state.settings || !m_state.clipboard)
+        return;
+    if ((isActive && !isActive()) || !Read(m_state.store(), Keys::ClipboardAsSource))
         return;
     if (isSecret()) {
         m_state.CopyFromWithin = false;
