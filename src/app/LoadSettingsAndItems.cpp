@@ -1,6 +1,7 @@
 #include "LoadSettingsAndItems.h"
 
 #include "WorkingFolderSwitch.h"
+#include "core/Repository.h"
 #include "core/SettingsFile.h"
 #include "core/SharedState.h"
 
@@ -45,5 +46,6 @@ bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
 
 void ReloadItems(SharedState &state)
 {
-    state.cdsClipboardData.clear();
+    LoadRepository(state);
+    FixContentOnce(state);
 }

@@ -9,6 +9,8 @@
 #include "WorkingFolderSwitch.h"
 #include "core/Errors.h"
 #include "core/FileHelpers.h"
+#include "core/Limits.h"
+#include "core/Repository.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsKeys.h"
 #include "items/Glyphs.h"
@@ -99,6 +101,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         report(e);
     }
     m_state.VersionChecked = false;
+    AttachRepositoryHooks(m_state);
     try {
         LoadSettingsAndItems(m_state, true);
     } catch (const IoError &e) {
@@ -110,6 +113,11 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         report(e);
     }
     RestoreWindowPosition();
+    try {
+        PurgeOldItems(m_state);
+    } catch (const IoError &e) {
+        report(e);
+    }
 
     const SettingsStore &store = m_state.store();
     const int splitterTotal = qMax(m_ui.cxSplitter1->height(), height());
