@@ -46,8 +46,6 @@ bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
 
 void ReloadItems(SharedState &state)
 {
-    // Every post and delete saves the repository from now on.
-    AttachRepositoryHooks(state);
     LoadRepository(state);
-    state.ui->updateNoItemsLabel();
+    FixContentOnce(state);
 }

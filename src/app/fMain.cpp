@@ -11,6 +11,8 @@
 #include "capture/ClipboardWatcher.h"
 #include "core/Errors.h"
 #include "core/FileHelpers.h"
+#include "core/Limits.h"
+#include "core/Repository.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsKeys.h"
 #include "items/Glyphs.h"
@@ -108,6 +110,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         report(e);
     }
     m_state.VersionChecked = false;
+    AttachRepositoryHooks(m_state);
     try {
         LoadSettingsAndItems(m_state, true);
     } catch (const IoError &e) {
@@ -119,6 +122,11 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         report(e);
     }
     RestoreWindowPosition();
+    try {
+        PurgeOldItems(m_state);
+    } catch (const IoError &e) {
+        report(e);
+    }
 
     const SettingsStore &store = m_state.store();
     const int splitterTotal = qMax(m_ui.cxSplitter1->height(), height());
