@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/FileSizeLimit.h"
+
 namespace {
 // Remembers the messages shown to the user.
 class RecordingUi final : public IUserInterface
@@ -356,13 +358,19 @@ TEST_F(RepositoryTest, SaveGroupListWritesCommaTextToTheSettingsFile)
     EXPECT_NO_THROW(SaveGroupList(state, {QStringLiteral("ignored")}));
 }
 
-TEST_F(RepositoryTest, SaveErrorReachesTheCallerAndKeepsTheTable)
+TEST_F(RepositoryTest, SaveErrorReachesTheCallerAndKeepsTableAndFile)
 {
     AttachRepositoryHooks(state);
     addText(QStringLiteral("kept"));
-    state.folders.setWorking(m_dir.path() + QStringLiteral("/data/HoardlySettings/ClipboardContainer.stm/"));
-    EXPECT_THROW(addText(QStringLiteral("also kept")), IoError);
+    const QByteArray before = ReadWholeFile(repositoryPath());
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_THROW(addText(QString(10000, QLatin1Char('x'))), IoError);
+    }
     EXPECT_EQ(state.cdsClipboardData.storedCount(), 2);
+    EXPECT_EQ(ReadWholeFile(repositoryPath()), before);
+    SaveRepository(state); // the next successful save writes what the table holds
+    EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records.size(), 2u);
 }
 
 TEST_F(RepositoryTest, TextsBelow256TakeOneBytePerCharacter)
