@@ -180,7 +180,9 @@ void FixContentOnce(SharedState &state)
         state.ui->beginItemUpdate();
         try {
             for (table.first(); !table.eof(); table.next()) {
-                if (table.isNull(fTheContent))
+                // Comma text never ends in a bare line break: a content that does is in line form already
+                // (every text captured by this version is), and splitting it at its blanks would spoil it.
+                if (table.isNull(fTheContent) || table.text(fTheContent).endsWith(QLatin1String("\r\n")))
                     continue;
                 const QString lines = contentAsLines(table.text(fTheContent));
                 if (lines == table.text(fTheContent))

@@ -325,6 +325,7 @@ TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
     addText(QStringLiteral("first,second third"));
     addText(QStringLiteral("\"with blank\",\"say \"\"hi\"\"\""));
     addText(QStringLiteral("done\r\n"));
+    addText(QStringLiteral("already lines, with blanks\r\nsecond line\r\n"));
     AttachRepositoryHooks(state);
     FixContentOnce(state);
 
@@ -332,6 +333,7 @@ TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
     EXPECT_EQ(t.storedRecord(0).values[fTheContent].toString(), QStringLiteral("first\r\nsecond\r\nthird\r\n"));
     EXPECT_EQ(t.storedRecord(1).values[fTheContent].toString(), QStringLiteral("with blank\r\nsay \"hi\"\r\n"));
     EXPECT_EQ(t.storedRecord(2).values[fTheContent].toString(), QStringLiteral("done\r\n"));
+    EXPECT_EQ(t.storedRecord(3).values[fTheContent].toString(), QStringLiteral("already lines, with blanks\r\nsecond line\r\n"));
     EXPECT_TRUE(Read(state.store(), Keys::FixedContent));
     EXPECT_TRUE(t.hooksEnabled());
     // The flag and the converted items reach the disk together, so a crash cannot convert twice.
@@ -344,7 +346,7 @@ TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
     // Once done, never again.
     addText(QStringLiteral("a b"));
     FixContentOnce(state);
-    EXPECT_EQ(t.storedRecord(3).values[fTheContent].toString(), QStringLiteral("a b"));
+    EXPECT_EQ(t.storedRecord(4).values[fTheContent].toString(), QStringLiteral("a b"));
 }
 
 TEST_F(RepositoryTest, SaveGroupListWritesCommaTextToTheSettingsFile)
