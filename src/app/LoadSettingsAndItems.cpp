@@ -48,7 +48,6 @@ bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
 void ReloadItems(SharedState &state)
 {
     LoadRepository(state);
-    AttachRepositoryHooks(state);
     FixContentOnce(state);
     // The icon list belongs to the repository just loaded (ContentType is an index into it).
     LoadItemIcons(state);

@@ -1,5 +1,6 @@
 #include "fMain.h"
 
+#include "AlertWindow.h"
 #include "FileDrops.h"
 #include "LoadSettingsAndItems.h"
 #include "SingleInstance.h"
@@ -8,9 +9,13 @@
 #include "WindowCover.h"
 #include "WindowPosition.h"
 #include "WorkingFolderSwitch.h"
+#include "capture/ClipboardWatcher.h"
 #include "capture/FileItems.h"
+#include "capture/ImageItems.h"
 #include "core/Errors.h"
 #include "core/FileHelpers.h"
+#include "core/Limits.h"
+#include "core/Repository.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsKeys.h"
 #include "items/Glyphs.h"
@@ -18,14 +23,18 @@
 #include "items/ItemTableModel.h"
 #include "items/TranslateForm.h"
 #include "items/UiText.h"
+#include "platform/MediaSound.h"
 #include "platform/TerminationNotifier.h"
 #include "platform/WindowStack.h"
+#include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11SourceInfo.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -35,7 +44,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
-#include <QItemSelectionModel>
+
+#include <algorithm>
 
 TfrmMain::TfrmMain(const QString &executablePath, QWidget *parent)
     : QMainWindow(parent), m_executablePath(executablePath)
@@ -64,6 +74,7 @@ TfrmMain::TfrmMain(const QString &executablePath, QWidget *parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::SessionEnding);
 
     m_windowStack = CreateWindowStack();
+    awProcessing = std::make_unique<AlertWindowManager>();
     // Files and folders dropped from a file manager are stored like copied ones (WMDropFiles).
     setAcceptDrops(true);
 }
@@ -106,6 +117,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         report(e);
     }
     m_state.VersionChecked = false;
+    AttachRepositoryHooks(m_state);
     try {
         LoadSettingsAndItems(m_state, true);
     } catch (const IoError &e) {
@@ -117,6 +129,11 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         report(e);
     }
     RestoreWindowPosition();
+    try {
+        PurgeOldItems(m_state);
+    } catch (const IoError &e) {
+        report(e);
+    }
 
     const SettingsStore &store = m_state.store();
     const int splitterTotal = qMax(m_ui.cxSplitter1->height(), height());
@@ -128,6 +145,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     connect(m_tray.get(), &TrayController::exitChosen, this, &TfrmMain::Exit1Click);
     updateTrayTip();
     m_tray->show();
+    joinClipboard();
     m_state.UpdateRetries = 0;
 
     // The window and the tray menu in the chosen language.
@@ -261,9 +279,29 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     emit shutDown();
 }
 
+// Every change of the clipboard is handled by the watcher; the content there now is taken like a fresh copy.
+void TfrmMain::joinClipboard()
+{
+    m_clipboard = std::make_unique<X11Clipboard>();
+    m_sourceInfo = std::make_unique<X11SourceInfo>();
+    m_sound = std::make_unique<MediaSound>();
+    m_state.clipboard = m_clipboard.get();
+    m_state.sourceInfo = m_sourceInfo.get();
+    m_watcher = std::make_unique<ClipboardWatcher>(m_state, m_sound.get());
+    m_watcher->isActive = [this] { return m_ui.cbActive->isChecked(); };
+    // Pictures and file lists on the clipboard become image, file and folder items.
+    m_watcher->storePicture = [this](const QImage &picture) { StoreImage(m_state, picture); };
+    m_watcher->storeFileOrFolder = [this](const QString &path) { return StoreFileOrFolder(m_state, path); };
+    connect(m_clipboard.get(), &IClipboard::changed, m_watcher.get(), &ClipboardWatcher::WMDrawClipboard,
+            Qt::QueuedConnection);
+    m_watcher->WMDrawClipboard();
+}
+
 void TfrmMain::FormClose()
 {
     Timer2->stop();
+    if (m_clipboard)
+        m_clipboard->disconnect(m_watcher.get());
     if (m_tray)
         m_tray->remove();
     if (m_started && !m_updaterMode && m_state.settings) {
@@ -403,13 +441,27 @@ void TfrmMain::setStatusText(const QString &text)
 // Until the alert windows exist, an alert's text goes to the status bar so that it is not lost.
 void TfrmMain::showAlert(const QString &caption, const QString &text, int displayMs)
 {
-    Q_UNUSED(caption);
-    Q_UNUSED(displayMs);
-    setStatusText(text);
+    awProcessing->show(caption, text, displayMs);
 }
 
 void TfrmMain::closeAlerts()
 {
+    awProcessing->closeAll();
+}
+
+bool TfrmMain::hasSelectedItems()
+{
+    return m_ui.itemList->cxGrid1->selectionModel()->hasSelection();
+}
+
+void TfrmMain::focusFirstSelectedItem()
+{
+    QItemSelectionModel *selection = m_ui.itemList->cxGrid1->selectionModel();
+    QModelIndexList rows = selection->selectedRows();
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    selection->setCurrentIndex(rows.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TfrmMain::setBusyCursor(bool busy)

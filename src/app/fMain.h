@@ -7,8 +7,13 @@
 
 #include <memory>
 
+class AlertWindowManager;
+class ClipboardWatcher;
+class ISound;
 class IWindowStack;
 class IoError;
+class X11Clipboard;
+class X11SourceInfo;
 class QTimer;
 class SingleInstance;
 class TrayController;
@@ -50,6 +55,9 @@ public:
     void focusCurrentItem() override;
     void showLastCopied(const QString &caption, int contentType) override;
     void clearLastCopied() override;
+    void updateNoItemsLabel() override { UpdateNoItemsLabel(); }
+    bool hasSelectedItems() override;
+    void focusFirstSelectedItem() override;
 
 signals:
     // The window has closed for good and shut everything down: the program may end.
@@ -80,6 +88,7 @@ private:
     void saveSettings();
     void updateTrayTip();
     void report(const IoError &error);
+    void joinClipboard();
 
     SharedState m_state;
     QString m_executablePath;
@@ -88,6 +97,11 @@ private:
     std::unique_ptr<TrayController> m_tray;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<IWindowStack> m_windowStack;
+    std::unique_ptr<AlertWindowManager> awProcessing;
+    std::unique_ptr<X11Clipboard> m_clipboard;
+    std::unique_ptr<X11SourceInfo> m_sourceInfo;
+    std::unique_ptr<ISound> m_sound;
+    std::unique_ptr<ClipboardWatcher> m_watcher;
     bool m_updaterMode = false;
     bool m_started = false;
     bool m_activationPending = true;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 // How many records a long field-by-field copy takes between two looks at pending events.
 constexpr int kRecordsBetweenEvents = 256;
@@ -21,9 +23,17 @@ QVariant convertedToField(ItemField field, const QVariant &value)
 {
     if (!value.isValid())
         return QVariant();
+    // A stored number that no integer can hold stays empty rather than wrapping around.
+    const FieldType type = ItemFieldDefs()[size_t(field)].type;
+    const bool integral = type == FieldType::AutoInc || type == FieldType::Integer || type == FieldType::LargeInt;
+    if (integral && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return QVariant();
+    }
     bool ok = true;
     QVariant result;
-    switch (ItemFieldDefs()[size_t(field)].type) {
+    switch (type) {
     case FieldType::AutoInc:
     case FieldType::Integer: {
         const qlonglong v = value.toLongLong(&ok);
@@ -180,7 +190,9 @@ void FixContentOnce(SharedState &state)
         state.ui->beginItemUpdate();
         try {
             for (table.first(); !table.eof(); table.next()) {
-                if (table.isNull(fTheContent))
+                // Comma text never ends in a bare line break: a content that does is in line form already
+                // (every text captured by this version is), and splitting it at its blanks would spoil it.
+                if (table.isNull(fTheContent) || table.text(fTheContent).endsWith(QLatin1String("\r\n")))
                     continue;
                 const QString lines = contentAsLines(table.text(fTheContent));
                 if (lines == table.text(fTheContent))

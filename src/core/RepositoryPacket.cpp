@@ -43,16 +43,28 @@ qsizetype fixedSize(FieldType type)
 
 // Values read straight from the variant when it holds the field's own type (the table stores them so);
 // the general conversions are only a fallback. This keeps the save path free of copies and lookups.
+// The type is taken from the variant's inline data: QVariant's own type queries are calls into the
+// library, which at millions of values per save cost more than the copying.
+template <typename T> bool holds(const QVariant &v)
+{
+    return v.data_ptr().type() == QMetaType::fromType<T>();
+}
+
 template <typename T> T valueAs(const QVariant &v)
 {
-    if (v.metaType() == QMetaType::fromType<T>())
+    if (holds<T>(v))
         return *static_cast<const T *>(v.constData());
     return v.value<T>();
 }
 
+bool isNullValue(const QVariant &v)
+{
+    return v.data_ptr().type().iface() == nullptr;
+}
+
 qsizetype textLength(const QVariant &v)
 {
-    if (v.metaType() == QMetaType::fromType<QString>())
+    if (holds<QString>(v))
         return static_cast<const QString *>(v.constData())->size();
     return v.toString().size();
 }
@@ -118,7 +130,7 @@ qsizetype headerSize(const std::vector<FieldDef> &fields)
 
 qsizetype valueSize(FieldType type, const QVariant &v)
 {
-    if (!v.isValid())
+    if (isNullValue(v))
         return 1;
     qsizetype size = 1 + fixedSize(type);
     if (isText(type))
@@ -142,7 +154,7 @@ void writeHeader(Writer &w, const std::vector<FieldDef> &fields, quint32 recordC
 
 void writeValue(Writer &w, FieldType type, const QVariant &v)
 {
-    if (!v.isValid()) {
+    if (isNullValue(v)) {
         w.number(kValueNull);
         return;
     }
@@ -164,7 +176,7 @@ void writeValue(Writer &w, FieldType type, const QVariant &v)
         break;
     case FieldType::String:
     case FieldType::WideMemo:
-        if (v.metaType() == QMetaType::fromType<QString>())
+        if (holds<QString>(v))
             w.text(*static_cast<const QString *>(v.constData()));
         else
             w.text(v.toString());

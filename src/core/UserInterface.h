@@ -33,6 +33,13 @@ public:
     // The "Last copied" box: one entry (caption and the icon of its kind) or none.
     virtual void showLastCopied(const QString &caption, int contentType) { (void)caption; (void)contentType; }
     virtual void clearLastCopied() {}
+    // The "no items" hint over the empty item list follows the item count.
+    virtual void updateNoItemsLabel() {}
+    // The item list's selected rows; after a clipboard pass the first of them is focused and selected.
+    virtual bool hasSelectedItems() { return false; }
+    virtual void focusFirstSelectedItem() {}
+    // The sidebar's "last used", "most used" and favorites lists are filled again.
+    virtual void refreshSidebarLists() {}
 };
 
 // Answers every question with its first button and shows nothing; for tools without a window.

@@ -36,7 +36,8 @@ class StartupTest(unittest.TestCase):
             self.assertEqual((x - left, y - top), ((1280 - 1000) // 2, (1024 - 700) // 2))
 
             env.wait_until(lambda: "Hoardly" in env.tray_icons(), 10, "the tray icon")
-            self.assertFalse(settings_file.exists(), "nothing is saved before it is needed")
+            # The first start of a repository records at once that its one-time content fix has run.
+            self.assertEqual(setting(env, "General Settings", "FixedContent"), "1")
 
             # The title bar's close (through the window manager) ends the program and saves the position.
             env.close_window(window)

@@ -123,6 +123,11 @@ TEST_F(HoardlyCtlTest, ImportTakesTextDatesAndNewRecordDefaults)
     EXPECT_DOUBLE_EQ(item.values[fLastUsed].toDouble(), 46369.42708333333);
     EXPECT_EQ(item.values[fEventType].toInt(), 0);
     EXPECT_FALSE(item.values[fTheContent].isValid());
+
+    // The new repository needs no conversion of early contents at the next start.
+    SettingsStore settings;
+    LoadSettings(settings, program() + QStringLiteral("data/HoardlySettings/"));
+    EXPECT_TRUE(Read(settings, Keys::FixedContent));
 }
 
 TEST_F(HoardlyCtlTest, MalformedImportIsRefusedAndWritesNothing)

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/FileSizeLimit.h"
+
 namespace {
 // Remembers the messages shown to the user.
 class RecordingUi final : public IUserInterface
@@ -323,6 +325,7 @@ TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
     addText(QStringLiteral("first,second third"));
     addText(QStringLiteral("\"with blank\",\"say \"\"hi\"\"\""));
     addText(QStringLiteral("done\r\n"));
+    addText(QStringLiteral("already lines, with blanks\r\nsecond line\r\n"));
     AttachRepositoryHooks(state);
     FixContentOnce(state);
 
@@ -330,6 +333,7 @@ TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
     EXPECT_EQ(t.storedRecord(0).values[fTheContent].toString(), QStringLiteral("first\r\nsecond\r\nthird\r\n"));
     EXPECT_EQ(t.storedRecord(1).values[fTheContent].toString(), QStringLiteral("with blank\r\nsay \"hi\"\r\n"));
     EXPECT_EQ(t.storedRecord(2).values[fTheContent].toString(), QStringLiteral("done\r\n"));
+    EXPECT_EQ(t.storedRecord(3).values[fTheContent].toString(), QStringLiteral("already lines, with blanks\r\nsecond line\r\n"));
     EXPECT_TRUE(Read(state.store(), Keys::FixedContent));
     EXPECT_TRUE(t.hooksEnabled());
     // The flag and the converted items reach the disk together, so a crash cannot convert twice.
@@ -342,7 +346,7 @@ TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
     // Once done, never again.
     addText(QStringLiteral("a b"));
     FixContentOnce(state);
-    EXPECT_EQ(t.storedRecord(3).values[fTheContent].toString(), QStringLiteral("a b"));
+    EXPECT_EQ(t.storedRecord(4).values[fTheContent].toString(), QStringLiteral("a b"));
 }
 
 TEST_F(RepositoryTest, SaveGroupListWritesCommaTextToTheSettingsFile)
@@ -356,13 +360,19 @@ TEST_F(RepositoryTest, SaveGroupListWritesCommaTextToTheSettingsFile)
     EXPECT_NO_THROW(SaveGroupList(state, {QStringLiteral("ignored")}));
 }
 
-TEST_F(RepositoryTest, SaveErrorReachesTheCallerAndKeepsTheTable)
+TEST_F(RepositoryTest, SaveErrorReachesTheCallerAndKeepsTableAndFile)
 {
     AttachRepositoryHooks(state);
     addText(QStringLiteral("kept"));
-    state.folders.setWorking(m_dir.path() + QStringLiteral("/data/HoardlySettings/ClipboardContainer.stm/"));
-    EXPECT_THROW(addText(QStringLiteral("also kept")), IoError);
+    const QByteArray before = ReadWholeFile(repositoryPath());
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_THROW(addText(QString(10000, QLatin1Char('x'))), IoError);
+    }
     EXPECT_EQ(state.cdsClipboardData.storedCount(), 2);
+    EXPECT_EQ(ReadWholeFile(repositoryPath()), before);
+    SaveRepository(state); // the next successful save writes what the table holds
+    EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records.size(), 2u);
 }
 
 TEST_F(RepositoryTest, TextsBelow256TakeOneBytePerCharacter)

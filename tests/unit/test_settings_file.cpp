@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/FileSizeLimit.h"
+
 namespace {
 QByteArray utf16(const QString &text)
 {
@@ -141,17 +143,13 @@ TEST_F(SettingsFileTest, MissingFileEmptiesTheStore)
     EXPECT_TRUE(loaded().isEmpty());
 }
 
-TEST_F(SettingsFileTest, WriteErrorRaisesTheSystemMessageAndKeepsTheOldFile)
+TEST_F(SettingsFileTest, WriteErrorRaisesTheSystemMessage)
 {
-    SettingsStore store;
-    Write(store, Keys::Port, 587);
-    SaveSettings(folder(), store);
-    const QByteArray before = ReadWholeFile(SettingsFilePath(folder()));
-
     // A folder whose parent is a regular file cannot hold a file, whoever runs the test.
     QFile blocker(folder() + QStringLiteral("plainfile"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    SettingsStore store;
     Write(store, Keys::Port, 465);
     try {
         SaveSettings(folder() + QStringLiteral("plainfile/sub/"), store);
@@ -160,6 +158,28 @@ TEST_F(SettingsFileTest, WriteErrorRaisesTheSystemMessageAndKeepsTheOldFile)
         EXPECT_TRUE(e.message().contains(QStringLiteral("Not a directory")) || e.message().contains(QStringLiteral("No such file")))
             << e.message().toStdString();
     }
+}
+
+TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFile)
+{
+    SettingsStore store;
+    Write(store, Keys::Port, 587);
+    SaveSettings(folder(), store);
+    const QByteArray before = ReadWholeFile(SettingsFilePath(folder()));
+
+    // A file size limit makes the write fail the way a full disk does, also for root.
+    Write(store, Keys::Server, QString(4000, QLatin1Char('s')));
+    {
+        FileSizeLimit limit(1024);
+        try {
+            SaveSettings(folder(), store);
+            ADD_FAILURE() << "no error raised";
+        } catch (const IoError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("File too large"))) << e.message().toStdString();
+        }
+    }
     EXPECT_EQ(ReadWholeFile(SettingsFilePath(folder())), before);
-    EXPECT_EQ(Read(store, Keys::Port), 465); // the store in memory keeps the new value
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
+    EXPECT_EQ(Read(store, Keys::Server).size(), 4000); // the store in memory keeps the new value
+    EXPECT_NO_THROW(SaveSettings(folder(), store));
 }

@@ -6,6 +6,7 @@
 #include "core/Folders.h"
 #include "core/Repository.h"
 #include "core/SettingsFile.h"
+#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
 #include "core/WorkingFolder.h"
 
@@ -95,6 +96,7 @@ int importCommand(const QString &file, SharedState &state)
         throw CtlFailure{QStringLiteral("\"%1\" is not an item list: %2. Nothing was imported.").arg(file, error)};
 
     WriterLock lock(state.folders);
+    const bool newRepository = !QFile::exists(RepositoryFilePath(state.folders.settings));
     loadItems(state);
     ItemTable &table = state.cdsClipboardData;
     {
@@ -107,6 +109,15 @@ int importCommand(const QString &file, SharedState &state)
         }
     }
     SaveRepository(state);
+    if (newRepository) {
+        // A repository made now holds nothing of the early comma-text form: the one-time conversion at
+        // the next start must not split the imported texts at their blanks.
+        LoadSettings(state.store(), state.folders.settings);
+        if (!Read(state.store(), Keys::FixedContent)) {
+            Write(state.store(), Keys::FixedContent, true);
+            SaveSettings(state.folders.settings, state.store());
+        }
+    }
     return Done;
 }
 

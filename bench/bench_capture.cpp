@@ -1,0 +1,98 @@
+// CPU time of one captured text item through the clipboard watcher's whole pass (formats, duplicate test,
+// limits, append, touch), with N items already stored. "limit" sets an item-count limit (every append then
+// orders the table by LastUsed); "save" attaches the repository hooks, so the append and the touch each
+// rewrite the repository file as the program does. The source detection is the real /proc walk.
+#include "capture/ClipboardWatcher.h"
+#include "core/DateTime.h"
+#include "core/Repository.h"
+#include "core/SettingsKeys.h"
+#include "core/SharedState.h"
+#include "platform/Clipboard.h"
+#include "platform/ProcessList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+class TextClipboard final : public IClipboard
+{
+public:
+    QByteArray text;
+    QStringList formats() override { return {QStringLiteral("text/plain")}; }
+    std::optional<QByteArray> data(const QString &, int) override { return text; }
+    void setMimeData(QMimeData *) override {}
+};
+
+// This process owns the clipboard; the process list is read from /proc as in the program.
+class ProcSourceInfo final : public ISourceInfo
+{
+public:
+    std::optional<qint64> clipboardOwnerPid() override { return qint64(getpid()); }
+    QString foregroundWindowTitle() override { return QStringLiteral("Editor"); }
+    bool listProcesses(QList<ProcessEntry> &list, bool fullPath) override { return ProcessList::list(list, fullPath); }
+    QString processImageName(qint64 pid, bool fullPath) override { return ProcessList::imageName(pid, fullPath); }
+};
+
+void fill(SharedState &state, int count)
+{
+    ItemTable &table = state.cdsClipboardData;
+    const double now = DayTime::fromDateTime(QDateTime::currentDateTime());
+    for (int i = 0; i < count; ++i) {
+        table.append();
+        const QString text = QStringLiteral("stored item number %1 with some words\r\n").arg(i);
+        table.setValue(fCaption, text.trimmed());
+        table.setValue(fTheContent, text);
+        table.setValue(fContentType, 0);
+        table.setValue(fLastUsed, now - 1.0 + i * 1e-6);
+        table.setValue(fTimesUsed, qint64(1));
+        table.setValue(fProtected, false);
+        table.post();
+    }
+}
+
+void BM_CaptureText(benchmark::State &bench)
+{
+    QTemporaryDir dir;
+    SharedState state;
+    state.folders = Folders::forProgramFolder(dir.path());
+    TextClipboard clipboard;
+    ProcSourceInfo source;
+    state.clipboard = &clipboard;
+    state.sourceInfo = &source;
+    // With a count limit every append orders the table by LastUsed first.
+    if (bench.range(1))
+        Write(state.store(), Keys::LimitItems, 10000000);
+    fill(state, int(bench.range(0)));
+    if (bench.range(2)) {
+        QDir().mkpath(state.folders.settings);
+        AttachRepositoryHooks(state);
+        SaveRepository(state);
+    }
+    ClipboardWatcher watcher(state, nullptr);
+
+    qint64 n = 0;
+    for (auto _ : bench) {
+        clipboard.text = QByteArrayLiteral("freshly copied text ") + QByteArray::number(n++);
+        watcher.WMDrawClipboard();
+    }
+    bench.counters["items"] = double(state.cdsClipboardData.storedCount());
+}
+BENCHMARK(BM_CaptureText)
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgNames({"stored", "limit", "save"})
+    ->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,397 @@
+#include "ClipboardWatcher.h"
+
+#include "TextItems.h"
+
+#include "core/Errors.h"
+#include "core/SettingsKeys.h"
+#include "core/SharedState.h"
+#include "core/Translation.h"
+#include "core/uGeneral.h"
+#include "platform/Clipboard.h"
+#include "platform/HtmlFormat.h"
+#include "platform/Sound.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QThread>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+const QString kTextMime = QStringLiteral("text/plain");
+const QString kHtmlMime = QStringLiteral("text/html");
+const QString kUriListMime = QStringLiteral("text/uri-list");
+const QString kMozUrlMime = QStringLiteral("text/x-moz-url-priv");
+const QString kSecretHintMime = QStringLiteral("x-kde-passwordManagerHint");
+const QString kHoardly = QStringLiteral("Hoardly");
+
+// Text of a format as UTF-8 up to its first zero byte.
+QString utf8UpToZero(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes)
+        return QString();
+    const qsizetype zero = bytes->indexOf('\0');
+    return QString::fromUtf8(zero >= 0 ? bytes->left(zero) : *bytes);
+}
+
+QString firstOffered(const QStringList &formats, const QStringList &wanted)
+{
+    for (const QString &mime : wanted)
+        if (formats.contains(mime))
+            return mime;
+    return QString();
+}
+
+QString textFormat(const QStringList &formats)
+{
+    if (formats.contains(kTextMime))
+        return kTextMime;
+    for (const QString &f : formats)
+        if (f.startsWith(kTextMime + QLatin1Char(';')))
+            return f;
+    return QString();
+}
+
+// The first line of the trimmed plain text (cut at CR, or at LF, the line end of this platform).
+QString firstLineOf(const QString &text)
+{
+    const QString trimmed = TrimBlanks(text);
+    qsizetype end = 0;
+    while (end < trimmed.size() && trimmed[end] != QLatin1Char('\r') && trimmed[end] != QLatin1Char('\n'))
+        ++end;
+    return trimmed.left(end);
+}
+}
+
+ClipboardWatcher::ClipboardWatcher(SharedState &state, ISound *sound, QObject *parent)
+    : QObject(parent), m_state(state), m_sound(sound)
+{
+}
+
+const QStringList &ClipboardWatcher::richTextFormats()
+{
+    static const QStringList formats = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
+                                        QStringLiteral("text/richtext")};
+    return formats;
+}
+
+bool ClipboardWatcher::isPictureFormat(const QString &mime)
+{
+    if (mime == QLatin1String("application/x-qt-image"))
+        return true;
+    if (!mime.startsWith(QLatin1String("image/")))
+        return false;
+    static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    return readable.contains(mime.toLatin1());
+}
+
+QString ClipboardWatcher::translated(const QString &text) const
+{
+    return Translate(m_state.store(), m_state.folders.settings, text);
+}
+
+void ClipboardWatcher::WMDrawClipboard()
+{
+    // Waiting for a sound or for files lets events run; a change arriving then is handled right after.
+    if (m_running) {
+        m_pending = true;
+        return;
+    }
+    struct RunningScope
+    {
+        bool &flag;
+        ~RunningScope() { flag = false; }
+    };
+    m_running = true;
+    const RunningScope scope{m_running};
+    do {
+        m_pending = false;
+        runNotice();
+    } while (m_pending);
+}
+
+bool ClipboardWatcher::isSecret()
+{
+    if (!m_state.clipboard->formats().contains(kSecretHintMime))
+        return false;
+    // A hint whose value cannot be read counts as secret: better miss one copy than store a password.
+    const std::optional<QByteArray> hint = m_state.clipboard->data(kSecretHintMime);
+    return !hint || hint->trimmed() == "secret";
+}
+
+void ClipboardWatcher::runNotice()
+{
+    // During the last moments of shutdown the settings are gone: nothing is captured any more.
+    if (!m_state.settings || !m_state.clipboard)
+        return;
+    if ((isActive && !isActive()) || !Read(m_state.store(), Keys::ClipboardAsSource))
+        return;
+    if (isSecret()) {
+        m_state.CopyFromWithin = false;
+        return;
+    }
+
+    bool ignored = false;
+    bool reported = false;
+    int attempts = 0;
+    for (bool done = false; !done;) {
+        QString error;
+        try {
+            capturePass(ignored);
+            done = true;
+        } catch (const IoError &e) {
+            error = e.message();
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        if (done)
+            break;
+        ++attempts;
+        if (wait)
+            wait(kRetryDelayMs);
+        else
+            QThread::msleep(kRetryDelayMs);
+        if (attempts >= kAttempts) {
+            reportFailure(error);
+            reported = true;
+            done = true;
+            ignored = false;
+        }
+    }
+
+    IUserInterface &ui = *m_state.ui;
+    m_state.CopyFromWithin = false;
+    ui.updateNoItemsLabel();
+    if (ignored) {
+        ui.clearLastCopied();
+    } else {
+        // Marking the item as used saves the repository too. When that fails the user hears of it once,
+        // instead of the error escaping the event loop.
+        try {
+            TouchItem(m_state, true);
+        } catch (const std::exception &e) {
+            if (!reported)
+                reportFailure(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    if (ui.hasSelectedItems()) {
+        m_state.fCurrentSelectedRow = -1;
+        ui.focusFirstSelectedItem();
+    }
+    m_state.UpdateHKMenu = true;
+    ui.refreshSidebarLists();
+}
+
+void ClipboardWatcher::reportFailure(const QString &error)
+{
+    const QString first = translated(QStringLiteral("Hoardly failed to store the last item"));
+    m_state.ui->showMessage(first + QStringLiteral("\r\n") + error);
+    m_state.ui->showAlert(kHoardly, first, kFailureAlertMs);
+}
+
+void ClipboardWatcher::capturePass(bool &ignored)
+{
+    const QStringList formats = m_state.clipboard->formats();
+    const bool hasText = !textFormat(formats).isEmpty();
+    const bool hasHtml = formats.contains(kHtmlMime);
+    const bool hasRichText = !firstOffered(formats, richTextFormats()).isEmpty();
+    bool hasPicture = false;
+    for (const QString &f : formats)
+        hasPicture = hasPicture || isPictureFormat(f);
+    std::optional<QStringList> files;
+    const auto fileList = [&] {
+        if (!files)
+            files = localFileList(formats);
+        return *files;
+    };
+
+    if (!hasText && !hasHtml && !hasRichText && !hasPicture && fileList().isEmpty()) {
+        ignored = true;
+        return;
+    }
+    if (hasHtml)
+        htmlStep(formats, ignored);
+    // File managers offer the list's paths as plain text too; that text is the file list, not a note.
+    const bool filesOffered = formats.contains(kUriListMime) && !fileList().isEmpty();
+    if (hasText && !hasRichText && !filesOffered)
+        textStep(formats, ignored);
+    if (hasPicture)
+        pictureBranch(formats, ignored);
+    else if (!fileList().isEmpty())
+        fileListBranch(fileList(), ignored);
+    else if (hasRichText && Read(m_state.store(), Keys::CopyRTF))
+        richTextBranch(formats, ignored);
+}
+
+void ClipboardWatcher::htmlStep(const QStringList &formats, bool &ignored)
+{
+    const SettingsStore &store = m_state.store();
+    if (!Read(store, Keys::CopyHTML) || Read(store, Keys::HTMLStore) == 1) {
+        ignored = true;
+        return;
+    }
+    const std::optional<QByteArray> html = m_state.clipboard->data(kHtmlMime);
+    if (!html)
+        return;
+    HtmlFormatOptions options;
+    if (formats.contains(kMozUrlMime)) {
+        if (const std::optional<QByteArray> url = m_state.clipboard->data(kMozUrlMime))
+            options.sourceUrl = SourceUrlFromMozUrl(*url);
+    }
+    const QString text = NormalLines(utf8UpToZero(BuildHtmlFormatBlock(DecodeClipboardText(*html), options)));
+    if (!text.isEmpty() && !FindContent(m_state, text) && !m_state.CopyFromWithin)
+        AppendItem(m_state, text, ContentKind::Html);
+}
+
+void ClipboardWatcher::textStep(const QStringList &formats, bool &ignored)
+{
+    const SettingsStore &store = m_state.store();
+    const QString text = NormalLines(TrimBlanks(clipboardText(textFormat(formats))));
+    if (!text.isEmpty() && !FindContent(m_state, text)) {
+        const bool hasHtml = formats.contains(kHtmlMime);
+        const QString trimmed = TrimBlanks(text);
+        const int htmlStore = Read(store, Keys::HTMLStore);
+        if (IsURL(trimmed)) {
+            if (Read(store, Keys::CopyURLs))
+                AppendItem(m_state, text, ContentKind::Url);
+            else
+                ignored = true;
+        } else if (IsEmailAddress(trimmed)) {
+            if (Read(store, Keys::CopyEmails))
+                AppendItem(m_state, text, ContentKind::Url);
+            else
+                ignored = true;
+        } else if ((!hasHtml && Read(store, Keys::CopyText)) || (hasHtml && (htmlStore == 1 || htmlStore == 2))) {
+            AppendItem(m_state, text, ContentKind::Text);
+        } else if (!hasHtml) {
+            ignored = true; // "CopyText" is off
+        }
+        // HTML with "HTMLStore" 0 keeps only the HTML item.
+    }
+    if (Read(store, Keys::PlaySound) && !ignored)
+        PlayNotifySound();
+}
+
+void ClipboardWatcher::pictureBranch(const QStringList &formats, bool &ignored)
+{
+    if (!Read(m_state.store(), Keys::CopyGraphics)) {
+        ignored = true;
+        return;
+    }
+    if (!m_state.CopyFromWithin) {
+        if (!storePicture) {
+            ignored = true;
+        } else {
+            QImage picture;
+            // PNG first: lossless and what most programs offer.
+            QStringList order = formats.filter(QStringLiteral("image/png"));
+            for (const QString &f : formats)
+                if (isPictureFormat(f) && !order.contains(f))
+                    order << f;
+            for (const QString &mime : order) {
+                const std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
+                if (bytes && picture.loadFromData(*bytes))
+                    break;
+            }
+            if (!picture.isNull()) {
+                // A plain opaque bitmap of the picture's size, as the item stores it.
+                QImage bitmap(picture.size(), QImage::Format_RGB32);
+                bitmap.fill(Qt::white);
+                QPainter painter(&bitmap);
+                painter.drawImage(0, 0, picture);
+                painter.end();
+                storePicture(bitmap);
+            }
+        }
+    }
+    if (Read(m_state.store(), Keys::PlaySound))
+        PlayNotifySound();
+}
+
+void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
+{
+    IUserInterface &ui = *m_state.ui;
+    ui.showAlert(kHoardly, translated(QStringLiteral("Wait while copying file/folder (According to your settings)"))
+                               + QStringLiteral("..."),
+                 kWaitAlertMs);
+    ui.processEvents();
+    ui.setBusyCursor(true);
+    // Only the last name decides whether the list counts as stored.
+    bool stored = false;
+    const auto finish = [&] {
+        if (!stored)
+            ignored = true;
+        ui.closeAlerts();
+        ui.setBusyCursor(false);
+    };
+    try {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const bool taken = storeFileOrFolder && storeFileOrFolder(paths[i]);
+            if (i == paths.size() - 1)
+                stored = taken;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (Read(m_state.store(), Keys::PlaySound))
+        PlayNotifySound();
+}
+
+void ClipboardWatcher::richTextBranch(const QStringList &formats, bool &ignored)
+{
+    const QString mime = firstOffered(formats, richTextFormats());
+    const QString text = NormalLines(utf8UpToZero(m_state.clipboard->data(mime)));
+    if (text.isEmpty()) {
+        ignored = false;
+    } else if (!FindContent(m_state, text) && !m_state.CopyFromWithin) {
+        AppendItem(m_state, text, ContentKind::RichText, firstLineOf(clipboardText(textFormat(formats))));
+    }
+    if (Read(m_state.store(), Keys::PlaySound) && !ignored)
+        PlayNotifySound();
+}
+
+QStringList ClipboardWatcher::localFileList(const QStringList &formats)
+{
+    if (!formats.contains(kUriListMime))
+        return {};
+    const std::optional<QByteArray> bytes = m_state.clipboard->data(kUriListMime);
+    if (!bytes)
+        return {};
+    // One URL per line; lines starting with "#" are comments. Only local files make a file list.
+    QStringList paths;
+    for (const QString &line : SplitLines(utf8UpToZero(bytes))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        const QUrl url(trimmed);
+        if (!url.isLocalFile())
+            return {};
+        QString path = url.toLocalFile();
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        paths << path;
+    }
+    return paths;
+}
+
+QString ClipboardWatcher::clipboardText(const QString &mime)
+{
+    return mime.isEmpty() ? QString() : utf8UpToZero(m_state.clipboard->data(mime));
+}
+
+void ClipboardWatcher::PlayNotifySound()
+{
+    if (!m_sound)
+        return;
+    // The sound file lies in the settings folder; a name with folders in it cannot lead elsewhere.
+    const QString name = QFileInfo(Read(m_state.store(), Keys::SoundFile)).fileName();
+    if (name.isEmpty())
+        return;
+    const QString path = m_state.folders.settings + name;
+    if (QFileInfo(path).isFile())
+        m_sound->playToEnd(path);
+}

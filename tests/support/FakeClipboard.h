@@ -1,0 +1,49 @@
+#pragma once
+#include "platform/Clipboard.h"
+
+#include <QList>
+#include <QMap>
+#include <QMimeData>
+#include <QSet>
+
+#include <memory>
+
+// An in-memory clipboard: formats in the order they were set, formats that never arrive, and a log of reads.
+class FakeClipboard final : public IClipboard
+{
+public:
+    QList<QString> order;
+    QMap<QString, QByteArray> content;
+    QSet<QString> unreadable; // offered, but the data never arrives
+    QStringList reads;
+    std::unique_ptr<QMimeData> written;
+
+    void clear()
+    {
+        order.clear();
+        content.clear();
+        unreadable.clear();
+    }
+    // Replaces the content with the given formats and announces the change.
+    void set(const QList<QPair<QString, QByteArray>> &formats)
+    {
+        clear();
+        for (const auto &f : formats) {
+            order << f.first;
+            content.insert(f.first, f.second);
+        }
+        emit changed();
+    }
+    void setText(const QByteArray &utf8) { set({{QStringLiteral("text/plain"), utf8}}); }
+
+    QStringList formats() override { return order; }
+    std::optional<QByteArray> data(const QString &mime, int) override
+    {
+        reads << mime;
+        if (!content.contains(mime) || unreadable.contains(mime))
+            return std::nullopt;
+        return content.value(mime);
+    }
+    void setMimeData(QMimeData *data) override { written.reset(data); }
+};
+

@@ -1,0 +1,387 @@
+#include "FakeClipboard.h"
+#include "FakeSound.h"
+#include "TestState.h"
+
+#include "capture/ClipboardWatcher.h"
+#include "capture/TextItems.h"
+#include "core/DateTime.h"
+#include "core/Errors.h"
+#include "core/SettingsKeys.h"
+#include "core/uGeneral.h"
+#include "platform/HtmlFormat.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kText = QStringLiteral("text/plain");
+const QString kHtml = QStringLiteral("text/html");
+const QString kRtf = QStringLiteral("text/rtf");
+const QString kFailure = QStringLiteral("Hoardly failed to store the last item");
+
+QByteArray utf16le(const QString &s)
+{
+    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+}
+}
+
+class WatcherTest : public ::testing::Test
+{
+protected:
+    TestState t;
+    FakeClipboard clip;
+    FakeSound sound;
+    ClipboardWatcher watcher{t.state, &sound};
+    QList<int> waits;
+    bool active = true;
+
+    void SetUp() override
+    {
+        t.state.clipboard = &clip;
+        watcher.wait = [this](int ms) { waits << ms; };
+        watcher.isActive = [this] { return active; };
+        t.source.title = QStringLiteral("Editor - notes");
+        t.source.ownerPid = 7;
+        t.source.processes = {{QStringLiteral("xclip"), 7}};
+        t.writeFile(t.folders().settings + QStringLiteral("ding.wav"), "RIFF");
+        Write(t.settings(), Keys::SoundFile, QStringLiteral("ding.wav"));
+        Write(t.settings(), Keys::PlaySound, true);
+    }
+    void copy(const QList<QPair<QString, QByteArray>> &formats)
+    {
+        clip.set(formats);
+        watcher.WMDrawClipboard();
+    }
+    int count() { return t.table().storedCount(); }
+    QVariant field(int row, ItemField f) { return t.table().storedRecord(row).values[f]; }
+    QList<int> kinds()
+    {
+        QList<int> k;
+        for (int i = 0; i < count(); ++i)
+            k << field(i, fContentType).toInt();
+        return k;
+    }
+};
+
+TEST_F(WatcherTest, SameTextTwiceIsStoredOnceAndUsedTwice)
+{
+    t.state.CopyFromWithin = true; // text copy-back is caught by the duplicate test, not by this flag
+    copy({{kText, QByteArrayLiteral("  hello\nworld \n")}});
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(field(0, fTheContent).toString(), QStringLiteral("hello\r\nworld\r\n"));
+    EXPECT_EQ(field(0, fCaption).toString(), QStringLiteral("hello"));
+    EXPECT_EQ(field(0, fApplicationName).toString(), QStringLiteral("xclip"));
+    EXPECT_EQ(field(0, fCopiedFrom).toString(), QStringLiteral("Editor - notes"));
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 1);
+    EXPECT_EQ(t.ui.lastCopiedCaption, QStringLiteral("hello"));
+    EXPECT_FALSE(t.state.CopyFromWithin);
+    EXPECT_TRUE(t.state.UpdateHKMenu);
+    EXPECT_EQ(sound.played, QStringList{t.folders().settings + QStringLiteral("ding.wav")});
+
+    t.clock = t.clock.addSecs(3600);
+    copy({{kText, QByteArrayLiteral("hello\r\nworld")}});
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 2);
+    EXPECT_DOUBLE_EQ(field(0, fLastUsed).toDouble(), DayTime::fromDateTime(t.clock));
+}
+
+TEST_F(WatcherTest, TextKindsFollowTheirSettings)
+{
+    const struct
+    {
+        const char *text;
+        SettingKey<bool> setting;
+        bool on;
+        int kind; // -1: nothing stored, pass ignored
+    } cases[] = {
+        {"http://example.org/a\nmore", Keys::CopyURLs, true, ContentKind::Url},
+        {"http://example.org/a", Keys::CopyURLs, false, -1},
+        {"www.example.org", Keys::CopyURLs, true, ContentKind::Url},
+        {"Ann <ann@example.org>", Keys::CopyEmails, true, ContentKind::Url},
+        {"ann@example.org", Keys::CopyEmails, false, -1},
+        {"plain words", Keys::CopyText, true, ContentKind::Text},
+        {"plain words", Keys::CopyText, false, -1},
+    };
+    for (const auto &c : cases) {
+        TestState fresh;
+        FakeClipboard cb;
+        FakeSound snd;
+        fresh.state.clipboard = &cb;
+        fresh.writeFile(fresh.folders().settings + QStringLiteral("ding.wav"), "RIFF");
+        Write(fresh.settings(), Keys::SoundFile, QStringLiteral("ding.wav"));
+        Write(fresh.settings(), Keys::PlaySound, true);
+        Write(fresh.settings(), c.setting, c.on);
+        fresh.ui.showLastCopied(QStringLiteral("previous"), 0);
+        ClipboardWatcher w(fresh.state, &snd);
+        cb.setText(c.text);
+        w.WMDrawClipboard();
+        SCOPED_TRACE(c.text);
+        if (c.kind < 0) {
+            EXPECT_EQ(fresh.table().storedCount(), 0);
+            EXPECT_FALSE(fresh.ui.lastCopiedShown) << "the box is emptied";
+            EXPECT_TRUE(snd.played.isEmpty());
+        } else {
+            ASSERT_EQ(fresh.table().storedCount(), 1);
+            EXPECT_EQ(fresh.table().storedRecord(0).values[fContentType].toInt(), c.kind);
+            EXPECT_EQ(snd.played.size(), 1);
+        }
+    }
+}
+
+TEST_F(WatcherTest, HtmlStoreDecidesBetweenHtmlAndText)
+{
+    const struct
+    {
+        bool copyHtml;
+        int htmlStore;
+        QList<int> kinds;
+        int sounds;
+        bool boxShown;
+    } cases[] = {
+        {true, 0, {ContentKind::Html}, 1, true},
+        {true, 1, {ContentKind::Text}, 0, false},
+        {true, 2, {ContentKind::Html, ContentKind::Text}, 1, true},
+        {false, 0, {}, 0, false},
+    };
+    for (const auto &c : cases) {
+        TestState fresh;
+        FakeClipboard cb;
+        FakeSound snd;
+        fresh.state.clipboard = &cb;
+        fresh.source.title = QStringLiteral("Browser");
+        fresh.writeFile(fresh.folders().settings + QStringLiteral("ding.wav"), "RIFF");
+        Write(fresh.settings(), Keys::SoundFile, QStringLiteral("ding.wav"));
+        Write(fresh.settings(), Keys::PlaySound, true);
+        Write(fresh.settings(), Keys::CopyHTML, c.copyHtml);
+        Write(fresh.settings(), Keys::HTMLStore, c.htmlStore);
+        ClipboardWatcher w(fresh.state, &snd);
+        cb.set({{kHtml, QByteArrayLiteral("<b>Bold</b> words")}, {kText, QByteArrayLiteral("Bold words")}});
+        w.WMDrawClipboard();
+        SCOPED_TRACE(c.htmlStore);
+        QList<int> got;
+        for (int i = 0; i < fresh.table().storedCount(); ++i)
+            got << fresh.table().storedRecord(i).values[fContentType].toInt();
+        EXPECT_EQ(got, c.kinds);
+        EXPECT_EQ(snd.played.size(), c.sounds);
+        EXPECT_EQ(fresh.ui.lastCopiedShown, c.boxShown);
+        if (!got.isEmpty() && got[0] == ContentKind::Html) {
+            const ItemRecord &html = fresh.table().storedRecord(0);
+            EXPECT_EQ(html.values[fCaption].toString(), QStringLiteral("Bold words"));
+            EXPECT_EQ(html.values[fCopiedFrom].toString(), QStringLiteral("Browser")) << "no source page";
+            const QString content = html.values[fTheContent].toString();
+            EXPECT_EQ(NormalLines(content), content);
+            EXPECT_TRUE(content.startsWith(QStringLiteral("Version:0.9\r\nStartHTML:0000000105\r\n")));
+        }
+    }
+}
+
+TEST_F(WatcherTest, HtmlItemTakesTheSourcePageFromFirefox)
+{
+    copy({{kHtml, QByteArrayLiteral("<p>Grüße</p>")},
+          {QStringLiteral("text/x-moz-url-priv"), utf16le(QStringLiteral("https://example.org/ü"))}});
+    ASSERT_EQ(kinds(), QList<int>{ContentKind::Html});
+    EXPECT_EQ(field(0, fCopiedFrom).toString(), QStringLiteral("https://example.org/ü"));
+    EXPECT_EQ(field(0, fCaption).toString(), QStringLiteral("Grüße"));
+}
+
+TEST_F(WatcherTest, OwnHtmlCopyIsNotStoredAgain)
+{
+    t.state.CopyFromWithin = true;
+    copy({{kHtml, QByteArrayLiteral("<b>x</b>")}});
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(t.state.CopyFromWithin);
+}
+
+TEST_F(WatcherTest, RichTextWithTextMakesOneRichTextItem)
+{
+    const QByteArray rtf = QByteArrayLiteral("{\\rtf1\\ansi Line one\\par\nLine two}");
+    copy({{kText, QByteArrayLiteral("  Line one\nLine two")}, {kRtf, rtf}});
+    ASSERT_EQ(kinds(), QList<int>{ContentKind::RichText});
+    EXPECT_EQ(field(0, fCaption).toString(), QStringLiteral("Line one"));
+    EXPECT_EQ(field(0, fTheContent).toString(), NormalLines(QString::fromLatin1(rtf)));
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 1);
+
+    copy({{kText, QByteArrayLiteral("Single line")}, {QStringLiteral("application/rtf"), QByteArrayLiteral("{\\rtf1 Single line}")}});
+    ASSERT_EQ(count(), 2);
+    EXPECT_EQ(field(1, fCaption).toString(), QStringLiteral("Single line"));
+}
+
+TEST_F(WatcherTest, RichTextOffStoresNothingButTouchesTheCurrentItem)
+{
+    Write(t.settings(), Keys::CopyRTF, false);
+    t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
+    copy({{kText, QByteArrayLiteral("styled")}, {kRtf, QByteArrayLiteral("{\\rtf1 styled}")}});
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 1);
+    EXPECT_EQ(t.ui.lastCopiedCaption, QStringLiteral("older"));
+}
+
+TEST_F(WatcherTest, TwoFailedAttemptsThenSuccessStoreOnceWithoutMessage)
+{
+    int failures = 2;
+    watcher.storeFileOrFolder = [&](const QString &path) {
+        if (failures-- > 0)
+            throw IoError(QStringLiteral("Device busy"));
+        return AppendItem(t.state, path + QStringLiteral("\r\n"), ContentKind::File);
+    };
+    const QString file = t.writeFile(t.folders().program + QStringLiteral("in/a.txt"), "abc");
+    copy({{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(file).toEncoded() + "\r\n"}});
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(waits, (QList<int>{500, 500}));
+    EXPECT_TRUE(t.ui.messages.isEmpty());
+    EXPECT_EQ(t.ui.busyDepth, 0);
+    EXPECT_EQ(t.ui.alerts.size(), 3) << "one wait message per attempt";
+}
+
+TEST_F(WatcherTest, ThreeFailuresAreReportedAndTheEndingStepsStillRun)
+{
+    watcher.storeFileOrFolder = [](const QString &) -> bool { throw IoError(QStringLiteral("No space left on device")); };
+    t.state.CopyFromWithin = true;
+    copy({{QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///tmp/x\r\n")}});
+    EXPECT_EQ(waits.size(), 3);
+    EXPECT_EQ(t.ui.messages, QStringList{kFailure + QStringLiteral("\r\nNo space left on device")});
+    EXPECT_TRUE(t.ui.alerts.contains(QStringLiteral("Hoardly|") + kFailure + QStringLiteral("|10000")));
+    EXPECT_EQ(t.ui.busyDepth, 0);
+    EXPECT_FALSE(t.state.CopyFromWithin);
+    EXPECT_TRUE(t.state.UpdateHKMenu);
+}
+
+TEST_F(WatcherTest, FailingSaveIsReportedOnceAndTheItemIsKeptInMemory)
+{
+    t.table().setAfterPost([] { throw IoError(QStringLiteral("Read-only file system")); });
+    copy({{kText, QByteArrayLiteral("keep me")}});
+    EXPECT_EQ(count(), 1) << "the retry finds the item the failed attempt left";
+    EXPECT_EQ(t.ui.messages, QStringList{kFailure + QStringLiteral("\r\nRead-only file system")});
+}
+
+TEST_F(WatcherTest, FileListCountsOnlyByItsLastName)
+{
+    QStringList calls;
+    watcher.storeFileOrFolder = [&](const QString &path) {
+        calls << path;
+        return !path.endsWith(QStringLiteral("big.iso"));
+    };
+    t.ui.showLastCopied(QStringLiteral("previous"), 0);
+    copy({{QStringLiteral("text/uri-list"),
+           QByteArrayLiteral("# comment\r\nfile:///home/u/a%20b.txt\r\nfile:///home/u/dir/\r\nfile:///home/u/big.iso\r\n")}});
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("/home/u/a b.txt"), QStringLiteral("/home/u/dir"),
+                                  QStringLiteral("/home/u/big.iso")}));
+    EXPECT_FALSE(t.ui.lastCopiedShown);
+    EXPECT_EQ(t.ui.alertsClosed, 1);
+    EXPECT_EQ(sound.played.size(), 1);
+    EXPECT_EQ(t.ui.alerts.value(0),
+              QStringLiteral("Hoardly|Wait while copying file/folder (According to your settings)...|999999999"));
+
+    calls.clear();
+    copy({{QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///home/u/a.txt\r\n")},
+          {kText, QByteArrayLiteral("/home/u/a.txt")}});
+    EXPECT_EQ(calls, QStringList{QStringLiteral("/home/u/a.txt")});
+    EXPECT_EQ(count(), 0) << "a file manager's text of the list is not a text item";
+
+    calls.clear();
+    copy({{QStringLiteral("text/uri-list"), QByteArrayLiteral("https://example.org/\r\n")}});
+    EXPECT_TRUE(calls.isEmpty()) << "web addresses are not a file list";
+}
+
+TEST_F(WatcherTest, PictureIsHandedOverUnlessItIsOurOwn)
+{
+    QList<QImage> pictures;
+    watcher.storePicture = [&](const QImage &image) { pictures << image; };
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+
+    copy({{QStringLiteral("image/png"), png}});
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0].size(), QSize(3, 2));
+    EXPECT_FALSE(pictures[0].hasAlphaChannel());
+    EXPECT_EQ(sound.played.size(), 1);
+
+    t.state.CopyFromWithin = true;
+    copy({{QStringLiteral("image/png"), png}});
+    EXPECT_EQ(pictures.size(), 1);
+    EXPECT_EQ(sound.played.size(), 2) << "the sound plays for our own picture too";
+
+    Write(t.settings(), Keys::CopyGraphics, false);
+    t.ui.showLastCopied(QStringLiteral("previous"), 0);
+    copy({{QStringLiteral("image/png"), png}});
+    EXPECT_EQ(pictures.size(), 1);
+    EXPECT_FALSE(t.ui.lastCopiedShown);
+}
+
+TEST_F(WatcherTest, InactiveOrNotAClipboardSourceDoesNothing)
+{
+    for (int round = 0; round < 2; ++round) {
+        active = round != 0;
+        Write(t.settings(), Keys::ClipboardAsSource, round == 0);
+        t.state.CopyFromWithin = true;
+        clip.reads.clear();
+        copy({{kText, QByteArrayLiteral("ignored")}});
+        EXPECT_EQ(count(), 0);
+        EXPECT_TRUE(clip.reads.isEmpty());
+        EXPECT_TRUE(t.state.CopyFromWithin);
+        EXPECT_FALSE(t.state.UpdateHKMenu);
+    }
+}
+
+TEST_F(WatcherTest, SecretContentIsNeitherReadNorStoredNorShown)
+{
+    t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
+    t.ui.showLastCopied(QStringLiteral("older"), 0);
+    t.state.CopyFromWithin = true;
+    copy({{kText, QByteArrayLiteral("hunter2")}, {QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret")}});
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 0) << "nothing is touched";
+    EXPECT_EQ(clip.reads, QStringList{QStringLiteral("x-kde-passwordManagerHint")});
+    EXPECT_EQ(t.ui.lastCopiedCaption, QStringLiteral("older"));
+    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_FALSE(t.state.CopyFromWithin);
+
+    copy({{kText, QByteArrayLiteral("public")}, {QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("other")}});
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(WatcherTest, UnsupportedOrUnreadableContentIsSkipped)
+{
+    t.ui.showLastCopied(QStringLiteral("previous"), 0);
+    copy({{QStringLiteral("application/x-private"), QByteArrayLiteral("x")}});
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(t.ui.lastCopiedShown);
+
+    Write(t.settings(), Keys::HTMLStore, 2);
+    clip.set({{kHtml, QByteArrayLiteral("<b>x</b>")}, {kText, QByteArrayLiteral("x")}});
+    clip.unreadable << kHtml;
+    watcher.WMDrawClipboard();
+    EXPECT_EQ(kinds(), QList<int>{ContentKind::Text});
+}
+
+TEST_F(WatcherTest, ChangeDuringTheSoundIsHandledAfterThePass)
+{
+    int nested = 0;
+    sound.onPlay = [&] {
+        if (nested++ == 0) {
+            clip.setText("second");
+            watcher.WMDrawClipboard();
+            EXPECT_EQ(count(), 1) << "not handled inside the running pass";
+        }
+    };
+    copy({{kText, QByteArrayLiteral("first")}});
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(field(1, fTheContent).toString(), QStringLiteral("second\r\n"));
+}
+
+TEST_F(WatcherTest, SoundFileStaysInTheSettingsFolder)
+{
+    Write(t.settings(), Keys::SoundFile, QStringLiteral("../../ding.wav"));
+    t.writeFile(t.folders().program + QStringLiteral("ding.wav"), "RIFF");
+    copy({{kText, QByteArrayLiteral("a")}});
+    EXPECT_EQ(sound.played, QStringList{t.folders().settings + QStringLiteral("ding.wav")});
+    Write(t.settings(), Keys::SoundFile, QStringLiteral("missing.wav"));
+    copy({{kText, QByteArrayLiteral("b")}});
+    EXPECT_EQ(sound.played.size(), 1);
+}
