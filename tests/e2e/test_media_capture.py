@@ -23,6 +23,43 @@ def png_bytes(width, height, pixel):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
+def png_pixels(data):
+    """Decodes an 8-bit RGB or RGBA PNG (no interlace) into rows of (r, g, b, a) tuples."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat = 8, b""
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 4 if colour == 6 else 3
+    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, corner = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + channels]) + ((255,) if channels == 3 else ())
+                     for x in range(width)])
+        previous = line
+    return rows
+
+
 def icon_images(path):
     """The PNG bytes of every image in "Icons.stm", in index order."""
     data = path.read_bytes()
@@ -60,7 +97,12 @@ class MediaCaptureTest(unittest.TestCase):
             self.assertTrue((env.data_dir / "image1.jpg").is_file())
             icons = icon_images(env.settings_dir / "Icons.stm")
             self.assertEqual(len(icons), item["ContentType"] + 1)
-            self.assertNotIn(icons[item["ContentType"]], icons[:7], "a thumbnail of its own")
+            # The icon is the picture stretched over 24 x 24: red on the left half, blue on the right.
+            thumbnail = png_pixels(icons[item["ContentType"]])
+            self.assertEqual((len(thumbnail), len(thumbnail[0])), (24, 24))
+            red, blue = thumbnail[12][2], thumbnail[12][21]
+            self.assertTrue(red[0] > 200 and red[2] < 60 and red[3] == 255, red)
+            self.assertTrue(blue[2] > 200 and blue[0] < 60 and blue[3] == 255, blue)
 
             # The same picture from another program: nothing new, the item is used again.
             env.clipboard_set(picture, target="image/png")
@@ -83,6 +125,7 @@ class MediaCaptureTest(unittest.TestCase):
             self.assertEqual(item["TheContent"], str(source / "a.txt"))
             self.assertEqual(item["CopiedFrom"], str(source) + "/")
             self.assertEqual((env.data_dir / "a.txt").read_text(), "hello\n")
+            self.assertEqual(item["TimesUsed"], 1)
             self.assertNotEqual(item["ContentType"], 2)
 
             env.clipboard_set((source / "Photos").as_uri() + "\r\n", target="text/uri-list")
