@@ -65,6 +65,11 @@ void MainWindowUi::setupUi(QMainWindow *window, SharedState &state)
     lvSelected->setViewMode(QListView::IconMode);
     lvSelected->setIconSize(QSize(32, 32));
     lvSelected->setWordWrap(true);
+    // One entry: the kind icon above its caption, both within the box's width.
+    lvSelected->setGridSize(QSize(90, 72));
+    lvSelected->setTextElideMode(Qt::ElideRight);
+    lvSelected->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvSelected->setFlow(QListView::TopToBottom);
     lvSelected->setMovement(QListView::Static);
     lvSelected->setSelectionMode(QAbstractItemView::NoSelection);
     lvSelected->setFocusPolicy(Qt::NoFocus);

@@ -5,6 +5,7 @@
 #include "ItemTableModel.h"
 #include "core/SharedState.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -111,7 +112,12 @@ void ItemListView::FocusFirstRecord()
 
 void ItemListView::setLastUsedFormat(const QString &dateFormat, const QString &timeFormat)
 {
-    m_model->setDateTimeFormat(ToQtDateTimeFormat(dateFormat + QLatin1Char(' ') + timeFormat));
+    const QString format = ToQtDateTimeFormat(dateFormat + QLatin1Char(' ') + timeFormat);
+    m_model->setDateTimeFormat(format);
+    // The designed 110 pixels are a minimum: a longer format or a larger font must not cut the date.
+    const QString widest = QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)).toString(format);
+    const int needed = cxGrid1->fontMetrics().horizontalAdvance(widest) + 16;
+    cxGrid1->header()->resizeSection(ItemTableModel::ColLastUsed, qMax(110, needed));
 }
 
 void ItemListView::resizeEvent(QResizeEvent *event)
