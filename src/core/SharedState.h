@@ -1,6 +1,7 @@
 #pragma once
 #include "Folders.h"
 #include "ItemTable.h"
+#include "RepositorySaveCache.h"
 #include "SettingsStore.h"
 #include "UserInterface.h"
 
@@ -22,6 +23,8 @@ struct SharedState
     // Gone during the last moments of shutdown; readers that may run then test for it.
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>();
     ItemTable cdsClipboardData;
+    // The repository file's bytes from the last save, so that the next one encodes only what changed.
+    RepositorySaveCache repositorySaveCache;
     // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
     QVector<QImage> cxImageList1;
 
