@@ -194,4 +194,4 @@ void BM_AtomicWriteOnly(benchmark::State &s)
         WriteFileAtomically(path, plain);
 }
 }
-BENCHMARK(BM_AtomicWriteOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomicWriteOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

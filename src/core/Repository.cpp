@@ -136,6 +136,8 @@ void LoadRepository(SharedState &state)
 
 void SaveRepository(SharedState &state)
 {
+    // The save runs after every change: the cache encodes and scrambles only the records from the first
+    // change on, and the whole file is then written as always.
     const QString path = RepositoryFilePath(state.folders.settings);
     WriteFileAtomically(path, state.repositorySaveCache.fileBytes(state.cdsClipboardData, path));
 }
