@@ -57,7 +57,7 @@ void BM_SaveRepository(benchmark::State &s)
     s.SetBytesProcessed(s.iterations() * bytes);
 }
 
-// A capture: one record appended and saved through the table's save hook.
+// A capture: one record appended to n and saved through the table's save hook.
 void BM_AppendThenSave(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
@@ -72,6 +72,14 @@ void BM_AppendThenSave(benchmark::State &s)
         t.setValue(fLastUsed, 46500.0);
         t.setValue(fTimesUsed, qint64(0));
         t.post();
+        // Back to n items, unsaved and untimed, so that every save writes a file of the same size.
+        s.PauseTiming();
+        {
+            ItemTableHooksSuspended off(t);
+            t.last();
+            t.remove();
+        }
+        s.ResumeTiming();
     }
     s.SetBytesProcessed(s.iterations() * QFileInfo(RepositoryFilePath(f.state.folders.settings)).size());
 }
