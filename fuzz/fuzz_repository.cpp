@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (cache.fileBytes(table, path) != Scrambled(written))
             std::abort();
         for (int row : {table.storedCount() / 2, table.storedCount() - 1}) {
-            if (row < 0)
+            if (table.storedCount() == 0)
                 break;
             table.moveTo(row);
             table.edit();
