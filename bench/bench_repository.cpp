@@ -44,14 +44,62 @@ struct Fixture
     SharedState state;
 };
 
+// A save that encodes and scrambles everything, as the first one after loading does.
 void BM_SaveRepository(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
-    for (auto _ : s)
+    for (auto _ : s) {
+        f.state.repositorySaveCache.invalidate();
         SaveRepository(f.state);
+    }
     const qint64 bytes = QFileInfo(RepositoryFilePath(f.state.folders.settings)).size();
     s.counters["file_MB"] = double(bytes) / 1e6;
     s.SetBytesProcessed(s.iterations() * bytes);
+}
+
+// A capture: one record appended to n and saved through the table's save hook.
+void BM_AppendThenSave(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    SaveRepository(f.state);
+    AttachRepositoryHooks(f.state);
+    ItemTable &t = f.state.cdsClipboardData;
+    const QString content = QStringLiteral("appended ") + QString(280, QLatin1Char('y')) + QStringLiteral("\r\n");
+    for (auto _ : s) {
+        t.append();
+        t.setValue(fCaption, content.left(30));
+        t.setValue(fTheContent, content);
+        t.setValue(fLastUsed, 46500.0);
+        t.setValue(fTimesUsed, qint64(0));
+        t.post();
+        // Back to n items, unsaved and untimed, so that every save writes a file of the same size.
+        s.PauseTiming();
+        {
+            ItemTableHooksSuspended off(t);
+            t.last();
+            t.remove();
+        }
+        s.ResumeTiming();
+    }
+    s.SetBytesProcessed(s.iterations() * QFileInfo(RepositoryFilePath(f.state.folders.settings)).size());
+}
+
+// The touch that follows a capture or a reuse: LastUsed and TimesUsed of the last record, saved.
+void BM_TouchLastThenSave(benchmark::State &s)
+{
+    Fixture f(int(s.range(0)));
+    SaveRepository(f.state);
+    AttachRepositoryHooks(f.state);
+    ItemTable &t = f.state.cdsClipboardData;
+    double lastUsed = 46600.0;
+    for (auto _ : s) {
+        t.last();
+        t.edit();
+        t.setValue(fLastUsed, lastUsed += 0.001);
+        t.setValue(fTimesUsed, t.largeInt(fTimesUsed) + 1);
+        t.post();
+    }
+    s.SetBytesProcessed(s.iterations() * QFileInfo(RepositoryFilePath(f.state.folders.settings)).size());
 }
 
 // The same number of bytes written plainly through a buffered stream, for comparison.
@@ -95,6 +143,8 @@ void BM_FindContent(benchmark::State &s)
 }
 
 BENCHMARK(BM_SaveRepository)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendThenSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchLastThenSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBufferedWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRepository)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindContent)->Unit(benchmark::kMicrosecond);
@@ -152,4 +202,4 @@ void BM_AtomicWriteOnly(benchmark::State &s)
         WriteFileAtomically(path, plain);
 }
 }
-BENCHMARK(BM_AtomicWriteOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomicWriteOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "core/ItemTable.h"
 #include "core/Repository.h"
 #include "core/RepositoryPacket.h"
+#include "core/RepositorySaveCache.h"
 #include "core/Scrambler.h"
 #include "core/UserInterface.h"
 
@@ -33,6 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TakeStoredItems(again, DecodeItemPacket(written), ui);
         if (again.storedCount() != table.storedCount() || EncodeItemPacket(again) != written)
             std::abort();
+        // The incremental writer gives the bytes of a full save, also after changes in the middle and at
+        // the end of the table.
+        RepositorySaveCache cache;
+        const QString path = QStringLiteral("unused");
+        if (cache.fileBytes(table, path) != Scrambled(written))
+            std::abort();
+        for (int row : {table.storedCount() / 2, table.storedCount() - 1}) {
+            if (table.storedCount() == 0)
+                break;
+            table.moveTo(row);
+            table.edit();
+            table.setValue(fTimesUsed, qint64(row));
+            table.post();
+            if (cache.fileBytes(table, path) != Scrambled(EncodeItemPacket(table)))
+                std::abort();
+        }
     }
     return 0;
 }

@@ -136,15 +136,10 @@ void LoadRepository(SharedState &state)
 
 void SaveRepository(SharedState &state)
 {
-    // The save runs after every change: the buffer keeps its pages from one save to the next, and the
-    // scrambling happens in it, so a save touches no fresh memory.
-    thread_local QByteArray buffer;
-    EncodeItemPacket(state.cdsClipboardData, buffer);
-    ScrambleInPlace(buffer);
-    WriteFileAtomically(RepositoryFilePath(state.folders.settings), buffer);
-    // A much smaller repository (after a bulk delete) need not keep the memory of a larger one.
-    if (buffer.capacity() > 4 * buffer.size() + (1 << 20))
-        buffer = QByteArray();
+    // The save runs after every change: the cache encodes and scrambles only the records from the first
+    // change on, and the whole file is then written as always.
+    const QString path = RepositoryFilePath(state.folders.settings);
+    WriteFileAtomically(path, state.repositorySaveCache.fileBytes(state.cdsClipboardData, path));
 }
 
 bool TakeStoredItems(ItemTable &table, StoredPacket packet, IUserInterface &ui)

@@ -7,7 +7,9 @@
 
 namespace {
 constexpr char kMagic[8] = {'H', 'R', 'D', 'L', 'Y', 'R', 'E', 'P'};
-constexpr quint32 kFormatVersion = 1;
+// Version 1 kept the record count before the records; version 2 keeps it in a trailer after them, so that
+// the bytes before a record never change when records are appended or changed after it.
+constexpr quint32 kFirstFormatVersion = 1;
 constexpr quint32 kMaxFields = 256;
 constexpr quint32 kMaxNameLength = 256;
 constexpr quint8 kValuePresent = 0;
@@ -122,7 +124,7 @@ private:
 
 qsizetype headerSize(const std::vector<FieldDef> &fields)
 {
-    qsizetype size = sizeof(kMagic) + 4 + 4 + 4;
+    qsizetype size = sizeof(kMagic) + 4 + 4 + 4; // the count: before the records or after them
     for (const FieldDef &f : fields)
         size += 2 + f.name.size() * 2 + 1 + 4;
     return size;
@@ -138,10 +140,10 @@ qsizetype valueSize(FieldType type, const QVariant &v)
     return size;
 }
 
-void writeHeader(Writer &w, const std::vector<FieldDef> &fields, quint32 recordCount)
+void writeHeader(Writer &w, const std::vector<FieldDef> &fields, quint32 formatVersion)
 {
     w.bytes(kMagic, sizeof(kMagic));
-    w.number(kFormatVersion);
+    w.number(formatVersion);
     w.number(quint32(fields.size()));
     for (const FieldDef &f : fields) {
         w.number(quint16(f.name.size()));
@@ -149,7 +151,6 @@ void writeHeader(Writer &w, const std::vector<FieldDef> &fields, quint32 recordC
         w.number(quint8(f.type));
         w.number(quint32(f.size));
     }
-    w.number(recordCount);
 }
 
 void writeValue(Writer &w, FieldType type, const QVariant &v)
@@ -192,6 +193,11 @@ public:
     {
     }
     qsizetype remaining() const { return m_end - m_p; }
+    void dropTail(qsizetype n)
+    {
+        need(n);
+        m_end -= n;
+    }
     void skip(qsizetype n)
     {
         need(n);
@@ -310,28 +316,56 @@ QByteArray EncodeItemPacket(const ItemTable &table)
 
 void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
 {
-    const auto &fields = ItemFieldDefs();
     const int count = table.storedCount();
     // One pass to size the buffer for the widest form of every text, one to fill it; the buffer is then
     // cut to what was written. The file is written from this single allocation.
-    qsizetype size = headerSize(fields);
-    for (int row = 0; row < count; ++row) {
-        const ItemRecord &rec = table.storedRecord(row);
-        for (int f = 0; f < ItemFieldCount; ++f)
-            size += valueSize(fields[size_t(f)].type, rec.values[size_t(f)]);
-    }
+    qsizetype size = headerSize(ItemFieldDefs());
+    for (int row = 0; row < count; ++row)
+        size += MaxEncodedRecordSize(table.storedRecord(row));
     buffer.resize(size);
     Writer w(buffer.data());
-    writeHeader(w, fields, quint32(count));
-    for (int row = 0; row < count; ++row) {
-        const ItemRecord &rec = table.storedRecord(row);
-        for (int f = 0; f < ItemFieldCount; ++f)
-            writeValue(w, fields[size_t(f)].type, rec.values[size_t(f)]);
-    }
-    buffer.resize(w.position() - buffer.constData());
+    writeHeader(w, ItemFieldDefs(), kItemPacketVersion);
+    char *p = w.position();
+    for (int row = 0; row < count; ++row)
+        p = EncodeItemRecord(table.storedRecord(row), p);
+    EncodeItemPacketTrailer(quint32(count), p);
+    buffer.resize(p + kItemPacketTrailerSize - buffer.constData());
 }
 
-QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records)
+QByteArray EncodeItemPacketHeader()
+{
+    QByteArray out(headerSize(ItemFieldDefs()) - kItemPacketTrailerSize, Qt::Uninitialized);
+    Writer w(out.data());
+    writeHeader(w, ItemFieldDefs(), kItemPacketVersion);
+    Q_ASSERT(w.position() == out.constData() + out.size());
+    return out;
+}
+
+qsizetype MaxEncodedRecordSize(const ItemRecord &record)
+{
+    const auto &fields = ItemFieldDefs();
+    qsizetype size = 0;
+    for (int f = 0; f < ItemFieldCount; ++f)
+        size += valueSize(fields[size_t(f)].type, record.values[size_t(f)]);
+    return size;
+}
+
+char *EncodeItemRecord(const ItemRecord &record, char *out)
+{
+    const auto &fields = ItemFieldDefs();
+    Writer w(out);
+    for (int f = 0; f < ItemFieldCount; ++f)
+        writeValue(w, fields[size_t(f)].type, record.values[size_t(f)]);
+    return w.position();
+}
+
+void EncodeItemPacketTrailer(quint32 recordCount, char *out)
+{
+    qToLittleEndian(recordCount, out);
+}
+
+QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records,
+                            quint32 formatVersion)
 {
     qsizetype size = headerSize(fields);
     for (const auto &rec : records)
@@ -339,10 +373,14 @@ QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vect
             size += valueSize(fields[f].type, f < rec.size() ? rec[f] : QVariant());
     QByteArray out(size, Qt::Uninitialized);
     Writer w(out.data());
-    writeHeader(w, fields, quint32(records.size()));
+    writeHeader(w, fields, formatVersion);
+    if (formatVersion == kFirstFormatVersion)
+        w.number(quint32(records.size()));
     for (const auto &rec : records)
         for (size_t f = 0; f < fields.size(); ++f)
             writeValue(w, fields[f].type, f < rec.size() ? rec[f] : QVariant());
+    if (formatVersion != kFirstFormatVersion)
+        w.number(quint32(records.size()));
     out.resize(w.position() - out.constData());
     return out;
 }
@@ -355,7 +393,7 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
         throw PacketFormatError("it is not a Hoardly repository file");
     r.skip(sizeof(kMagic));
     const quint32 version = r.number<quint32>();
-    if (version != kFormatVersion)
+    if (version != kFirstFormatVersion && version != kItemPacketVersion)
         throw PacketFormatError("it was written in an unknown format version");
 
     StoredPacket packet;
@@ -373,7 +411,14 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
         packet.fields.push_back(std::move(def));
     }
 
-    const quint32 recordCount = r.number<quint32>();
+    quint32 recordCount = 0;
+    if (version == kFirstFormatVersion) {
+        recordCount = r.number<quint32>();
+    } else {
+        r.need(kItemPacketTrailerSize);
+        recordCount = qFromLittleEndian<quint32>(bytes.constData() + bytes.size() - kItemPacketTrailerSize);
+        r.dropTail(kItemPacketTrailerSize);
+    }
     // Every value takes at least its null flag, so the count cannot exceed what the bytes can hold.
     if (qint64(recordCount) * fieldCount > r.remaining())
         throw PacketFormatError("it announces more records than it holds");

@@ -1,5 +1,7 @@
 #include "Scrambler.h"
 
+#include <algorithm>
+
 namespace {
 inline uint16_t nextState(uint16_t state, uint8_t plain, ScramblerKey key)
 {
@@ -65,16 +67,33 @@ namespace {
 constexpr int kChains = 4;
 constexpr qsizetype kMinParallelBytes = qsizetype(1) << 15;
 
-void scrambleSerial(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key)
+// The marks still to be served, and where their states go.
+struct Marks
 {
-    for (qsizetype i = 0; i < n; ++i) {
-        const uint8_t plain = p[i];
-        p[i] = plain ^ static_cast<uint8_t>(state >> 8);
-        state = nextState(state, plain, key);
+    const qsizetype *at;
+    size_t count;
+    uint16_t *states;
+    size_t next = 0; // the first mark not yet served
+};
+
+// Scrambles [begin, end) of p serially; serves the marks that lie before end.
+uint16_t scrambleSerial(uint8_t *p, qsizetype begin, qsizetype end, uint16_t state, ScramblerKey key, Marks &marks)
+{
+    for (;;) {
+        const qsizetype stop = marks.next < marks.count && marks.at[marks.next] < end ? marks.at[marks.next] : end;
+        for (qsizetype i = begin; i < stop; ++i) {
+            const uint8_t plain = p[i];
+            p[i] = plain ^ static_cast<uint8_t>(state >> 8);
+            state = nextState(state, plain, key);
+        }
+        if (stop == end)
+            return state;
+        marks.states[marks.next++] = state;
+        begin = stop;
     }
 }
 
-void scrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
+uint16_t scrambleSegmented(uint8_t *p, qsizetype n, uint16_t start, ScramblerKey key, Marks &marks)
 {
     const uint8_t m = static_cast<uint8_t>(key.multiplier), a = static_cast<uint8_t>(key.addend);
     uint8_t power[64]; // m^k; an odd m has m^64 = 1 modulo 256
@@ -91,33 +110,69 @@ void scrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
             d[j] = static_cast<uint8_t>(m * static_cast<uint8_t>(d[j] + p[j * seg + k]) + a);
     }
     uint16_t state[kChains];
-    state[0] = key.start;
+    state[0] = start;
     for (int j = 0; j + 1 < kChains; ++j) {
         const qsizetype last = j * seg + seg - 1;
         const uint8_t lowAtLast = static_cast<uint8_t>(power[(seg - 1) & 63] * static_cast<uint8_t>(state[j]) + d[j]);
         state[j + 1] = nextState(static_cast<uint16_t>(lowAtLast), p[last], key);
     }
 
-    for (qsizetype k = 0; k < seg; ++k) {
-#pragma GCC unroll 4
+    // Each chain serves the marks of its own segment: the lockstep runs up to the nearest mark of any
+    // chain, records what falls there, and goes on.
+    size_t next[kChains];
+    qsizetype nextK[kChains];
+    auto findNext = [&](int j) {
+        const qsizetype end = (j + 1) * seg;
+        nextK[j] = next[j] < marks.count && marks.at[next[j]] < end ? marks.at[next[j]] - j * seg : seg;
+    };
+    for (int j = 0; j < kChains; ++j) {
+        next[j] = size_t(std::lower_bound(marks.at + marks.next, marks.at + marks.count, j * seg) - marks.at);
+        findNext(j);
+    }
+    for (qsizetype k = 0;;) {
         for (int j = 0; j < kChains; ++j) {
-            uint8_t &q = p[j * seg + k];
-            const uint8_t plain = q;
-            q = plain ^ static_cast<uint8_t>(state[j] >> 8);
-            state[j] = nextState(state[j], plain, key);
+            while (nextK[j] == k && k < seg) {
+                marks.states[next[j]++] = state[j];
+                findNext(j);
+            }
+        }
+        qsizetype stop = seg;
+        for (int j = 0; j < kChains; ++j)
+            stop = std::min(stop, nextK[j]);
+        if (k == stop)
+            break;
+        for (; k < stop; ++k) {
+#pragma GCC unroll 4
+            for (int j = 0; j < kChains; ++j) {
+                uint8_t &q = p[j * seg + k];
+                const uint8_t plain = q;
+                q = plain ^ static_cast<uint8_t>(state[j] >> 8);
+                state[j] = nextState(state[j], plain, key);
+            }
         }
     }
-    scrambleSerial(p + kChains * seg, n - kChains * seg, state[kChains - 1], key);
+    marks.next = size_t(std::lower_bound(marks.at + marks.next, marks.at + marks.count, kChains * seg) - marks.at);
+    return scrambleSerial(p, kChains * seg, n, state[kChains - 1], key, marks);
 }
 } // namespace
 
+uint16_t ScrambleRangeInPlace(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key, const qsizetype *marks,
+                              size_t markCount, uint16_t *statesAtMarks)
+{
+    Marks todo{marks, markCount, statesAtMarks};
+    if (n >= kMinParallelBytes && (key.multiplier & 1))
+        state = scrambleSegmented(p, n, state, key, todo);
+    else
+        state = scrambleSerial(p, 0, n, state, key, todo);
+    // Marks at the very end get the final state.
+    while (todo.next < todo.count)
+        todo.states[todo.next++] = state;
+    return state;
+}
+
 void ScrambleInPlace(QByteArray &bytes, ScramblerKey key)
 {
-    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
-    if (bytes.size() >= kMinParallelBytes && (key.multiplier & 1))
-        scrambleSegmented(p, bytes.size(), key);
-    else
-        scrambleSerial(p, bytes.size(), key.start, key);
+    ScrambleRangeInPlace(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), key.start, key);
 }
 
 void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key)

@@ -27,3 +27,10 @@ QByteArray Unscrambled(const QByteArray &scrambled, ScramblerKey key = DataFileK
 // position is read before it is written, so the result equals the two-buffer form.
 void ScrambleInPlace(QByteArray &bytes, ScramblerKey key = DataFileKey());
 void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key = DataFileKey());
+
+// Scrambles n bytes at p in place, continuing from state (key.start at the beginning of a file), and
+// returns the state after them. The state only ever depends on the bytes before it, so a writer that keeps
+// the state at some offsets can later rescramble just from one of them to the end. marks are ascending
+// offsets in [0, n]; statesAtMarks[i] receives the state before the byte at marks[i].
+uint16_t ScrambleRangeInPlace(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key = DataFileKey(),
+                              const qsizetype *marks = nullptr, size_t markCount = 0, uint16_t *statesAtMarks = nullptr);

@@ -257,8 +257,8 @@ TEST_F(RepositoryTest, DamagedFileIsKeptAsideAndNeverOverwritten)
     state.cdsClipboardData.replaceAll(two);
     const QByteArray valid = EncodeItemPacket(state.cdsClipboardData);
     QByteArray hugeCount = valid;
-    // The record count follows the header; claim four billion records.
-    const qsizetype countAt = EncodeItemPacket(ItemFieldDefs(), {}).size() - 4;
+    // The record count is the trailer after the records; claim four billion records.
+    const qsizetype countAt = valid.size() - 4;
     hugeCount[countAt] = hugeCount[countAt + 1] = hugeCount[countAt + 2] = hugeCount[countAt + 3] = char(0xFF);
     QByteArray badVersion = valid;
     badVersion[8] = 9;

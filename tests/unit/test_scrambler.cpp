@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 TEST(Scrambler, RoundTripsEveryByteValueAndLongZeroRuns)
 {
@@ -68,6 +70,57 @@ TEST(Scrambler, InPlaceFormsEqualTheTwoBufferForms)
             ASSERT_EQ(inPlace, Scrambled(plain, key)) << size << " key " << key.multiplier;
             UnscrambleInPlace(inPlace, key);
             ASSERT_EQ(inPlace, plain) << size;
+        }
+    }
+}
+
+// A writer keeps the states at some offsets and later rescrambles only from one of them to the end: the
+// states must be the serial ones, and scrambling in pieces must give the bytes of scrambling at once.
+TEST(Scrambler, RangesContinueFromKeptStatesAtMarks)
+{
+    std::mt19937 rng(5);
+    const ScramblerKey keys[] = {DataFileKey(), {0x1235, 0xFFFF, 0x0100}, {256, 1, 0}};
+    for (const ScramblerKey key : keys) {
+        for (qsizetype size : {0, 1, 300, 32768, 40000, 100003, 1 << 20}) {
+            QByteArray plain(size, Qt::Uninitialized);
+            for (char &c : plain)
+                c = char(rng() & 0xFF);
+            // Marks at record-like steps, some repeated, some at segment borders, and at both ends.
+            std::vector<qsizetype> marks = {0};
+            for (qsizetype at = 0; at < size;) {
+                at = std::min(size, at + qsizetype(rng() % 700));
+                marks.push_back(at);
+            }
+            for (qsizetype quarter = 1; quarter < 4; ++quarter)
+                marks.push_back((size / 4 & ~qsizetype(63)) * quarter);
+            marks.push_back(size);
+            std::sort(marks.begin(), marks.end());
+
+            std::vector<uint16_t> expected;
+            uint16_t state = key.start;
+            size_t next = 0;
+            for (qsizetype i = 0; i <= size; ++i) {
+                while (next < marks.size() && marks[next] == i) {
+                    expected.push_back(state);
+                    ++next;
+                }
+                if (i < size)
+                    state = static_cast<uint16_t>(static_cast<uint8_t>(uint8_t(plain[i]) + (state & 0xFF)) * key.multiplier + key.addend);
+            }
+
+            QByteArray whole = plain;
+            std::vector<uint16_t> states(marks.size(), 0xDEAD);
+            const uint16_t end = ScrambleRangeInPlace(reinterpret_cast<uint8_t *>(whole.data()), size, key.start, key,
+                                                      marks.data(), marks.size(), states.data());
+            ASSERT_EQ(whole, Scrambled(plain, key)) << size;
+            ASSERT_EQ(states, expected) << size << " key " << key.multiplier;
+            EXPECT_EQ(end, expected.back());
+
+            // Rescrambling from a kept state in the middle changes nothing.
+            const size_t from = marks.size() / 2;
+            QByteArray again = whole.left(marks[from]) + plain.mid(marks[from]);
+            ScrambleRangeInPlace(reinterpret_cast<uint8_t *>(again.data()) + marks[from], size - marks[from], states[from], key);
+            ASSERT_EQ(again, whole) << size;
         }
     }
 }

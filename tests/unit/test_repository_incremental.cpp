@@ -1,0 +1,299 @@
+// Saves encode only from the first changed record on; the file must nevertheless always hold exactly the
+// bytes a full encode of the table gives, and read back into the same table.
+#include "core/AtomicFile.h"
+#include "core/Errors.h"
+#include "core/Repository.h"
+#include "core/Scrambler.h"
+#include "core/SharedState.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "support/FileSizeLimit.h"
+
+namespace {
+class IncrementalSaveTest : public ::testing::Test
+{
+protected:
+    IncrementalSaveTest()
+    {
+        state.folders = Folders::forProgramFolder(m_dir.path());
+        QDir().mkpath(state.folders.settings);
+        m_folders[0] = state.folders.settings;
+        m_folders[1] = m_other.path() + QLatin1Char('/');
+        AttachRepositoryHooks(state);
+    }
+    ItemTable &table() { return state.cdsClipboardData; }
+    QString path() const { return RepositoryFilePath(state.folders.settings); }
+
+    // The file holds what a full encode gives, byte for byte, and decodes into the table's records.
+    void expectFileIsFullSave(const std::string &step)
+    {
+        SCOPED_TRACE(step);
+        const QByteArray file = ReadWholeFile(path());
+        const QByteArray full = Scrambled(EncodeItemPacket(table()));
+        ASSERT_EQ(file.size(), full.size());
+        ASSERT_TRUE(file == full) << "first difference at byte "
+                                  << std::mismatch(file.begin(), file.end(), full.begin()).first - file.begin();
+        const StoredPacket back = ReadRepositoryFile(path());
+        ASSERT_EQ(int(back.records.size()), table().storedCount());
+        for (int row = 0; row < table().storedCount(); ++row)
+            for (int f = 0; f < ItemFieldCount; ++f)
+                ASSERT_EQ(back.records[size_t(row)].values[size_t(f)], table().storedRecord(row).values[size_t(f)])
+                    << "row " << row << " field " << f;
+    }
+
+    QVariant randomText(std::mt19937 &rng)
+    {
+        const int kind = int(rng() % 10);
+        if (kind == 0)
+            return QVariant();
+        static const int lengths[] = {0, 1, 7, 40, 150, 300, 2000, 20000};
+        const int length = lengths[rng() % (kind == 9 ? 8 : 6)];
+        const bool wide = rng() % 4 == 0;
+        QString s(length, Qt::Uninitialized);
+        for (QChar &c : s)
+            c = QChar(char16_t(wide && rng() % 8 == 0 ? 0x100 + rng() % 0x4000 : 0x20 + rng() % 0xDF));
+        return s;
+    }
+    QVariant randomNumber(std::mt19937 &rng, ItemField field)
+    {
+        if (rng() % 6 == 0)
+            return QVariant();
+        switch (ItemFieldDefs()[size_t(field)].type) {
+        case FieldType::Integer:
+            return int(rng() % 1000) - 500;
+        case FieldType::LargeInt:
+            return qint64(rng()) << (rng() % 30);
+        case FieldType::Boolean:
+            return rng() % 2 == 0;
+        default:
+            return double(int(rng() % 100000)) / 7.0;
+        }
+    }
+    // Sets a random choice of fields of the record being inserted or edited.
+    void setRandomFields(std::mt19937 &rng)
+    {
+        for (int f = 1; f < ItemFieldCount; ++f) {
+            if (rng() % 3 != 0)
+                continue;
+            const ItemField field = ItemField(f);
+            const FieldType type = ItemFieldDefs()[size_t(f)].type;
+            table().setValue(field, type == FieldType::String || type == FieldType::WideMemo ? randomText(rng) : randomNumber(rng, field));
+        }
+    }
+    void appendRandom(std::mt19937 &rng)
+    {
+        table().append();
+        table().setValue(fTheContent, randomText(rng));
+        setRandomFields(rng);
+        table().post();
+    }
+    bool moveToRandom(std::mt19937 &rng)
+    {
+        if (table().count() == 0)
+            return false;
+        // Most changes hit the newest record, as captures do.
+        if (rng() % 2 == 0 && table().index().isEmpty())
+            table().last();
+        else
+            table().moveTo(int(rng() % unsigned(table().count())));
+        return true;
+    }
+    void editRandom(std::mt19937 &rng)
+    {
+        if (!moveToRandom(rng))
+            return;
+        table().edit();
+        if (rng() % 2 == 0) { // the touch of a reuse
+            table().setValue(fLastUsed, double(rng() % 50000));
+            table().setValue(fTimesUsed, table().largeInt(fTimesUsed) + 1);
+        } else {
+            setRandomFields(rng);
+        }
+        table().post();
+    }
+    void removeRandom(std::mt19937 &rng)
+    {
+        if (moveToRandom(rng))
+            table().remove();
+    }
+    void randomChange(std::mt19937 &rng)
+    {
+        const int op = int(rng() % 4);
+        if (op <= 1)
+            appendRandom(rng);
+        else if (op == 2)
+            editRandom(rng);
+        else
+            removeRandom(rng);
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_other;
+    QString m_folders[2];
+    SharedState state;
+};
+} // namespace
+
+TEST_F(IncrementalSaveTest, RandomChangesAlwaysWriteWhatAFullSaveWrites)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        table().clear();
+        // A start large enough that a full scramble runs in parallel segments and keeps states all over.
+        {
+            ItemTableHooksSuspended off(table());
+            for (int n = 0; n < 300; ++n)
+                appendRandom(rng);
+        }
+        SaveRepository(state);
+        ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave("the start"));
+        for (int step = 0; step < 300; ++step) {
+            const int op = int(rng() % 20);
+            std::string what;
+            if (op < 7) {
+                what = "append";
+                appendRandom(rng);
+            } else if (op < 11) {
+                what = "edit";
+                editRandom(rng);
+            } else if (op < 13) {
+                what = "delete";
+                removeRandom(rng);
+            } else if (op == 13) {
+                what = "bulk change with the hooks off";
+                {
+                    ItemTableHooksSuspended off(table());
+                    for (int n = int(rng() % 12); n > 0; --n)
+                        randomChange(rng);
+                }
+                table().afterBulkChange();
+            } else if (op == 14) {
+                what = "replace all";
+                std::vector<ItemRecord> records;
+                for (int row = 0; row < table().storedCount(); ++row)
+                    if (rng() % 3 != 0)
+                        records.push_back(table().storedRecord(row));
+                table().replaceAll(std::move(records));
+                SaveRepository(state);
+            } else if (op == 15) {
+                what = "ordering and filter"; // stored rows no longer match view positions
+                static const char *indexes[] = {"", "lastused", "mostused", "checklimits"};
+                table().setIndex(QString::fromLatin1(indexes[rng() % 4]));
+                if (rng() % 2 == 0)
+                    table().setFilter([](const ItemRecord &r) { return r.values[fTimesUsed].toLongLong() % 2 == 0; });
+                else
+                    table().clearFilter();
+                editRandom(rng);
+            } else if (op == 16) {
+                what = "working folder switch";
+                state.folders.settings = m_folders[rng() % 2];
+                SaveRepository(state);
+            } else if (op == 17) {
+                what = "insert cancelled, then save without change";
+                table().append();
+                table().setValue(fTheContent, QStringLiteral("never posted"));
+                table().cancel();
+                SaveRepository(state);
+            } else {
+                what = "failed write, then the next save";
+                {
+                    FileSizeLimit limit(64);
+                    try {
+                        randomChange(rng);
+                    } catch (const IoError &) {
+                    }
+                }
+                SaveRepository(state);
+            }
+            ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what));
+        }
+        // Also a loaded table saves what a full save writes.
+        LoadRepository(state);
+        table().last();
+        editRandom(rng);
+        ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave("after load"));
+    }
+}
+
+TEST_F(IncrementalSaveTest, SavesEncodeFromTheFirstChangedRecord)
+{
+    for (int i = 0; i < 50; ++i) {
+        table().append();
+        table().setValue(fTheContent, QStringLiteral("item %1").arg(i));
+        table().post();
+    }
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        int encodedFrom;
+    } cases[] = {
+        {"touch of the last record", [&] { table().last(); table().edit(); table().setValue(fTimesUsed, qint64(3)); table().post(); }, 49},
+        {"append", [&] { table().append(); table().setValue(fTheContent, QStringLiteral("new")); table().post(); }, 50},
+        {"delete of row 10", [&] { table().moveTo(10); table().remove(); }, 10},
+        {"save without change", [&] { SaveRepository(state); }, 50},
+        {"two changes between saves",
+         [&] {
+             ItemTableHooksSuspended off(table());
+             table().moveTo(30);
+             table().remove();
+             table().moveTo(20);
+             table().edit();
+             table().setValue(fFavorite, true);
+             table().post();
+         },
+         -1}, // nothing saved yet; checked with the next case
+        {"the bulk save after them", [&] { table().afterBulkChange(); }, 20},
+        {"reset", [&] { table().replaceAll({table().storedRecord(0)}); SaveRepository(state); }, 0},
+        {"another folder", [&] { state.folders.settings = m_folders[1]; SaveRepository(state); }, 0},
+    };
+    SaveRepository(state);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        if (c.encodedFrom >= 0) {
+            EXPECT_EQ(state.repositorySaveCache.lastEncodedFrom(), c.encodedFrom);
+            ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave(c.what));
+        }
+    }
+}
+
+TEST_F(IncrementalSaveTest, FileOfTheFirstFormatVersionStillLoads)
+{
+    std::vector<std::vector<QVariant>> rows;
+    for (int id : {4, 9, 10}) {
+        std::vector<QVariant> row(ItemFieldCount);
+        row[fID] = id;
+        row[fTheContent] = QStringLiteral("content %1 \u263A").arg(id);
+        row[fLastUsed] = 46000.5 + id;
+        row[fTimesUsed] = qint64(id) << 33;
+        row[fEventType] = 0;
+        rows.push_back(row);
+    }
+    const QByteArray first = EncodeItemPacket(ItemFieldDefs(), rows, 1);
+    ASSERT_EQ(first.mid(8, 4), QByteArray("\x01\x00\x00\x00", 4));
+    WriteFileAtomically(path(), Scrambled(first));
+
+    LoadRepository(state);
+    ASSERT_EQ(table().storedCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        for (int f = 0; f < ItemFieldCount; ++f)
+            EXPECT_EQ(table().storedRecord(row).values[size_t(f)], rows[size_t(row)][size_t(f)]) << row << " " << f;
+    EXPECT_EQ(table().nextId(), 11);
+
+    // The next save writes the current version, with the same records.
+    table().last();
+    table().remove();
+    rows.pop_back();
+    const QByteArray current = Unscrambled(ReadWholeFile(path()));
+    EXPECT_EQ(current.mid(8, 4), QByteArray("\x02\x00\x00\x00", 4));
+    EXPECT_EQ(current, EncodeItemPacket(ItemFieldDefs(), rows));
+    ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave("after the first save"));
+}
