@@ -1,6 +1,6 @@
 // CPU time of one captured text item through the clipboard watcher's whole pass (formats, duplicate test,
-// limits, append, touch), with N items already stored. "limit" sets an item-count limit (every append then
-// orders the table by LastUsed); "save" attaches the repository hooks, so the append and the touch each
+// limits, append, touch), with N items already stored. "limit" sets an item-count limit that is not reached
+// (every append checks it first); "save" attaches the repository hooks, so the append and the touch each
 // rewrite the repository file as the program does. The source detection is the real /proc walk.
 #include "capture/ClipboardWatcher.h"
 #include "core/DateTime.h"
@@ -64,7 +64,7 @@ void BM_CaptureText(benchmark::State &bench)
     ProcSourceInfo source;
     state.clipboard = &clipboard;
     state.sourceInfo = &source;
-    // With a count limit every append orders the table by LastUsed first.
+    // A count limit far above the stored items: the check runs, nothing is deleted.
     if (bench.range(1))
         Write(state.store(), Keys::LimitItems, 10000000);
     fill(state, int(bench.range(0)));

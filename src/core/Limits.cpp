@@ -63,6 +63,15 @@ void EnforceLimits(SharedState &state)
         return;
 
     ItemTable &table = state.cdsClipboardData;
+    auto boundsHold = [&] {
+        if (maxItems > 0 && table.storedCount() >= maxItems)
+            return false;
+        return maxKB == 0 || FolderSizeKB(state.folders.working, maxKB) <= maxKB;
+    };
+    // Most appends find the bounds holding: spare them the ordering of the whole table.
+    if (boundsHold())
+        return;
+
     ItemUpdateScope scope(state.ui);
     struct IndexReset
     {
@@ -71,12 +80,6 @@ void EnforceLimits(SharedState &state)
     } reset{table};
     table.setIndex(QStringLiteral("checklimits"));
     table.first();
-
-    auto boundsHold = [&] {
-        if (maxItems > 0 && table.storedCount() >= maxItems)
-            return false;
-        return maxKB == 0 || FolderSizeKB(state.folders.working, maxKB) <= maxKB;
-    };
 
     while (table.hasCurrent() && !boundsHold()) {
         // Protected items neither go nor stop the rule: pass over them.
