@@ -8,23 +8,10 @@
 
 #include <exception>
 
-namespace {
-class BusyCursor
-{
-public:
-    explicit BusyCursor(IUserInterface &ui) : m_ui(ui) { m_ui.setBusyCursor(true); }
-    ~BusyCursor() { m_ui.setBusyCursor(false); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    IUserInterface &m_ui;
-};
-}
 
 bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
 {
-    BusyCursor busy(*state.ui);
+    BusyCursorGuard busy(*state.ui);
     bool switched = false;
     std::exception_ptr settingsError;
     try {

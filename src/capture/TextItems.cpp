@@ -13,16 +13,11 @@
 namespace {
 constexpr int kCaptionWidth = 255;
 
-// Resumes the item views and focuses the current item however the append ends.
-struct ItemUpdateScope
+// Focuses the current item however the append ends (after the views resume).
+struct FocusAfterAppend
 {
-    IUserInterface *ui;
-    explicit ItemUpdateScope(IUserInterface *u) : ui(u) { ui->beginItemUpdate(); }
-    ~ItemUpdateScope()
-    {
-        ui->endItemUpdate();
-        ui->focusCurrentItem();
-    }
+    IUserInterface &ui;
+    ~FocusAfterAppend() { ui.focusCurrentItem(); }
 };
 
 double textSizeKB(const QStringList &lines)
@@ -50,7 +45,8 @@ void fillFileFields(SharedState &state, ItemTable &table, const QString &firstLi
 bool AppendItem(SharedState &state, const QString &text, int kind, const QString &extra)
 {
     EnforceLimits(state);
-    ItemUpdateScope scope(state.ui);
+    FocusAfterAppend focus{*state.ui};
+    ItemUpdateGuard viewsSuspended(*state.ui);
     ItemTable &table = state.cdsClipboardData;
     table.append();
     table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));

@@ -1,22 +1,10 @@
 #pragma once
+#include "core/ItemKinds.h"
+
 #include <QString>
 #include <QStringList>
 
 struct SharedState;
-
-// Item kinds (ContentType): also the index of the kind's icon in the item icon list.
-namespace ContentKind {
-inline constexpr int Text = 0;
-inline constexpr int File = 1;
-inline constexpr int Folder = 2;
-inline constexpr int Image = 3;
-inline constexpr int Url = 4;
-inline constexpr int Html = 5;
-inline constexpr int RichText = 6;
-inline constexpr int FirstOwnIcon = 7;
-// Items with a stored copy of a file in the working folder.
-inline bool isFileLike(int kind) { return kind == File || kind == Image || kind >= FirstOwnIcon; }
-}
 
 // Enforces the item limits, then appends one item of the given kind and makes it current. extra is the
 // caption for rich text, or the path whose size a file-like item takes. Returns false when nothing was

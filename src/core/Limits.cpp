@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "FileHelpers.h"
+#include "ItemKinds.h"
 #include "SettingsKeys.h"
 #include "SharedState.h"
 
@@ -10,11 +11,6 @@
 #include <algorithm>
 
 namespace {
-bool isFileLike(int kind)
-{
-    return kind == 1 || kind == 3 || kind >= 7;
-}
-
 // Stored copies are named after the caption directly inside the working folder; a caption with a
 // separator, or "." / "..", would reach outside it.
 bool isPlainName(const QString &caption)
@@ -22,13 +18,6 @@ bool isPlainName(const QString &caption)
     return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..")
            && !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0));
 }
-
-struct ItemUpdateScope
-{
-    IUserInterface *ui;
-    explicit ItemUpdateScope(IUserInterface *u) : ui(u) { ui->beginItemUpdate(); }
-    ~ItemUpdateScope() { ui->endItemUpdate(); }
-};
 }
 
 void DeleteItemFiles(SharedState &state, int kind, const QString &caption)
@@ -37,13 +26,13 @@ void DeleteItemFiles(SharedState &state, int kind, const QString &caption)
         return;
     const QString base = state.folders.working + caption;
     const bool zipped = Read(state.store(), Keys::ZipFolder);
-    if (isFileLike(kind)) {
+    if (ContentKind::isFileLike(kind)) {
         const QString zip = base + QStringLiteral("-File.zip");
         if (zipped && QFileInfo::exists(zip))
             DeleteFileOrThrow(zip);
         else if (QFileInfo(base).isFile())
             DeleteFileOrThrow(base);
-    } else if (kind == 2) {
+    } else if (kind == ContentKind::Folder) {
         const QString zip = base + QStringLiteral("-Folder.zip");
         const QFileInfo folder(base);
         if (zipped && QFileInfo::exists(zip))
@@ -72,7 +61,7 @@ void EnforceLimits(SharedState &state)
     if (boundsHold())
         return;
 
-    ItemUpdateScope scope(state.ui);
+    ItemUpdateGuard viewsSuspended(*state.ui);
     struct IndexReset
     {
         ItemTable &t;

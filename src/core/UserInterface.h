@@ -54,3 +54,29 @@ public:
     void setBusyCursor(bool) override {}
     void processEvents() override {}
 };
+
+// Suspends the item views for the lifetime of the guard, however the work ends.
+class ItemUpdateGuard
+{
+public:
+    explicit ItemUpdateGuard(IUserInterface &ui) : m_ui(ui) { m_ui.beginItemUpdate(); }
+    ~ItemUpdateGuard() { m_ui.endItemUpdate(); }
+    ItemUpdateGuard(const ItemUpdateGuard &) = delete;
+    ItemUpdateGuard &operator=(const ItemUpdateGuard &) = delete;
+
+private:
+    IUserInterface &m_ui;
+};
+
+// Shows the busy cursor for the lifetime of the guard.
+class BusyCursorGuard
+{
+public:
+    explicit BusyCursorGuard(IUserInterface &ui) : m_ui(ui) { m_ui.setBusyCursor(true); }
+    ~BusyCursorGuard() { m_ui.setBusyCursor(false); }
+    BusyCursorGuard(const BusyCursorGuard &) = delete;
+    BusyCursorGuard &operator=(const BusyCursorGuard &) = delete;
+
+private:
+    IUserInterface &m_ui;
+};
