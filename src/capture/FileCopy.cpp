@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "core/Errors.h"
+#include "core/ZipOpen.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -128,15 +129,7 @@ void CopyTree(const QString &sourceFolder, const QString &targetFolder)
 
 void ZipFolderContents(const QString &folder, const QString &zipPath)
 {
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        const QString message = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        throw IoError(QStringLiteral("Cannot create \"%1\": %2").arg(zipPath, message));
-    }
+    zip_t *archive = OpenZipOrThrow(zipPath, ZIP_CREATE | ZIP_TRUNCATE);
     const QDir root(folder);
     QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);

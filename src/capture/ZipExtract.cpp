@@ -1,6 +1,7 @@
 #include "ZipExtract.h"
 
 #include "core/Errors.h"
+#include "core/ZipOpen.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,15 +31,7 @@ using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
 Archive openArchive(const QString &zipPath)
 {
-    int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error);
-    if (!z) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        const QString message = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        throw IoError(QStringLiteral("Cannot open \"%1\": %2").arg(zipPath, message));
-    }
+    zip_t *z = OpenZipOrThrow(zipPath, ZIP_RDONLY);
     return Archive(z);
 }
 

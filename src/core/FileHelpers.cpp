@@ -1,6 +1,7 @@
 #include "FileHelpers.h"
 
 #include "Errors.h"
+#include "ZipOpen.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -60,15 +61,7 @@ void ZipItemFile(const QString &path, const QString &workingFolder)
 {
     const QString name = QFileInfo(path).fileName();
     const QString target = workingFolder + name + QStringLiteral("-File.zip");
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        const QString message = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        throw IoError(QStringLiteral("Cannot create \"%1\": %2").arg(target, message));
-    }
+    zip_t *archive = OpenZipOrThrow(target, ZIP_CREATE | ZIP_TRUNCATE);
     auto fail = [&](const QString &what) {
         const QString message = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
