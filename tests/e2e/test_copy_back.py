@@ -2,6 +2,7 @@
 Enter or the toolbar button, and every target is read back with xclip, byte for byte."""
 
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -12,6 +13,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from x11env import X11Env  # noqa: E402
 from test_media_capture import png_bytes, png_pixels  # noqa: E402
 
+OWNER = os.environ.get("E2E_CLIPBOARD_OWNER", "")
 RED, BLUE = (220, 30, 30), (30, 30, 220)
 HTML_BLOCK_HEADER = ("Version:0.9\r\nStartHTML:00000097\r\nEndHTML:{end:08d}\r\n"
                      "StartFragment:00000097\r\nEndFragment:{end:08d}\r\n")
@@ -95,8 +97,13 @@ class CopyBackTest(unittest.TestCase):
             source.write_bytes(b"report bytes\n")
             self.xclip(source.as_uri() + "\r\n", target="text/uri-list")
             self.wait_item(source.name, "the file item")
+            # A rich-text editor's copy: plain text and RTF at once, served by the test's own owner.
+            rtf = "{\\rtf1\\ansi Rich first\\par Caf\\'e9}"
+            owner = env.spawn([OWNER, "text/plain", "Rich first\nCaf\u00e9", "text/rtf", rtf], stdout=subprocess.PIPE)
+            self.assertEqual(owner.stdout.readline().strip(), b"ready")
+            self.wait_item("Rich first", "the rich-text item")
             count = len(self.items())
-            self.assertEqual(count, 4)
+            self.assertEqual(count, 5)
 
             # Text: every plain-text target, lines ended by LF. Not stored again; used once more.
             self.copy_back_with_enter(0)
@@ -138,6 +145,13 @@ class CopyBackTest(unittest.TestCase):
             self.assertIn(b"%C3%A9", stored)
             self.assertEqual(self.target("text/uri-list"), stored + b"\r\n")
             self.assertEqual(self.target("x-special/gnome-copied-files"), b"copy\n" + stored)
+
+            # Rich text: the RTF under both names, the caption as its text.
+            self.copy_back_with_enter(4)
+            self.wait_copied("Rich first", 2)
+            self.assertEqual(self.target("text/rtf"), rtf.encode() + b"\r\n")
+            self.assertEqual(self.target("application/rtf"), rtf.encode() + b"\r\n")
+            self.assertEqual(self.target("UTF8_STRING"), b"Rich first")
 
             self.assertEqual(len(self.items()), count, "nothing copied back was stored again")
 
