@@ -1,5 +1,6 @@
 #include "MainWindowUi.h"
 
+#include "items/Glyphs.h"
 #include "items/ItemListView.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -30,13 +32,19 @@ void MainWindowUi::setupUi(QMainWindow *window, SharedState &state)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Toolbar band: for now only the "Active" switch, right-aligned.
+    // Toolbar band: buttons on the left, the "Active" switch on the right.
     cxGroupBox1 = named(new QFrame(central), "cxGroupBox1");
     cxGroupBox1->setFixedHeight(ToolbarHeight);
     cxGroupBox1->setFrameShape(QFrame::StyledPanel);
     cxGroupBox1->setFrameShadow(QFrame::Raised);
     auto *toolbar = new QHBoxLayout(cxGroupBox1);
     toolbar->setContentsMargins(8, 3, 12, 3);
+    m_copyButton = named(new QToolButton(cxGroupBox1), "m_copyButton");
+    m_copyButton->setToolTip(QStringLiteral("Copy To Clipboard"));
+    m_copyButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), Glyphs::application()));
+    m_copyButton->setFixedSize(31, 35);
+    m_copyButton->setAutoRaise(true);
+    toolbar->addWidget(m_copyButton);
     toolbar->addStretch();
     cbActive = named(new QCheckBox(QStringLiteral("Active"), cxGroupBox1), "cbActive");
     cbActive->setChecked(true);

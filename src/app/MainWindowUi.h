@@ -9,6 +9,7 @@ class QListWidget;
 class QMainWindow;
 class QSplitter;
 class QStatusBar;
+class QToolButton;
 class QTreeView;
 class QWidget;
 struct SharedState;
@@ -22,6 +23,7 @@ public:
 
     QFrame *cxGroupBox1 = nullptr; // the toolbar band
     QCheckBox *cbActive = nullptr;
+    QToolButton *m_copyButton = nullptr; // copy back of the focused item
     QWidget *Panel2 = nullptr;
     QSplitter *cxSplitter1 = nullptr;
     QWidget *Panel1 = nullptr;

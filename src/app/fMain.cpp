@@ -18,6 +18,7 @@
 #include "core/Repository.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsKeys.h"
+#include "items/CopyBack.h"
 #include "items/Glyphs.h"
 #include "items/ItemListView.h"
 #include "items/ItemTableModel.h"
@@ -41,8 +42,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -64,6 +67,15 @@ TfrmMain::TfrmMain(const QString &executablePath, QWidget *parent)
 
     connect(m_ui.cbActive, &QCheckBox::clicked, this, &TfrmMain::cbActiveClick);
     connect(m_ui.cxSplitter1, &QSplitter::splitterMoved, this, &TfrmMain::cxSplitter1Moved);
+    // Copy back of the focused item: the toolbar button, Enter in the item list, a double-click on an item.
+    connect(m_ui.m_copyButton, &QToolButton::clicked, this, &TfrmMain::copyToClipboard);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(key, m_ui.cxGrid1, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
+                &TfrmMain::copyToClipboard);
+    connect(m_ui.cxGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_state.settings && Read(m_state.store(), Keys::DoubleClickOption) == 0)
+            copyToClipboard();
+    });
 
     // The end of the session closes the window without the exit question.
     auto *termination = new TerminationNotifier(this);
@@ -234,6 +246,18 @@ void TfrmMain::WMDropFiles(const QStringList &paths)
         m_state.fCurrentSelectedRow = -1;
         m_ui.cxGrid1->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::ClearAndSelect
                                                                               | QItemSelectionModel::Rows);
+    }
+}
+
+void TfrmMain::copyToClipboard()
+{
+    const QModelIndex focused = m_ui.cxGrid1->currentIndex();
+    if (!focused.isValid())
+        return;
+    try {
+        CopyItemToClipboard(m_state, focused.row());
+    } catch (const IoError &e) {
+        report(e);
     }
 }
 

@@ -81,6 +81,7 @@ private:
     void Timer2Timer();
     void SessionEnding();
     void WMDropFiles(const QStringList &paths);
+    void copyToClipboard();
 
     void MinimizeApp();
     void RestoreFromTray();
