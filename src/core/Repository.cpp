@@ -90,7 +90,7 @@ UnreadableChoice askAboutUnreadableFile(SharedState &state, const QString &path,
     const QString text = tr(state, "The item repository cannot be read:") + QLatin1Char('\n') + path + QStringLiteral("\n(")
                          + reason + QStringLiteral(")\n\n")
                          + tr(state, "Yes tries again. No starts a new, empty repository and keeps this file aside. "
-                                     "Cancel goes on without storing anything until the file can be read.")
+                                     "Cancel goes on without storing anything; the file is read again at the next start.")
                          + QStringLiteral("\n\n") + tr(state, "Try to read the file again") + QLatin1Char('?');
     state.ui->bringToFront();
     switch (state.ui->ask(text, {Button::Cancel, Button::Yes, Button::No})) {
@@ -111,6 +111,7 @@ void startNewRepository(SharedState &state, const QString &path)
     state.ui->showMessage(tr(state, "The item repository that could not be read was kept aside as:") + QLatin1Char('\n') + aside
                           + QStringLiteral("\n\n") + tr(state, "Hoardly starts with an empty repository."));
 }
+
 // Only texts were ever kept as comma text, and comma text is one line: a content with a line break is in
 // line form already (every text captured by this version is). File, folder and picture items hold a path
 // or a file name, which splitting at its blanks and commas would spoil.
