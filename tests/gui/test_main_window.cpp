@@ -328,14 +328,18 @@ TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
 TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored)
 {
     // A folder in the file's place cannot be read, also by root; its content shows it was never replaced.
+    preset({{"General Settings", "FixedContent", "1"}});
     const QString repository = settingsFolder() + "ClipboardContainer.stm";
     touch(repository + "/marker");
     QString asked;
     QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->button(QMessageBox::Cancel)) {
             asked = box->text();
             box->button(QMessageBox::Cancel)->click();
+        } else if (box) {
+            box->close(); // not the question this test expects
         }
     });
     answer.start(20);
