@@ -236,7 +236,7 @@ void TfrmMain::dropEvent(QDropEvent *event)
 void TfrmMain::WMDropFiles(const QStringList &paths)
 {
     try {
-        ::WMDropFiles(m_state, paths);
+        StoreDroppedFiles(m_state, paths);
     } catch (const IoError &e) {
         report(e);
     }
@@ -277,7 +277,8 @@ void TfrmMain::FormActivate()
     if (Read(m_state.store(), Keys::StartMinimize))
         MinimizeApp();
     processEvents();
-    setStatusText(QString());
+    // While captures are refused the status bar keeps saying why.
+    setStatusText(RepositoryWritable(m_state) ? QString() : RepositoryUnavailableText(m_state));
     m_state.VersionChecked = true;
 }
 
@@ -353,8 +354,17 @@ void TfrmMain::cxSplitter1Moved()
 
 void TfrmMain::updateTrayTip()
 {
-    if (m_tray)
+    if (!m_tray)
+        return;
+    if (!RepositoryWritable(m_state))
+        m_tray->setTip(RepositoryUnavailableText(m_state));
+    else
         m_tray->setTip(UiText(m_state, m_ui.cbActive->isChecked() ? QStringLiteral("Active") : QStringLiteral("Inactive")));
+}
+
+QString TfrmMain::trayTip() const
+{
+    return m_tray ? m_tray->tip() : QString();
 }
 
 void TfrmMain::TrayIconClick()

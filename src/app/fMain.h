@@ -34,6 +34,8 @@ public:
     StartResult FormCreate();
 
     SharedState &shared() { return m_state; }
+    // The notification icon's tip as shown now.
+    QString trayTip() const;
     const MainWindowUi &components() const { return m_ui; }
     QTimer *Timer2 = nullptr;
 

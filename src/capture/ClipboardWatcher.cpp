@@ -3,6 +3,7 @@
 #include "TextItems.h"
 
 #include "core/Errors.h"
+#include "core/Repository.h"
 #include "core/SettingsKeys.h"
 #include "core/SharedState.h"
 #include "core/Translation.h"
@@ -128,6 +129,11 @@ void ClipboardWatcher::runNotice()
         return;
     if ((isActive && !isActive()) || !Read(m_state.store(), Keys::ClipboardAsSource))
         return;
+    // A repository that could not be read is never written: nothing is taken until it can be.
+    if (!RepositoryWritable(m_state)) {
+        m_state.ui->setStatusText(RepositoryUnavailableText(m_state));
+        return;
+    }
     if (isSecret()) {
         m_state.CopyFromWithin = false;
         return;

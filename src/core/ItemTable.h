@@ -132,6 +132,9 @@ public:
     void replaceAll(std::vector<ItemRecord> records);
     void clear() { replaceAll({}); }
     int nextId() const { return m_nextId; }
+    // The next new record gets at least nextId: an ID once given, also to a record deleted since, is
+    // never given again (IDs are the calendar's event ids and the hot-key menu's keys).
+    void raiseNextId(int nextId);
 
     // Cuts a text to the width of its field (String fields only).
     static QVariant fitToField(ItemField field, const QVariant &value);

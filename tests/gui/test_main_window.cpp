@@ -1,4 +1,5 @@
 #include "app/fMain.h"
+#include "core/Repository.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsKeys.h"
 
@@ -324,4 +325,36 @@ TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
     EXPECT_EQ(last->count(), 1) << "the box holds one entry";
     frm.clearLastCopied();
     EXPECT_EQ(last->count(), 0);
+}
+
+TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored)
+{
+    // A folder in the file's place cannot be read, also by root; its content shows it was never replaced.
+    preset({{"General Settings", "FixedContent", "1"}});
+    const QString repository = settingsFolder() + "ClipboardContainer.stm";
+    touch(repository + "/marker");
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->button(QMessageBox::Cancel)) {
+            asked = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        } else if (box) {
+            box->close(); // not the question this test expects
+        }
+    });
+    answer.start(20);
+    TfrmMain frm(exe());
+    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    answer.stop();
+    EXPECT_TRUE(asked.contains(repository)) << asked.toStdString();
+
+    frm.show();
+    QTest::qWait(100); // the first activation clears the status bar of everything but this
+    const QString refused = RepositoryUnavailableText(frm.shared());
+    EXPECT_EQ(frm.findChild<QLabel *>("statusPanel0")->text(), refused);
+    EXPECT_TRUE(frm.trayTip().contains(refused)) << frm.trayTip().toStdString();
+    frm.close();
+    EXPECT_TRUE(QFileInfo(repository + "/marker").isFile());
 }

@@ -2,6 +2,7 @@
 #include "core/UserInterface.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,8 @@ class FakeUserInterface final : public IUserInterface
 {
 public:
     QList<Button> answers; // consumed front to back
+    // Runs when a question is asked, before it is answered (a test may change files meanwhile).
+    std::function<void(const QString &question)> onQuestion;
     QStringList questions, messages, statusTexts, alerts;
     int alertsClosed = 0;
     int busyDepth = 0;
@@ -22,6 +25,8 @@ public:
     Button ask(const QString &text, const QList<Button> &buttons) override
     {
         questions << text;
+        if (onQuestion)
+            onQuestion(text);
         if (!answers.isEmpty())
             return answers.takeFirst();
         return buttons.value(0, Button::Ok);
