@@ -15,6 +15,7 @@ public:
     QList<QString> order;
     QMap<QString, QByteArray> content;
     QSet<QString> unreadable; // offered, but the data never arrives
+    QSet<QString> tooLarge;   // offered, but dropped for exceeding kMaxFormatBytes
     QStringList reads;
     std::unique_ptr<QMimeData> written;
 
@@ -23,6 +24,7 @@ public:
         order.clear();
         content.clear();
         unreadable.clear();
+        tooLarge.clear();
     }
     // Replaces the content with the given formats and announces the change.
     void set(const QList<QPair<QString, QByteArray>> &formats)
@@ -40,10 +42,11 @@ public:
     std::optional<QByteArray> data(const QString &mime, int) override
     {
         reads << mime;
-        if (!content.contains(mime) || unreadable.contains(mime))
+        if (!content.contains(mime) || unreadable.contains(mime) || tooLarge.contains(mime))
             return std::nullopt;
         return content.value(mime);
     }
+    bool skippedForSize(const QString &mime) const override { return tooLarge.contains(mime); }
     void setMimeData(QMimeData *data) override { written.reset(data); }
 };
 

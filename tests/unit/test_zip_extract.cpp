@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestState.h"
 
 #include "capture/FileCopy.h"
@@ -111,4 +112,19 @@ TEST(FolderZip, RoundTripKeepsFilesAndLinks)
     EXPECT_EQ(ExtractZip(zip, out), 3);
     EXPECT_EQ(everythingBelow(out), everythingBelow(tree));
     EXPECT_EQ(QFileInfo(out + QStringLiteral("link")).symLinkTarget(), out + QStringLiteral("sub/b.txt"));
+}
+
+TEST(ZipExtract, ShortWriteFailsAndLeavesNoCutOffFile)
+{
+    TestState t;
+    const QString zip = t.folders().temp + QStringLiteral("big.zip");
+    writeArchive(zip, {{"big.bin", QByteArray(300 * 1024, 'x')}});
+    const QString into = t.folders().unzip;
+    t.writeFile(into + QStringLiteral("big.bin"), "older");
+    for (bool firstOnly : {true, false}) {
+        const FileSizeLimit full(100 * 1024);
+        EXPECT_THROW(firstOnly ? (void)ExtractFirstZipEntry(zip, into) : (void)ExtractZip(zip, into), IoError) << firstOnly;
+    }
+    EXPECT_EQ(ReadWholeFile(into + QStringLiteral("big.bin")), "older");
+    EXPECT_EQ(QDir(into).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
 }
