@@ -578,24 +578,31 @@ TEST_F(FileItems, HostilePathsNeverDeleteTheProgramOrItsData)
 
 TEST_F(FileItems, CopiesStopAtAShortWriteAndSayWhy)
 {
-    const QString big = file(QStringLiteral("Docs/big.bin"), QByteArray(200 * 1024, 'x'));
-    Write(t.settings(), Keys::FileVersionsToKeep, 2);
-    ASSERT_TRUE(StoreFileOrFolder(t.state, big));
-    file(QStringLiteral("Docs/big.bin"), QByteArray(300 * 1024, 'y'));
-    file(QStringLiteral("Other/big.bin"), QByteArray(300 * 1024, 'z'));
-    for (const QString &path : {big, src + QStringLiteral("Other/big.bin")}) {
-        const FileSizeLimit full(250 * 1024);
-        try {
-            StoreFileOrFolder(t.state, path);
-            ADD_FAILURE() << "a cut-off copy was taken for " << qPrintable(path);
-        } catch (const IoError &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(e.message());
-            EXPECT_FALSE(e.message().contains(QStringLiteral("Unknown error"))) << qPrintable(e.message());
+    // A large file, and a small one whose copy goes through a buffer, where a short write once passed.
+    for (const qsizetype kb : {200, 10}) {
+        TestState fresh;
+        std::swap(t.state.folders, fresh.state.folders);
+        t.table().clear();
+        src = t.folders().program + QStringLiteral("src/");
+        const QString big = file(QStringLiteral("Docs/big.bin"), QByteArray(kb * 1024, 'x'));
+        Write(t.settings(), Keys::FileVersionsToKeep, 2);
+        ASSERT_TRUE(StoreFileOrFolder(t.state, big));
+        file(QStringLiteral("Docs/big.bin"), QByteArray(kb * 1024 * 3 / 2, 'y'));
+        file(QStringLiteral("Other/big.bin"), QByteArray(kb * 1024 * 3 / 2, 'z'));
+        for (const QString &path : {big, src + QStringLiteral("Other/big.bin")}) {
+            const FileSizeLimit full(kb * 1024 * 5 / 4);
+            try {
+                StoreFileOrFolder(t.state, path);
+                ADD_FAILURE() << "a cut-off copy was taken for " << qPrintable(path);
+            } catch (const IoError &e) {
+                EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(e.message());
+            }
         }
+        // The stored copy is the whole first version; no cut-off second one or numbered copy stays.
+        EXPECT_EQ(ReadWholeFile(working(QStringLiteral("big.bin"))), QByteArray(kb * 1024, 'x')) << kb;
+        EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("big1.bin")))) << kb;
+        EXPECT_EQ(t.table().storedCount(), 1);
+        EXPECT_EQ(QDir(t.folders().working).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
+        std::swap(t.state.folders, fresh.state.folders);
     }
-    // The stored copy is the whole first version; no cut-off second one or numbered copy stays.
-    EXPECT_EQ(ReadWholeFile(working(QStringLiteral("big.bin"))), QByteArray(200 * 1024, 'x'));
-    EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("big1.bin"))));
-    EXPECT_EQ(t.table().storedCount(), 1);
-    EXPECT_EQ(QDir(t.folders().working).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
 }

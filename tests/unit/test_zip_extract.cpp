@@ -116,15 +116,19 @@ TEST(FolderZip, RoundTripKeepsFilesAndLinks)
 
 TEST(ZipExtract, ShortWriteFailsAndLeavesNoCutOffFile)
 {
-    TestState t;
-    const QString zip = t.folders().temp + QStringLiteral("big.zip");
-    writeArchive(zip, {{"big.bin", QByteArray(300 * 1024, 'x')}});
-    const QString into = t.folders().unzip;
-    t.writeFile(into + QStringLiteral("big.bin"), "older");
-    for (bool firstOnly : {true, false}) {
-        const FileSizeLimit full(100 * 1024);
-        EXPECT_THROW(firstOnly ? (void)ExtractFirstZipEntry(zip, into) : (void)ExtractZip(zip, into), IoError) << firstOnly;
+    // Large entries and small ones (a small write goes through a buffer, where a short write once passed).
+    for (const qsizetype size : {300 * 1024, 10 * 1024}) {
+        TestState t;
+        const QString zip = t.folders().temp + QStringLiteral("big.zip");
+        writeArchive(zip, {{"big.bin", QByteArray(size, 'x')}});
+        const QString into = t.folders().unzip;
+        t.writeFile(into + QStringLiteral("big.bin"), "older");
+        for (bool firstOnly : {true, false}) {
+            const FileSizeLimit full(size / 3);
+            EXPECT_THROW(firstOnly ? (void)ExtractFirstZipEntry(zip, into) : (void)ExtractZip(zip, into), IoError)
+                << size << " " << firstOnly;
+        }
+        EXPECT_EQ(ReadWholeFile(into + QStringLiteral("big.bin")), "older") << size;
+        EXPECT_EQ(QDir(into).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
     }
-    EXPECT_EQ(ReadWholeFile(into + QStringLiteral("big.bin")), "older");
-    EXPECT_EQ(QDir(into).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
 }
