@@ -209,16 +209,18 @@ std::optional<QByteArray> ClipboardWatcher::readFormat(const QString &mime)
 
 void ClipboardWatcher::reportSkippedForSize()
 {
-    // The status bar says why a copy left no item; the limits themselves are in the clipboard and picture code.
+    // The status bar says why a copy left no item: the detail is the picture's size, or else the limit
+    // of one clipboard format.
+    const QString limit = QStringLiteral(" (") + translated(QStringLiteral("more than"))
+                          + QStringLiteral(" %1 MB)").arg(IClipboard::kMaxFormatBytes / (1024 * 1024));
     if (m_reads.textTooLarge)
-        m_state.ui->setStatusText(translated(QStringLiteral("The copied text is too large and was not stored"))
-                                  + QStringLiteral(" (") + translated(QStringLiteral("more than"))
-                                  + QStringLiteral(" %1 MB)").arg(IClipboard::kMaxFormatBytes / (1024 * 1024)));
-    if (m_reads.pictureTooLarge.isValid())
+        m_state.ui->setStatusText(translated(QStringLiteral("The copied text is too large and was not stored")) + limit);
+    if (m_reads.pictureTooLarge)
         m_state.ui->setStatusText(translated(QStringLiteral("The copied picture is too large and was not stored"))
-                                  + QStringLiteral(" (%1 × %2)")
-                                        .arg(m_reads.pictureTooLarge.width())
-                                        .arg(m_reads.pictureTooLarge.height()));
+                                  + (m_reads.pictureSize.isValid() ? QStringLiteral(" (%1 × %2)")
+                                                                         .arg(m_reads.pictureSize.width())
+                                                                         .arg(m_reads.pictureSize.height())
+                                                                   : limit));
 }
 
 void ClipboardWatcher::reportFailure(const QString &error)
@@ -353,7 +355,7 @@ QImage ClipboardWatcher::readPicture(const QString &mime)
     std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
     if (!bytes) {
         if (m_state.clipboard->skippedForSize(mime))
-            m_reads.textTooLarge = true;
+            m_reads.pictureTooLarge = true;
         return QImage();
     }
     QBuffer buffer(&*bytes);
@@ -363,7 +365,8 @@ QImage ClipboardWatcher::readPicture(const QString &mime)
     const QSize size = reader.size();
     const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     if (size.isValid() && limitBytes > 0 && qint64(size.width()) * size.height() * 4 > limitBytes) {
-        m_reads.pictureTooLarge = size;
+        m_reads.pictureTooLarge = true;
+        m_reads.pictureSize = size;
         return QImage();
     }
     QImage picture;

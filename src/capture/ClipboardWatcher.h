@@ -83,7 +83,8 @@ private:
         int asked = 0;
         int arrived = 0;
         bool textTooLarge = false;
-        QSize pictureTooLarge;
+        bool pictureTooLarge = false;
+        QSize pictureSize; // when known from the picture's header
     };
     PassReads m_reads;
 

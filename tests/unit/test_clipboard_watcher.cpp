@@ -460,6 +460,11 @@ TEST_F(WatcherTest, ContentSkippedForItsSizeIsReported)
     copy({{QStringLiteral("image/png"), pngHeaderOnly(20000, 20000)}});
     ASSERT_EQ(t.ui.statusTexts.size(), 2);
     EXPECT_EQ(t.ui.statusTexts.last(), QStringLiteral("The copied picture is too large and was not stored (20000 × 20000)"));
+    clip.set({{QStringLiteral("image/png"), QByteArrayLiteral("(100 MB of picture)")}});
+    clip.tooLarge << QStringLiteral("image/png");
+    watcher.WMDrawClipboard();
+    ASSERT_EQ(t.ui.statusTexts.size(), 3);
+    EXPECT_EQ(t.ui.statusTexts.last(), QStringLiteral("The copied picture is too large and was not stored (more than 64 MB)"));
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 0);
     EXPECT_EQ(count(), 1);
 }
