@@ -405,6 +405,12 @@ void TfrmMain::RestoreFromTray()
     activateWindow();
 }
 
+// A question of a capture (the size warning) must not open behind a window hidden in the notification area.
+void TfrmMain::bringToFront()
+{
+    RestoreFromTray();
+}
+
 void TfrmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
@@ -476,6 +482,20 @@ void TfrmMain::setStatusText(const QString &text)
 void TfrmMain::showAlert(const QString &caption, const QString &text, int displayMs)
 {
     awProcessing->show(caption, text, displayMs);
+    m_progressClock.invalidate();
+}
+
+// Progress of a long capture, a few times a second: the alert shows it and the window answers events
+// meanwhile. Closing the program ends the capture too.
+bool TfrmMain::showProgress(const QString &text)
+{
+    constexpr int kIntervalMs = 100;
+    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= kIntervalMs) {
+        awProcessing->showProgress(text, UiText(m_state, QStringLiteral("Cancel")));
+        processEvents();
+        m_progressClock.start();
+    }
+    return !awProcessing->cancelled() && m_state.settings;
 }
 
 void TfrmMain::closeAlerts()

@@ -3,6 +3,7 @@
 #include "WindowLifecycle.h"
 #include "core/SharedState.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <memory>
@@ -52,6 +53,8 @@ public:
     void closeAlerts() override;
     void setBusyCursor(bool busy) override;
     void processEvents() override;
+    void bringToFront() override;
+    bool showProgress(const QString &text) override;
     void beginItemUpdate() override;
     void endItemUpdate() override;
     void focusCurrentItem() override;
@@ -109,4 +112,5 @@ private:
     bool m_started = false;
     bool m_activationPending = true;
     int m_busyDepth = 0;
+    QElapsedTimer m_progressClock; // paces the progress updates of a long capture
 };

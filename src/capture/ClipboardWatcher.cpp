@@ -12,6 +12,7 @@
 #include "platform/HtmlFormat.h"
 #include "platform/Sound.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -138,6 +139,9 @@ void ClipboardWatcher::runNotice()
         m_state.CopyFromWithin = false;
         return;
     }
+    // The owner of the clipboard exited and X11 left it empty: that is no copy, and "Last copied" stays.
+    if (m_state.clipboard->formats().isEmpty())
+        return;
 
     bool ignored = false;
     bool reported = false;
@@ -145,6 +149,7 @@ void ClipboardWatcher::runNotice()
     for (bool done = false; !done;) {
         QString error;
         try {
+            m_reads = {};
             capturePass(ignored);
             done = true;
         } catch (const IoError &e) {
@@ -167,12 +172,19 @@ void ClipboardWatcher::runNotice()
         }
     }
 
+    // The window was closed while a long capture let events run: the settings are gone.
+    if (!m_state.settings)
+        return;
     IUserInterface &ui = *m_state.ui;
     m_state.CopyFromWithin = false;
     ui.updateNoItemsLabel();
-    if (ignored) {
+    reportSkippedForSize();
+    // Every format the pass asked for failed to arrive (an owner that does not answer, a picture that does
+    // not decode, a content too large): nothing was copied, so nothing is touched and "Last copied" stays.
+    const bool nothingArrived = !reported && m_reads.asked > 0 && m_reads.arrived == 0;
+    if (ignored && !nothingArrived) {
         ui.clearLastCopied();
-    } else {
+    } else if (!nothingArrived) {
         // Marking the item as used saves the repository too. When that fails the user hears of it once,
         // instead of the error escaping the event loop.
         try {
@@ -188,6 +200,33 @@ void ClipboardWatcher::runNotice()
     }
     m_state.UpdateHKMenu = true;
     ui.refreshSidebarLists();
+}
+
+std::optional<QByteArray> ClipboardWatcher::readFormat(const QString &mime)
+{
+    ++m_reads.asked;
+    std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
+    if (bytes)
+        ++m_reads.arrived;
+    else if (m_state.clipboard->skippedForSize(mime))
+        m_reads.textTooLarge = true;
+    return bytes;
+}
+
+void ClipboardWatcher::reportSkippedForSize()
+{
+    // The status bar says why a copy left no item: the detail is the picture's size, or else the limit
+    // of one clipboard format.
+    const QString limit = QStringLiteral(" (") + translated(QStringLiteral("more than"))
+                          + QStringLiteral(" %1 MB)").arg(IClipboard::kMaxFormatBytes / (1024 * 1024));
+    if (m_reads.textTooLarge)
+        m_state.ui->setStatusText(translated(QStringLiteral("The copied text is too large and was not stored")) + limit);
+    if (m_reads.pictureTooLarge)
+        m_state.ui->setStatusText(translated(QStringLiteral("The copied picture is too large and was not stored"))
+                                  + (m_reads.pictureSize.isValid() ? QStringLiteral(" (%1 × %2)")
+                                                                         .arg(m_reads.pictureSize.width())
+                                                                         .arg(m_reads.pictureSize.height())
+                                                                   : limit));
 }
 
 void ClipboardWatcher::reportFailure(const QString &error)
@@ -238,7 +277,7 @@ void ClipboardWatcher::htmlStep(const QStringList &formats, bool &ignored)
         ignored = true;
         return;
     }
-    const std::optional<QByteArray> html = m_state.clipboard->data(kHtmlMime);
+    const std::optional<QByteArray> html = readFormat(kHtmlMime);
     if (!html)
         return;
     HtmlFormatOptions options;
@@ -297,8 +336,8 @@ void ClipboardWatcher::pictureBranch(const QStringList &formats, bool &ignored)
                 if (isPictureFormat(f) && !order.contains(f))
                     order << f;
             for (const QString &mime : order) {
-                const std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
-                if (bytes && picture.loadFromData(*bytes))
+                picture = readPicture(mime);
+                if (!picture.isNull())
                     break;
             }
             if (!picture.isNull()) {
@@ -316,6 +355,32 @@ void ClipboardWatcher::pictureBranch(const QStringList &formats, bool &ignored)
         PlayNotifySound();
 }
 
+QImage ClipboardWatcher::readPicture(const QString &mime)
+{
+    ++m_reads.asked;
+    std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
+    if (!bytes) {
+        if (m_state.clipboard->skippedForSize(mime))
+            m_reads.pictureTooLarge = true;
+        return QImage();
+    }
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // A picture whose pixels exceed the decoder's memory limit is refused by its header, before decoding.
+    const QSize size = reader.size();
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (size.isValid() && limitBytes > 0 && qint64(size.width()) * size.height() * 4 > limitBytes) {
+        m_reads.pictureTooLarge = true;
+        m_reads.pictureSize = size;
+        return QImage();
+    }
+    QImage picture;
+    if (picture.loadFromData(*bytes))
+        ++m_reads.arrived;
+    return picture;
+}
+
 void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
 {
     IUserInterface &ui = *m_state.ui;
@@ -324,7 +389,7 @@ void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
                  kWaitAlertMs);
     ui.processEvents();
     ui.setBusyCursor(true);
-    // Only the last name decides whether the list counts as stored.
+    // Only the last name decides whether the list counts as stored; after Cancel, the last one handled.
     bool stored = false;
     const auto finish = [&] {
         if (!stored)
@@ -333,24 +398,27 @@ void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
         ui.setBusyCursor(false);
     };
     try {
+        const QString of = QLatin1Char(' ') + translated(QStringLiteral("of")) + QLatin1Char(' ');
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            const bool taken = storeFileOrFolder && storeFileOrFolder(paths[i]);
-            if (i == paths.size() - 1)
-                stored = taken;
+            // Between two names the window answers events and the user may cancel the rest of the list.
+            if (!ui.showProgress(QString::number(i + 1) + of + QString::number(paths.size())) || !m_state.settings)
+                break;
+            stored = storeFileOrFolder && storeFileOrFolder(paths[i]);
         }
     } catch (...) {
+        stored = false;
         finish();
         throw;
     }
     finish();
-    if (Read(m_state.store(), Keys::PlaySound))
+    if (m_state.settings && Read(m_state.store(), Keys::PlaySound))
         PlayNotifySound();
 }
 
 void ClipboardWatcher::richTextBranch(const QStringList &formats, bool &ignored)
 {
     const QString mime = firstOffered(formats, richTextFormats());
-    const QString text = NormalLines(utf8UpToZero(m_state.clipboard->data(mime)));
+    const QString text = NormalLines(utf8UpToZero(readFormat(mime)));
     if (text.isEmpty()) {
         ignored = false;
     } else if (!FindContent(m_state, text) && !m_state.CopyFromWithin) {
@@ -364,7 +432,7 @@ QStringList ClipboardWatcher::localFileList(const QStringList &formats)
 {
     if (!formats.contains(kUriListMime))
         return {};
-    const std::optional<QByteArray> bytes = m_state.clipboard->data(kUriListMime);
+    const std::optional<QByteArray> bytes = readFormat(kUriListMime);
     if (!bytes)
         return {};
     // One URL per line; lines starting with "#" are comments. Only local files make a file list.
@@ -386,7 +454,7 @@ QStringList ClipboardWatcher::localFileList(const QStringList &formats)
 
 QString ClipboardWatcher::clipboardText(const QString &mime)
 {
-    return mime.isEmpty() ? QString() : utf8UpToZero(m_state.clipboard->data(mime));
+    return mime.isEmpty() ? QString() : utf8UpToZero(readFormat(mime));
 }
 
 void ClipboardWatcher::PlayNotifySound()

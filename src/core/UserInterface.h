@@ -23,8 +23,13 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
     // Lets pending events run once, so that a wait message paints.
     virtual void processEvents() = 0;
-    // Restores the main window and brings the application to the front before an important question.
+    // Restores the main window (also from the notification area) and brings the application to the front;
+    // called before every question that a capture asks, so that it never opens behind a hidden window.
     virtual void bringToFront() {}
+    // Long work done in steps (a clipboard list of many files): shows text (for example "12 of 10000") in
+    // the wait alert, which offers a Cancel button, and lets pending events run so that the window stays
+    // responsive. Returns false when the user chose Cancel or the program is closing: stop then.
+    virtual bool showProgress(const QString &text) { (void)text; return true; }
 
     // The item views: suspend repainting during bulk work, focus the current item after a change.
     virtual void beginItemUpdate() {}

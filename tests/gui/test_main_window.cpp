@@ -327,6 +327,7 @@ TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
     EXPECT_EQ(last->count(), 0);
 }
 
+<<<<<<< HEAD
 TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored)
 {
     // A folder in the file's place cannot be read, also by root; its content shows it was never replaced.
@@ -357,4 +358,43 @@ TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored
     EXPECT_TRUE(frm.trayTip().contains(refused)) << frm.trayTip().toStdString();
     frm.close();
     EXPECT_TRUE(QFileInfo(repository + "/marker").isFile());
+=======
+TEST_F(MainWindowTest, CaptureQuestionsBringTheWindowToTheFront)
+{
+    TfrmMain frm(exe());
+    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    IUserInterface &ui = frm;
+    for (const bool minimised : {false, true}) {
+        if (minimised)
+            frm.showMinimized();
+        else
+            frm.hide(); // in the notification area
+        ui.bringToFront();
+        EXPECT_TRUE(frm.isVisible()) << minimised;
+        EXPECT_FALSE(frm.isMinimized()) << minimised;
+    }
+}
+
+TEST_F(MainWindowTest, ProgressShowsInTheWaitAlertWithACancelButton)
+{
+    TfrmMain frm(exe());
+    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    IUserInterface &ui = frm;
+    ui.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
+    EXPECT_TRUE(ui.showProgress(QStringLiteral("1 of 3")));
+    QWidget *alert = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("alertWindow") && w->isVisible())
+            alert = w;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->findChild<QLabel *>(QStringLiteral("text"))->text().endsWith(QStringLiteral("1 of 3")));
+    auto *cancel = alert->findChild<QAbstractButton *>(QStringLiteral("btnCancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_FALSE(ui.showProgress(QStringLiteral("2 of 3")));
+    ui.closeAlerts();
+    ui.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
+    EXPECT_TRUE(ui.showProgress(QStringLiteral("1 of 1"))) << "a new wait starts uncancelled";
+    ui.closeAlerts();
+>>>>>>> safe-capture
 }

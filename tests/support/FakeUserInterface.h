@@ -21,10 +21,15 @@ public:
     QString lastCopiedCaption;
     int lastCopiedKind = -1;
     bool lastCopiedShown = false;
+    // Front and question calls in order ("front", "ask"), to see that the window comes up first.
+    QStringList events;
+    QStringList progress;
+    int cancelAfterProgress = -1; // answers Cancel from this many progress calls on; -1: never
 
     Button ask(const QString &text, const QList<Button> &buttons) override
     {
         questions << text;
+        events << QStringLiteral("ask");
         if (onQuestion)
             onQuestion(text);
         if (!answers.isEmpty())
@@ -40,6 +45,12 @@ public:
     void closeAlerts() override { ++alertsClosed; }
     void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
     void processEvents() override { ++processEventsCalls; }
+    void bringToFront() override { events << QStringLiteral("front"); }
+    bool showProgress(const QString &text) override
+    {
+        progress << text;
+        return cancelAfterProgress < 0 || progress.size() < cancelAfterProgress;
+    }
     void beginItemUpdate() override { ++itemUpdateDepth; }
     void endItemUpdate() override { --itemUpdateDepth; }
     void showLastCopied(const QString &caption, int contentType) override
