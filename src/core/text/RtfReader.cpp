@@ -415,11 +415,12 @@ void Parser::controlSymbol(char symbol)
 {
     if (symbol == '\'') {
         const int high = m_pos < m_end ? hexValue(*m_pos) : -1;
-        const int low = m_pos + 1 < m_end ? hexValue(m_pos[1]) : -1;
-        if (high < 0 || low < 0)
+        if (high < 0)
             return;
-        m_pos += 2;
-        addByte(char(high * 16 + low));
+        const int low = m_pos + 1 < m_end ? hexValue(m_pos[1]) : -1;
+        m_pos += low < 0 ? 1 : 2;
+        if (low >= 0 && (high || low)) // a cut escape or a zero byte is no text
+            addByte(char(high * 16 + low));
         return;
     }
     if (symbol == '{' || symbol == '}' || symbol == '\\') {

@@ -164,7 +164,8 @@ void appendRun(QByteArray &out, Tables &tables, const QTextCharFormat &format, Q
     const QString href = format.isAnchor() ? format.anchorHref() : QString();
     if (!href.isEmpty()) {
         out.append("{\\field{\\*\\fldinst{HYPERLINK \"");
-        appendText(out, QString(href).remove(u'"'));
+        // The instruction quotes the target, so a quote in it is written as a URL escape.
+        appendText(out, QString(href).replace(u'"', QLatin1String("%22")));
         out.append("\"}}{\\fldrslt");
     }
     appendNumber(out, "{\\f", tables.font(familyOf(format, defaultFamily)));
