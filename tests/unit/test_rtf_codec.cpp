@@ -47,7 +47,7 @@ QString joined(const QByteArray &rtf)
 // The format of the first character of needle.
 QTextCharFormat formatAt(const QTextDocument &document, const QString &needle)
 {
-    const QTextCursor found = document.find(needle);
+    const QTextCursor found = document.find(needle, 0, QTextDocument::FindCaseSensitively);
     if (found.isNull()) {
         ADD_FAILURE() << "no " << needle.toStdString();
         return {};
@@ -59,7 +59,7 @@ QTextCharFormat formatAt(const QTextDocument &document, const QString &needle)
 
 QTextBlockFormat blockAt(const QTextDocument &document, const QString &needle)
 {
-    return document.find(needle).block().blockFormat();
+    return document.find(needle, 0, QTextDocument::FindCaseSensitively).block().blockFormat();
 }
 
 // What a run looks like on screen, with the document's defaults filled in.
@@ -170,8 +170,8 @@ TEST(RtfReader, UnicodeEscapesSkipTheirFallback)
         {R"({\rtf1 \uc3\u228{}x})", "äx"},                    // a brace ends the fallback
         {R"({\rtf1 \uc1\u228\b x})", "äx"},                   // a control word counts as one character
         {R"({\rtf1 \uc999999999\u65 abc})", "A"},             // clamped, and still linear
-        {R"({\rtf1 \u128512 x})", "😀x"},                     // a whole code point
-        {R"({\rtf1 \u99999999999999999999 x})", "x"},         // out of range: no character
+        {R"({\rtf1 \u128512?x})", "😀x"},                     // a whole code point
+        {R"({\rtf1 \u99999999999999999999 x})", "x"},         // out of range: the fallback shows
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rtf);
@@ -492,7 +492,7 @@ TEST(RtfWriter, RichTextFromHtmlCarriesOver)
     const Read read = readRtf(RtfWriter::write(html));
     EXPECT_TRUE(read.result.complete);
     EXPECT_EQ(paragraphs(*read.document),
-              (QStringList{"Head", "Some bold and italic link.", "•\tfirst", "•\tsecond", "1.\tone", "red centre", ""}));
+              (QStringList{"Head", "Some bold and italic link.", "•\tfirst", "•\tsecond", "1.\tone", "red centre"}));
     const QTextDocument &d = *read.document;
     EXPECT_EQ(formatAt(d, "Head").fontWeight(), QFont::Bold);
     EXPECT_GT(formatAt(d, "Head").fontPointSize(), formatAt(d, "Some").fontPointSize());

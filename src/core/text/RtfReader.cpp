@@ -501,6 +501,8 @@ void Parser::handleWord(std::string_view name, bool hasParameter, int parameter)
         } else if (value > 0xFFFF && value <= 0x10FFFF) {
             const char32_t codePoint = char32_t(value);
             addUnits(QString::fromUcs4(&codePoint, 1));
+        } else {
+            break; // no character: its fallback stays as the text
         }
         m_skipCharacters = g.unicodeSkip;
         break;
@@ -596,8 +598,10 @@ void Parser::handleWord(std::string_view name, bool hasParameter, int parameter)
     case Word::InTable: paragraph.inTable = on; break;
     case Word::Cell:
         if (g.destination == Destination::Text) {
-            if (m_pendingCellTab)
+            if (m_pendingCellTab) {
+                m_pendingCellTab = false;
                 addUnits(u"\t"); // the cell before was empty
+            }
             m_pendingCellTab = true;
         }
         break;
@@ -626,6 +630,7 @@ void Parser::addByte(char byte)
         break;
     case Destination::FontTable:
         if (byte == ';') {
+            flushBytes();
             commitFont();
         } else if (m_font.name.size() + m_pendingBytes.size() < kMaxFontName) {
             m_pendingBytes.append(byte);

@@ -56,6 +56,19 @@ QString familyOf(const QTextCharFormat &format, const QString &fallback)
     return family.isEmpty() ? fallback : family;
 }
 
+// The point size of a run; sizes from HTML ("<h1>", "<font size=5>") are steps relative to the
+// document's font, scaled the way Qt lays them out.
+qreal pointSizeOf(const QTextCharFormat &format, qreal defaultSize)
+{
+    if (format.fontPointSize() > 0)
+        return format.fontPointSize();
+    if (!format.hasProperty(QTextFormat::FontSizeAdjustment))
+        return defaultSize;
+    static constexpr qreal kSteps[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+    const int step = qBound(-2, format.intProperty(QTextFormat::FontSizeAdjustment), 4);
+    return defaultSize * kSteps[step + 2];
+}
+
 QColor colourOf(const QBrush &brush)
 {
     return brush.style() == Qt::NoBrush ? QColor() : brush.color();
@@ -169,8 +182,7 @@ void appendRun(QByteArray &out, Tables &tables, const QTextCharFormat &format, Q
         out.append("\"}}{\\fldrslt");
     }
     appendNumber(out, "{\\f", tables.font(familyOf(format, defaultFamily)));
-    const qreal size = format.fontPointSize() > 0 ? format.fontPointSize() : defaultSize;
-    appendNumber(out, "\\fs", qBound(1, qRound(size * 2), 3276));
+    appendNumber(out, "\\fs", qBound(1, qRound(pointSizeOf(format, defaultSize) * 2), 3276));
     if (format.fontWeight() >= QFont::DemiBold)
         out.append("\\b");
     if (format.fontItalic())
