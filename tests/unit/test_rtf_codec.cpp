@@ -277,6 +277,8 @@ TEST(RtfReader, EscapesAndSpecialCharacters)
     EXPECT_EQ(joined("{\\rtf1 a\r\nb\\\nc}"), QStringLiteral("ab|c"));
     // Characters that would open blocks or frames in the document stay inside the paragraph.
     EXPECT_EQ(joined(R"({\rtf1 a\u8233?b\u10?c\u64976?})"), QStringLiteral("a\u2028b\u2028c\uFFFD"));
+    // Control characters are junk, and an object mark without its object shows as unknown.
+    EXPECT_EQ(joined(R"({\rtf1 a\'01\u7?\'7fb\u65532?})"), QStringLiteral("ab\uFFFD"));
 }
 
 TEST(RtfReader, LinksComeFromHyperlinkFields)

@@ -4,11 +4,16 @@
 #include <QTextDocument>
 
 namespace {
-// QTextCursor::insertText turns these into blocks and frames of its own.
+// QTextCursor::insertText turns line and paragraph breaks into blocks and the frame marks into
+// frames; an object mark without its object is meaningless, and other control characters are junk.
 void makeInline(QString &text)
 {
-    for (QChar &c : text) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
         switch (c.unicode()) {
+        case u'\t':
+            break;
         case u'\r':
         case u'\n':
         case QChar::ParagraphSeparator:
@@ -16,12 +21,17 @@ void makeInline(QString &text)
             break;
         case 0xFDD0: // QTextBeginningOfFrame
         case 0xFDD1: // QTextEndOfFrame
+        case QChar::ObjectReplacementCharacter:
             c = QChar::ReplacementCharacter;
             break;
         default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                continue;
             break;
         }
+        text[kept++] = c;
     }
+    text.truncate(kept);
 }
 }
 
@@ -52,6 +62,8 @@ bool RtfDocumentBuilder::appendRun(QString text, const QTextCharFormat &format)
     }
     m_budget -= qMax<qsizetype>(text.size(), 1);
     makeInline(text);
+    if (text.isEmpty())
+        return !exhausted();
     m_runs.emplace_back(std::move(text), format);
     return !exhausted();
 }
