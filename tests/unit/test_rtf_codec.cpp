@@ -602,3 +602,20 @@ TEST(RtfReader, LimitsBoundTheDocument)
     EXPECT_EQ(deep.document->toPlainText(), QStringLiteral("abce"));
     EXPECT_TRUE(deep.result.truncated);
 }
+
+TEST(RtfReader, ParagraphsOfManyRunsKeepTheirFormat)
+{
+    // Paragraphs of many runs go to the document before their end, where RTF gives their format.
+    const QByteArray runs = QByteArray("{\\b a}{\\i b}").repeated(1000);
+    const Read read = readRtf("{\\rtf1 \\qc " + runs + "\\par\\pard\\qr " + runs + "\\par\\pard " + runs + "}");
+    ASSERT_EQ(read.document->blockCount(), 3);
+    const Qt::Alignment expected[] = {Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft};
+    QTextBlock block = read.document->begin();
+    for (const Qt::Alignment alignment : expected) {
+        EXPECT_EQ(block.text(), QString(QStringLiteral("ab").repeated(1000)));
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, alignment);
+        EXPECT_EQ(block.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+        block = block.next();
+    }
+    EXPECT_TRUE(read.result.complete);
+}

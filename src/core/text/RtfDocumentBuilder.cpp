@@ -1,6 +1,7 @@
 #include "core/text/RtfDocumentBuilder.h"
 
 #include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
 namespace {
@@ -39,6 +40,13 @@ RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument &document, qsizetype budget
     : m_cursor(&document)
     , m_budget(budget)
 {
+    // One edit for the whole document: the cursor then skips laying out each block as it grows.
+    m_cursor.beginEditBlock();
+}
+
+RtfDocumentBuilder::~RtfDocumentBuilder()
+{
+    m_cursor.endEditBlock();
 }
 
 bool RtfDocumentBuilder::charge(qsizetype units)
@@ -47,6 +55,24 @@ bool RtfDocumentBuilder::charge(qsizetype units)
         return false;
     m_budget -= units;
     return true;
+}
+
+void RtfDocumentBuilder::startBlock(const QTextBlockFormat &format, const QTextCharFormat &markFormat)
+{
+    if (m_firstParagraph) {
+        m_cursor.setBlockFormat(format);
+        m_cursor.setBlockCharFormat(markFormat);
+        m_firstParagraph = false;
+    } else {
+        m_cursor.insertBlock(format, markFormat);
+    }
+}
+
+void RtfDocumentBuilder::stream()
+{
+    for (const auto &[text, format] : m_runs)
+        m_cursor.insertText(text, format);
+    m_runs.clear();
 }
 
 bool RtfDocumentBuilder::appendRun(QString text, const QTextCharFormat &format)
@@ -64,7 +90,16 @@ bool RtfDocumentBuilder::appendRun(QString text, const QTextCharFormat &format)
     makeInline(text);
     if (text.isEmpty())
         return !exhausted();
+    if (m_streaming) {
+        m_cursor.insertText(text, format);
+        return !exhausted();
+    }
     m_runs.emplace_back(std::move(text), format);
+    if (m_runs.size() > kMaxWaitingRuns) {
+        startBlock(QTextBlockFormat(), QTextCharFormat());
+        stream();
+        m_streaming = true;
+    }
     return !exhausted();
 }
 
@@ -72,22 +107,20 @@ bool RtfDocumentBuilder::endParagraph(const QTextBlockFormat &format, const QTex
 {
     if (!charge(kParagraphCost))
         return false;
-    if (m_firstParagraph) {
+    if (m_streaming) {
         m_cursor.setBlockFormat(format);
         m_cursor.setBlockCharFormat(markFormat);
-        m_firstParagraph = false;
+        m_streaming = false;
     } else {
-        m_cursor.insertBlock(format, markFormat);
+        startBlock(format, markFormat);
+        stream();
     }
-    for (const auto &[text, runFormat] : m_runs)
-        m_cursor.insertText(text, runFormat);
-    m_runs.clear();
     return !exhausted();
 }
 
 void RtfDocumentBuilder::finish(const QTextBlockFormat &format, const QTextCharFormat &markFormat)
 {
-    if (m_runs.empty())
+    if (m_runs.empty() && !m_streaming)
         return;
     // The last paragraph is kept even when the budget ran out in its middle.
     m_budget = qMax<qsizetype>(m_budget, 0) + kParagraphCost;

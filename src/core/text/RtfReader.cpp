@@ -222,6 +222,7 @@ private:
     void controlSymbol(char symbol);
     void handleWord(std::string_view name, bool hasParameter, int parameter);
     void addByte(char byte);
+    void addPlainBytes();
     void addUnits(QStringView units);
     void flushBytes();
     void flushRun();
@@ -296,6 +297,7 @@ RtfReadResult Parser::run()
             // Line breaks in the file are not text, and neither are other control bytes.
             if (static_cast<unsigned char>(c) >= 0x20)
                 addByte(c);
+            addPlainBytes();
             break;
         }
     }
@@ -648,6 +650,22 @@ void Parser::addByte(char byte)
     case Destination::UnicodeAlternative:
         break;
     }
+}
+
+// Takes the plain text that follows in one piece: most of a document's bytes.
+void Parser::addPlainBytes()
+{
+    const Destination destination = group().destination;
+    if (m_skipCharacters > 0 || (destination != Destination::Text && destination != Destination::FieldInstruction))
+        return;
+    const char *start = m_pos;
+    while (m_pos < m_end) {
+        const char c = *m_pos;
+        if (c == '\\' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20)
+            break;
+        ++m_pos;
+    }
+    m_pendingBytes.append(start, m_pos - start);
 }
 
 void Parser::flushBytes()
