@@ -215,6 +215,10 @@ void LoadRepository(SharedState &state, const QString &folder)
         // What came back, or was converted, is written whole at once.
         if (copied || damaged || (loaded.fromPrevious && !loaded.repositoryExists))
             state.repositoryStore.compact(path);
+        // The damaged file went aside, so the previous generation is still the old one: a second write
+        // makes it a sound copy of the recovered items, which a later fallback can start from.
+        if (damaged)
+            state.repositoryStore.compact(path);
         return;
     }
 }
