@@ -210,14 +210,15 @@ void LoadRepository(SharedState &state, const QString &folder)
             setDamagedFileAside(state, path, loaded.repositoryDamage, loaded);
         if (!loaded.journalDamage.isEmpty())
             setDamagedJournalAside(state, RepositoryFiles::of(path).journal, loaded.journalDamage);
+        const bool recovered = damaged && (loaded.fromPrevious || !loaded.packet.records.empty());
         const bool copied = TakeStoredItems(state.cdsClipboardData, std::move(loaded.packet), *state.ui);
         state.repositoryStore.attach(path, loaded);
         // What came back, or was converted, is written whole at once.
-        if (copied || damaged || (loaded.fromPrevious && !loaded.repositoryExists))
+        if (copied || recovered || (loaded.fromPrevious && !loaded.repositoryExists))
             state.repositoryStore.compact(path);
         // The damaged file went aside, so the previous generation is still the old one: a second write
         // makes it a sound copy of the recovered items, which a later fallback can start from.
-        if (damaged)
+        if (recovered)
             state.repositoryStore.compact(path);
         return;
     }
