@@ -174,6 +174,7 @@ LoadedRepository LoadRepositoryFiles(const QString &repositoryPath)
     if (loaded.repositoryExists) {
         try {
             loaded.packet = readPacket(files.repository);
+            loaded.currentFormat = loaded.packet.formatVersion == kItemPacketVersion;
             haveBase = true;
         } catch (const PacketFormatError &e) {
             loaded.repositoryDamage = QString::fromUtf8(e.what());

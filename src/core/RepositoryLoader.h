@@ -24,6 +24,7 @@ struct LoadedRepository
     StoredPacket packet; // the repository with every journal change after it applied, in stored order
     quint64 lastSeq = 0; // the last change the packet holds, or the highest sequence number seen, if higher
     bool repositoryExists = false;
+    bool currentFormat = false; // the repository file was written in the current format version
     QString repositoryDamage; // the repository file could not be decoded: why (empty when it could)
     bool fromPrevious = false; // the items came from the previous generation (the repository was damaged or missing)
     QString journalDamage;    // the journal is not one (a foreign or damaged header): why; it was not used

@@ -446,6 +446,7 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
         throw PacketFormatError("it was written in an unknown format version");
 
     StoredPacket packet;
+    packet.formatVersion = version;
     const quint32 fieldCount = r.number<quint32>();
     if (fieldCount == 0 || fieldCount > kMaxFields)
         throw PacketFormatError("it has an impossible number of fields");

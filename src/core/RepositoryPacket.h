@@ -23,6 +23,7 @@ struct StoredPacket
     std::vector<ItemRecord> records;
     int nextId = 0; // the stored next ID; 0 when the file kept none
     quint64 journalSeq = 0; // the last journal change the file holds; 0 for files older than the journal
+    quint32 formatVersion = 0; // the version the file was written in
 
     // Same field count, and every stored field exists now with the same type and size.
     bool matchesCurrentStructure() const;

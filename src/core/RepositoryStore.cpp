@@ -105,8 +105,9 @@ void RepositoryStore::attach(const QString &repositoryPath, const LoadedReposito
     m_lastSeq = loaded.lastSeq;
     m_repositorySize = QFileInfo(repositoryPath).size();
     m_nextCompactionAt = 0;
-    // Without a repository file or a usable journal the first save writes both whole.
-    if (!loaded.repositoryExists || !loaded.repositoryDamage.isEmpty() || !loaded.journal.exists || !loaded.journalDamage.isEmpty())
+    // Without a repository file of the current format or a usable journal the first save writes both whole.
+    if (!loaded.repositoryExists || !loaded.currentFormat || !loaded.repositoryDamage.isEmpty() || !loaded.journal.exists
+        || !loaded.journalDamage.isEmpty())
         return;
     m_journal.open(RepositoryFiles::of(repositoryPath).journal, loaded.journal.goodLength);
     m_attached = true;
