@@ -48,7 +48,11 @@ def measure(items):
 
         started = time.monotonic()
         proc = env.start_hoardly()
-        env.wait_window(timeout=60)
+        # Polled every few milliseconds: xdotool's own --sync waits in steps of half a second.
+        while not env.find_windows():
+            if time.monotonic() - started > 60:
+                raise TimeoutError("the main window")
+            time.sleep(0.005)
         start_ms = (time.monotonic() - started) * 1000
         time.sleep(1.0)
         rss = proc_rss_mb(proc.pid)
