@@ -333,6 +333,9 @@ void TfrmMain::FormClose()
         SaveWindowPosition(m_state.store(), QRect(pos(), size()), isMaximized());
         saveSettings();
     }
+    // The journal's changes go into the repository file while the instance lock is still held.
+    if (m_started && !m_updaterMode)
+        CloseRepository(m_state);
     m_state.settings.reset();
     m_instance.reset();
 }

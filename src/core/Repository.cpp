@@ -5,7 +5,7 @@
 #include "Errors.h"
 #include "FileHelpers.h"
 #include "ItemKinds.h"
-#include "Scrambler.h"
+#include "RepositoryLoader.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
 #include "SharedState.h"
@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 
 #include <cmath>
 
@@ -67,17 +68,42 @@ QString tr(const SharedState &state, const char *text)
     return state.settings ? Translate(*state.settings, state.folders.settings, english) : english;
 }
 
-void setDamagedFileAside(SharedState &state, const QString &path, const QString &reason)
+// What came back after the repository file was found damaged, for the message that says so.
+QString recoveredText(SharedState &state, const LoadedRepository &loaded)
+{
+    const int items = int(loaded.packet.records.size());
+    if (loaded.fromPrevious)
+        return tr(state, "Items recovered from the previous copy of the repository and the journal of changes:")
+               + QStringLiteral(" %1").arg(items);
+    if (items > 0)
+        return tr(state, "Items recovered from the journal of changes:") + QStringLiteral(" %1").arg(items);
+    return tr(state, "Hoardly starts with an empty repository.");
+}
+
+// A damaged file is never overwritten: it goes aside under a name that says so.
+QString moveDamagedFileAside(SharedState &state, const QString &path, const QString &reason)
 {
     const QString aside = AsideFileName(path, QStringLiteral("corrupt"), state.now());
     QFile file(path);
     if (!file.rename(aside))
         throw IoError(QStringLiteral("The repository file \"%1\" cannot be read (%2) and cannot be moved aside: %3")
                           .arg(path, reason, file.errorString()));
-    state.cdsClipboardData.clear();
+    return aside;
+}
+
+void setDamagedFileAside(SharedState &state, const QString &path, const QString &reason, const LoadedRepository &loaded)
+{
+    const QString aside = moveDamagedFileAside(state, path, reason);
     state.ui->showMessage(tr(state, "The item repository could not be read and was kept aside as:") + QLatin1Char('\n') + aside
-                          + QStringLiteral("\n\n") + tr(state, "Hoardly starts with an empty repository.") + QStringLiteral("\n\n(")
+                          + QStringLiteral("\n\n") + recoveredText(state, loaded) + QStringLiteral("\n\n(")
                           + reason + QLatin1Char(')'));
+}
+
+void setDamagedJournalAside(SharedState &state, const QString &path, const QString &reason)
+{
+    const QString aside = moveDamagedFileAside(state, path, reason);
+    state.ui->showMessage(tr(state, "The journal of changes to the item repository could not be read and was kept aside as:")
+                          + QLatin1Char('\n') + aside + QStringLiteral("\n\n(") + reason + QLatin1Char(')'));
 }
 
 enum class UnreadableChoice { TryAgain, StartNew, GoOnWithout };
@@ -107,6 +133,10 @@ void startNewRepository(SharedState &state, const QString &path)
 {
     const QString aside = AsideFileName(path, QStringLiteral("unreadable"), state.now());
     MoveAside(path, aside);
+    // The journal belongs to the file set aside: replayed onto the new repository it would bring back a part.
+    const QString journal = RepositoryFiles::of(path).journal;
+    if (QFileInfo::exists(journal))
+        MoveAside(journal, AsideFileName(journal, QStringLiteral("unreadable"), state.now()));
     state.repositoryUnavailable = false;
     state.ui->showMessage(tr(state, "The item repository that could not be read was kept aside as:") + QLatin1Char('\n') + aside
                           + QStringLiteral("\n\n") + tr(state, "Hoardly starts with an empty repository."));
@@ -141,33 +171,24 @@ QString RepositoryFilePath(const QString &settingsFolder)
 
 StoredPacket ReadRepositoryFile(const QString &path)
 {
-    if (!QFile::exists(path)) {
-        StoredPacket empty;
-        empty.fields = ItemFieldDefs();
-        for (int i = 0; i < ItemFieldCount; ++i)
-            empty.mapping.push_back(i);
-        return empty;
-    }
-    QByteArray bytes = ReadWholeFile(path);
-    UnscrambleInPlace(bytes);
-    return DecodeItemPacket(bytes);
+    LoadedRepository loaded = LoadRepositoryFiles(path);
+    // A reader that cannot set files aside reports damage rather than show what came back.
+    if (!loaded.repositoryDamage.isEmpty())
+        throw PacketFormatError(loaded.repositoryDamage.toStdString());
+    if (!loaded.journalDamage.isEmpty())
+        throw PacketFormatError("its journal cannot be read: " + loaded.journalDamage.toStdString());
+    return std::move(loaded.packet);
 }
 
 void LoadRepository(SharedState &state, const QString &folder)
 {
     const QString path = RepositoryFilePath(folder);
     state.repositoryUnavailable = false;
-    if (!QFile::exists(path)) {
-        state.cdsClipboardData.clear();
-        return;
-    }
+    state.repositoryStore.detach();
     for (;;) {
-        StoredPacket packet;
+        LoadedRepository loaded;
         try {
-            packet = ReadRepositoryFile(path);
-        } catch (const PacketFormatError &e) {
-            setDamagedFileAside(state, path, QString::fromUtf8(e.what()));
-            return;
+            loaded = LoadRepositoryFiles(path);
         } catch (const IoError &e) {
             // Closed before the question: nothing may write the file while the user decides.
             state.cdsClipboardData.clear();
@@ -177,13 +198,28 @@ void LoadRepository(SharedState &state, const QString &folder)
                 continue;
             case UnreadableChoice::StartNew:
                 startNewRepository(state, path);
+                state.repositoryStore.attach(path, LoadedRepository());
                 return;
             case UnreadableChoice::GoOnWithout:
                 return;
             }
         }
         state.repositoryUnavailable = false;
-        AdoptStoredItems(state, std::move(packet));
+        const bool damaged = !loaded.repositoryDamage.isEmpty();
+        if (damaged)
+            setDamagedFileAside(state, path, loaded.repositoryDamage, loaded);
+        if (!loaded.journalDamage.isEmpty())
+            setDamagedJournalAside(state, RepositoryFiles::of(path).journal, loaded.journalDamage);
+        const bool recovered = damaged && (loaded.fromPrevious || !loaded.packet.records.empty());
+        const bool copied = TakeStoredItems(state.cdsClipboardData, std::move(loaded.packet), *state.ui);
+        state.repositoryStore.attach(path, loaded);
+        // What came back, or was converted, is written whole at once.
+        if (copied || recovered || (loaded.fromPrevious && !loaded.repositoryExists))
+            state.repositoryStore.compact(path);
+        // The damaged file went aside, so the previous generation is still the old one: a second write
+        // makes it a sound copy of the recovered items, which a later fallback can start from.
+        if (recovered)
+            state.repositoryStore.compact(path);
         return;
     }
 }
@@ -205,13 +241,29 @@ void LoadRepository(SharedState &state)
 
 void SaveRepository(SharedState &state)
 {
-    // The save runs after every change: the cache encodes and scrambles only the records from the first
-    // change on, and the whole file is then written as always.
     const QString path = RepositoryFilePath(state.folders.settings);
     // A file that could not be read may hold items that come back once it can be: it is never replaced.
     if (!RepositoryWritable(state))
         throw IoError(RepositoryUnavailableText(state) + QStringLiteral(":\n") + path);
-    WriteFileAtomically(path, state.repositorySaveCache.fileBytes(state.cdsClipboardData, path));
+    state.repositoryStore.save(path);
+}
+
+void CompactRepository(SharedState &state)
+{
+    if (!RepositoryWritable(state) || !state.repositoryStore.hasJournalChanges())
+        return;
+    state.repositoryStore.compact(RepositoryFilePath(state.folders.settings));
+}
+
+void CloseRepository(SharedState &state)
+{
+    try {
+        CompactRepository(state);
+    } catch (const IoError &e) {
+        // Every change is in the journal: the next start replays it.
+        qWarning().noquote() << "The repository was not compacted at exit:" << e.message();
+    }
+    state.repositoryStore.detach();
 }
 
 bool TakeStoredItems(ItemTable &table, StoredPacket packet, IUserInterface &ui)

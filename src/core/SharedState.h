@@ -2,7 +2,7 @@
 #include "Folders.h"
 #include "ItemIconList.h"
 #include "ItemTable.h"
-#include "RepositorySaveCache.h"
+#include "RepositoryStore.h"
 #include "SettingsStore.h"
 #include "UserInterface.h"
 
@@ -22,8 +22,8 @@ struct SharedState
     // Gone during the last moments of shutdown; readers that may run then test for it.
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>();
     ItemTable cdsClipboardData;
-    // The repository file's bytes from the last save, so that the next one encodes only what changed.
-    RepositorySaveCache repositorySaveCache;
+    // Writes each change of the table to the repository's journal, and the whole file now and then.
+    RepositoryStore repositoryStore{cdsClipboardData};
     // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
     ItemIconList cxImageList1;
 
