@@ -4,9 +4,9 @@
 // rewrite the repository file as the program does. The source detection is the real /proc walk.
 #include "capture/ClipboardWatcher.h"
 #include "core/DateTime.h"
-#include "core/Repository.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsKeys.h"
 #include "platform/Clipboard.h"
 #include "platform/ProcessList.h"
 

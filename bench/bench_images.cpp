@@ -2,9 +2,9 @@
 // plain and zipped copies, from a cold start (nothing remembered) and in steady state.
 #include "capture/ImageItems.h"
 #include "capture/ItemIcons.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The repository file is rewritten after every single change, so saving must stay close to the cost of
 // writing the same bytes plainly; loading must stay well under a second at 100,000 items.
-#include "core/AtomicFile.h"
-#include "core/Repository.h"
-#include "core/Scrambler.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/Scrambler.h"
+#include "core/repository/Repository.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Scrambled bytes into the repository reader: hostile counts and lengths must be refused before they
 // cost memory, and whatever decodes must go into the item table and round-trip through the writer.
-#include "core/ItemTable.h"
-#include "core/Repository.h"
-#include "core/RepositoryPacket.h"
-#include "core/RepositorySaveCache.h"
-#include "core/Scrambler.h"
-#include "core/UserInterface.h"
+#include "core/Prompts.h"
+#include "core/files/Scrambler.h"
+#include "core/repository/ItemTable.h"
+#include "core/repository/Repository.h"
+#include "core/repository/RepositoryPacket.h"
+#include "core/repository/RepositorySaveCache.h"
 
 #include <QByteArray>
 

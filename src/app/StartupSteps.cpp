@@ -1,8 +1,8 @@
 #include "StartupSteps.h"
 
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/Folders.h"
+#include "core/files/FileHelpers.h"
+#include "core/files/Folders.h"
 
 #include <QDir>
 #include <QFileInfo>

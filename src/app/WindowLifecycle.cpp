@@ -1,7 +1,7 @@
 #include "WindowLifecycle.h"
 
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/settings/SettingsKeys.h"
 #include "items/UiText.h"
 
 WindowLifecycle::CloseAction WindowLifecycle::closeRequested(CloseSource source) const

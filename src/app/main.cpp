@@ -1,5 +1,5 @@
-#include "Skin.h"
-#include "fMain.h"
+#include "app/ApplicationStyle.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 

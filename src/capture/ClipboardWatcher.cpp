@@ -3,12 +3,12 @@
 #include "TextItems.h"
 
 #include "core/Errors.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "core/Translation.h"
-#include "core/uGeneral.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/Translation.h"
+#include "core/text/HtmlClipboardBlock.h"
+#include "core/text/TextLines.h"
 #include "platform/Clipboard.h"
-#include "platform/HtmlFormat.h"
 #include "platform/Sound.h"
 
 #include <QFileInfo>

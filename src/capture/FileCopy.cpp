@@ -1,7 +1,7 @@
 #include "FileCopy.h"
 
 #include "core/Errors.h"
-#include "core/ZipOpen.h"
+#include "core/files/ZipOpen.h"
 
 #include <QDir>
 #include <QDirIterator>

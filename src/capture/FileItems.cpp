@@ -6,11 +6,11 @@
 #include "ZipExtract.h"
 
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "core/Translation.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/Translation.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,11 +4,11 @@
 #include "TextItems.h"
 #include "ZipExtract.h"
 
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "SourceDetection.h"
 
 #include "core/SharedState.h"
-#include "core/uGeneral.h"
+#include "core/text/TextLines.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

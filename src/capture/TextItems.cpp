@@ -3,10 +3,10 @@
 #include "SourceDetection.h"
 
 #include "core/DateTime.h"
-#include "core/FileHelpers.h"
-#include "core/Limits.h"
 #include "core/SharedState.h"
-#include "core/uGeneral.h"
+#include "core/files/FileHelpers.h"
+#include "core/repository/Limits.h"
+#include "core/text/TextLines.h"
 
 #include <QFileInfo>
 

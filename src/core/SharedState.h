@@ -1,10 +1,10 @@
 #pragma once
-#include "Folders.h"
-#include "ItemIconList.h"
-#include "ItemTable.h"
-#include "RepositorySaveCache.h"
-#include "SettingsStore.h"
-#include "UserInterface.h"
+#include "core/Prompts.h"
+#include "core/files/Folders.h"
+#include "core/repository/ItemIconList.h"
+#include "core/repository/ItemTable.h"
+#include "core/repository/RepositorySaveCache.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QDateTime>
 

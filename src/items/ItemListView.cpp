@@ -1,9 +1,9 @@
 #include "ItemListView.h"
 
-#include "DelphiDateFormat.h"
 #include "ItemGridDelegate.h"
 #include "ItemTableModel.h"
 #include "core/SharedState.h"
+#include "core/text/DateTimeFormat.h"
 
 #include <QDateTime>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 #include "ItemTableModel.h"
 
-#include "DelphiDateFormat.h"
 #include "Glyphs.h"
 #include "core/DateTime.h"
 #include "core/SharedState.h"
+#include "core/text/DateTimeFormat.h"
 
 #include <QLocale>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/SharedState.h"
-#include "core/Translation.h"
+#include "core/settings/Translation.h"
 
 #include <QString>
 

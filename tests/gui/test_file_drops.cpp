@@ -1,6 +1,6 @@
-#include "app/fMain.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
+#include "app/MainWindow.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/UserInterface.h"
+#include "core/Prompts.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 #include "FakeSourceInfo.h"
-#include "QtPrinters.h"
 #include "FakeUserInterface.h"
+#include "QtPrinters.h"
 
 #include "core/SharedState.h"
 

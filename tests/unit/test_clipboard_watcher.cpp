@@ -6,9 +6,9 @@
 #include "capture/TextItems.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
-#include "core/SettingsKeys.h"
-#include "core/uGeneral.h"
-#include "platform/HtmlFormat.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/text/HtmlClipboardBlock.h"
+#include "core/text/TextLines.h"
 
 #include <QBuffer>
 #include <QImageWriter>

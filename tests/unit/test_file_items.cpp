@@ -3,10 +3,10 @@
 #include "capture/FileItems.h"
 #include "capture/ItemIcons.h"
 #include "capture/ZipExtract.h"
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
+#include "core/files/AtomicFile.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "CtlCommands.h"
 
-#include "core/AtomicFile.h"
-#include "core/Folders.h"
-#include "core/Repository.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/Folders.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -5,8 +5,8 @@
 #include "capture/ItemIcons.h"
 #include "capture/ZipExtract.h"
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

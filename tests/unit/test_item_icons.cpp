@@ -4,9 +4,9 @@
 #include "capture/IconsFile.h"
 #include "capture/ImageItems.h"
 #include "capture/ItemIcons.h"
-#include "core/AtomicFile.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

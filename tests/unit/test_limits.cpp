@@ -2,8 +2,8 @@
 
 #include "capture/TextItems.h"
 #include "core/DateTime.h"
-#include "core/Limits.h"
-#include "core/SettingsKeys.h"
+#include "core/repository/Limits.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/Repository.h"
-#include "core/Scrambler.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/Scrambler.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Saves encode only from the first changed record on; the file must nevertheless always hold exactly the
 // bytes a full encode of the table gives, and read back into the same table.
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/Repository.h"
-#include "core/Scrambler.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/Scrambler.h"
+#include "core/repository/Repository.h"
 
 #include <QDir>
 #include <QTemporaryDir>

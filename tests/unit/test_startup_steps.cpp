@@ -1,10 +1,10 @@
-#include "app/LoadSettingsAndItems.h"
 #include "app/StartupSteps.h"
-#include "app/WorkingFolderSwitch.h"
 #include "core/Errors.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/WorkingFolderSwitch.h"
+#include "settings/LoadSettingsAndItems.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "TestState.h"
 
 #include "capture/TextItems.h"
-#include "core/uGeneral.h"
+#include "core/text/TextLines.h"
 
 #include <gtest/gtest.h>
 

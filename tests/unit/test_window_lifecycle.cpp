@@ -1,7 +1,7 @@
 #include "app/TrayController.h"
 #include "app/WindowLifecycle.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 

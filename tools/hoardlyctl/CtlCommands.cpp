@@ -3,12 +3,12 @@
 #include "JsonItems.h"
 
 #include "core/Errors.h"
-#include "core/Folders.h"
-#include "core/Repository.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "core/WorkingFolder.h"
+#include "core/files/Folders.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/WorkingFolder.h"
 
 #include <QDir>
 #include <QFile>

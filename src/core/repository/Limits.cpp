@@ -1,0 +1,128 @@
+#include "core/repository/Limits.h"
+
+#include "core/DateTime.h"
+#include "core/SharedState.h"
+#include "core/files/FileHelpers.h"
+#include "core/repository/ItemKinds.h"
+#include "core/settings/SettingsKeys.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+// Stored copies are named after the caption directly inside the working folder; a caption with a
+// separator, or "." / "..", would reach outside it.
+bool isPlainName(const QString &caption)
+{
+    return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..")
+           && !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0));
+}
+}
+
+void DeleteItemFiles(SharedState &state, int kind, const QString &caption)
+{
+    if (!isPlainName(caption))
+        return;
+    const QString base = state.folders.working + caption;
+    const bool zipped = Read(state.store(), Keys::ZipFolder);
+    if (ContentKind::isFileLike(kind)) {
+        const QString zip = base + QStringLiteral("-File.zip");
+        if (zipped && QFileInfo::exists(zip))
+            DeleteFileOrThrow(zip);
+        else if (QFileInfo(base).isFile())
+            DeleteFileOrThrow(base);
+    } else if (kind == ContentKind::Folder) {
+        const QString zip = base + QStringLiteral("-Folder.zip");
+        const QFileInfo folder(base);
+        if (zipped && QFileInfo::exists(zip))
+            DeleteFileOrThrow(zip);
+        else if (folder.isSymLink())
+            DeleteFileOrThrow(base); // remove the link, never what it points to
+        else if (folder.isDir())
+            ClearFolder(base + QLatin1Char('/'), true);
+    }
+}
+
+void EnforceLimits(SharedState &state)
+{
+    const int maxItems = std::max(0, Read(state.store(), Keys::LimitItems));
+    const int maxKB = std::max(0, Read(state.store(), Keys::LimitKB));
+    if (maxItems == 0 && maxKB == 0)
+        return;
+
+    ItemTable &table = state.cdsClipboardData;
+    auto boundsHold = [&] {
+        if (maxItems > 0 && table.storedCount() >= maxItems)
+            return false;
+        return maxKB == 0 || FolderSizeKB(state.folders.working, maxKB) <= maxKB;
+    };
+    // Most appends find the bounds holding: spare them the ordering of the whole table.
+    if (boundsHold())
+        return;
+
+    ItemUpdateGuard viewsSuspended(*state.ui);
+    struct IndexReset
+    {
+        ItemTable &t;
+        ~IndexReset() { t.setIndex(QString()); }
+    } reset{table};
+    table.setIndex(QStringLiteral("checklimits"));
+    table.first();
+
+    while (table.hasCurrent() && !boundsHold()) {
+        // Protected items neither go nor stop the rule: pass over them.
+        bool atEnd = false;
+        while (table.boolean(fProtected)) {
+            table.next();
+            if (table.eof()) {
+                atEnd = true;
+                break;
+            }
+        }
+        if (atEnd)
+            break;
+        DeleteItemFiles(state, table.integer(fContentType), table.text(fCaption));
+        table.remove();
+    }
+}
+
+void PurgeOldItems(SharedState &state)
+{
+    const int days = Read(state.store(), Keys::OlderThanDays);
+    if (days <= 0)
+        return;
+
+    ItemTable &table = state.cdsClipboardData;
+    const double before = DayTime::startOfDay(DayTime::fromDateTime(state.now())) - days;
+    bool deleted = false;
+    state.ui->beginItemUpdate();
+    table.setHooksEnabled(false);
+    auto finish = [&] {
+        table.clearFilter();
+        state.ui->endItemUpdate();
+        table.setHooksEnabled(true);
+        if (deleted)
+            table.afterBulkChange();
+    };
+    try {
+        table.setFilter([before](const ItemRecord &r) {
+            const QVariant used = r.values[fLastUsed];
+            return used.isValid() && used.toDouble() < before;
+        });
+        table.first();
+        while (table.hasCurrent() && !table.eof()) {
+            if (table.boolean(fProtected)) {
+                table.next();
+                continue;
+            }
+            DeleteItemFiles(state, table.integer(fContentType), table.text(fCaption));
+            table.remove();
+            deleted = true;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}

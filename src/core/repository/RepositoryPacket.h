@@ -1,0 +1,58 @@
+#pragma once
+#include "core/repository/ItemTable.h"
+
+#include <QByteArray>
+#include <stdexcept>
+#include <vector>
+
+// The repository file's content before scrambling: a magic text and format version, the stored record
+// structure (field count, then each field's name, type and size), every record with each value behind a
+// null flag, and the record count as a trailer (format version 1 had the count before the records; it is
+// still read). Numbers are little-endian; a text is its length in UTF-16 code units,
+// then one byte per character when all lie below 256 (marked by the length's top bit), else UTF-16 LE.
+
+// A stored packet read back. Values of stored fields that the current record also has are placed at that
+// field's position, still in their stored type; values of other stored fields are dropped.
+struct StoredPacket
+{
+    std::vector<FieldDef> fields; // the stored structure, in stored order
+    std::vector<int> mapping;     // per stored field: the current field of the same name, or -1
+    std::vector<ItemRecord> records;
+
+    // Same field count, and every stored field exists now with the same type and size.
+    bool matchesCurrentStructure() const;
+};
+
+// A packet that is not ours, truncated or inconsistent.
+class PacketFormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every record of the table in stored order, with the current structure.
+QByteArray EncodeItemPacket(const ItemTable &table);
+// The same into a buffer that keeps its memory between calls: a large fresh allocation costs a page fault
+// per 4 KB on first touch, which would be most of the time of a save.
+void EncodeItemPacket(const ItemTable &table, QByteArray &buffer);
+// Throws PacketFormatError. Counts and lengths are checked against the bytes present before anything is
+// allocated for them, so hostile input costs at most a small multiple of its own size.
+StoredPacket DecodeItemPacket(const QByteArray &bytes);
+
+// The format version written now.
+constexpr quint32 kItemPacketVersion = 2;
+constexpr qsizetype kItemPacketTrailerSize = 4;
+
+// The pieces of a packet of the current structure, for a writer that keeps encoded records between saves:
+// header + each record + trailer gives exactly what EncodeItemPacket gives. The header never changes.
+QByteArray EncodeItemPacketHeader();
+// Room for the record in its widest form; EncodeItemRecord writes at most this many bytes and returns the
+// end of what it wrote.
+qsizetype MaxEncodedRecordSize(const ItemRecord &record);
+char *EncodeItemRecord(const ItemRecord &record, char *out);
+void EncodeItemPacketTrailer(quint32 recordCount, char *out); // writes kItemPacketTrailerSize bytes
+
+// The packet writer for tests and tools that need other structures (older files, foreign sizes) or the
+// earlier format version.
+QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records,
+                            quint32 formatVersion = kItemPacketVersion);
