@@ -24,14 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const PacketFormatError &) {
             continue;
         }
-        SilentUserInterface ui;
         ItemTable table;
-        TakeStoredItems(table, std::move(packet), ui);
+        TakeStoredItems(table, std::move(packet));
         // What the writer makes of the table reads back into the same table: writing it again gives the
         // very same bytes.
         const QByteArray written = EncodeItemPacket(table);
         ItemTable again;
-        TakeStoredItems(again, DecodeItemPacket(written), ui);
+        TakeStoredItems(again, DecodeItemPacket(written));
         if (again.storedCount() != table.storedCount() || EncodeItemPacket(again) != written)
             std::abort();
         // The incremental writer gives the bytes of a full save, also after changes in the middle and at

@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <QStyleFactory>
 
-void ApplyLiquidSkySkin(QApplication &app)
+void ApplyApplicationStyle(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 

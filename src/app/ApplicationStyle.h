@@ -2,5 +2,5 @@
 
 class QApplication;
 
-// The "LiquidSky" look: the Fusion style with a light-blue palette, for every window of the program.
-void ApplyLiquidSkySkin(QApplication &app);
+// The application style: Fusion with a light-blue palette, for every window of the program.
+void ApplyApplicationStyle(QApplication &app);

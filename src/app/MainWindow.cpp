@@ -1,272 +1,243 @@
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 
-#include "AlertWindow.h"
+#include "Application.h"
 #include "FileDrops.h"
-#include "SingleInstance.h"
-#include "StartupSteps.h"
 #include "TrayController.h"
 #include "WindowCover.h"
+#include "WindowLifecycle.h"
 #include "WindowPosition.h"
-#include "capture/ClipboardWatcher.h"
-#include "capture/FileItems.h"
-#include "capture/ImageItems.h"
-#include "core/Errors.h"
-#include "core/files/FileHelpers.h"
-#include "core/repository/Limits.h"
-#include "core/repository/Repository.h"
-#include "core/settings/SettingsFile.h"
+#include "core/SharedState.h"
+#include "core/Version.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/settings/WorkingFolderSwitch.h"
+#include "core/settings/Translation.h"
 #include "items/Glyphs.h"
 #include "items/ItemListView.h"
-#include "items/ItemTableModel.h"
 #include "items/TranslateForm.h"
-#include "items/UiText.h"
-#include "platform/MediaSound.h"
-#include "platform/TerminationNotifier.h"
-#include "platform/WindowStack.h"
-#include "platform/x11/X11Clipboard.h"
-#include "platform/x11/X11SourceInfo.h"
-#include "settings/LoadSettingsAndItems.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QItemSelectionModel>
-#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 
-#include <algorithm>
-
-TfrmMain::TfrmMain(const QString &executablePath, QWidget *parent)
-    : QMainWindow(parent), m_executablePath(executablePath)
+namespace {
+// A widget's object name is the name of the member that holds it.
+template <typename W>
+W *named(W *widget, const char *name)
 {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Hoardly 1.7.1"));
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+}
+
+MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windowStack, QWidget *parent)
+    : QMainWindow(parent), m_app(app), m_state(state), m_windowStack(windowStack)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Hoardly " HOARDLY_VERSION));
     setWindowIcon(Glyphs::application());
-    m_ui.setupUi(this, m_state);
+    buildWidgets();
     resize(853, 662);
-    m_state.ui = this;
 
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(500);
-    connect(Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
+    connect(m_activeCheck, &QCheckBox::clicked, this, &MainWindow::activeToggled);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
+    connect(&m_state.items, &ItemTable::lastCopiedChanged, this, &MainWindow::showLastCopied);
 
-    connect(m_ui.cbActive, &QCheckBox::clicked, this, &TfrmMain::cbActiveClick);
-    connect(m_ui.cxSplitter1, &QSplitter::splitterMoved, this, &TfrmMain::cxSplitter1Moved);
-
-    // The end of the session closes the window without the exit question.
-    auto *termination = new TerminationNotifier(this);
-    connect(termination, &TerminationNotifier::terminationRequested, this, [this] {
-        SessionEnding();
-        close();
-    });
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::SessionEnding);
-
-    m_windowStack = CreateWindowStack();
-    awProcessing = std::make_unique<AlertWindowManager>();
-    // Files and folders dropped from a file manager are stored like copied ones (WMDropFiles).
+    m_tray = std::make_unique<TrayController>();
+    connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
+    connect(m_tray.get(), &TrayController::exitChosen, this, &MainWindow::close);
+    // Files and folders dropped from a file manager are stored like copied ones.
     setAcceptDrops(true);
 }
 
-TfrmMain::~TfrmMain()
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildWidgets()
 {
-    while (m_busyDepth > 0)
-        setBusyCursor(false);
-    // The views refer to the shared state: they go before it does, not with the window's base class.
-    delete takeCentralWidget();
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Toolbar band: for now only the "Active" switch, right-aligned.
+    m_toolbar = named(new QFrame(central), "m_toolbar");
+    m_toolbar->setFixedHeight(ToolbarHeight);
+    m_toolbar->setFrameShape(QFrame::StyledPanel);
+    m_toolbar->setFrameShadow(QFrame::Raised);
+    auto *toolbar = new QHBoxLayout(m_toolbar);
+    toolbar->setContentsMargins(8, 3, 12, 3);
+    toolbar->addStretch();
+    m_activeCheck = named(new QCheckBox(QStringLiteral("Active"), m_toolbar), "m_activeCheck");
+    m_activeCheck->setChecked(true);
+    toolbar->addWidget(m_activeCheck);
+    column->addWidget(m_toolbar);
+
+    m_workArea = named(new QWidget(central), "m_workArea");
+    auto *workLayout = new QVBoxLayout(m_workArea);
+    workLayout->setContentsMargins(4, 4, 4, 0);
+    m_splitter = named(new QSplitter(Qt::Vertical, m_workArea), "m_splitter");
+    m_splitter->setHandleWidth(7);
+    m_splitter->setChildrenCollapsible(false);
+    // The height is taken when the splitter is released, not while it is dragged.
+    m_splitter->setOpaqueResize(false);
+    workLayout->addWidget(m_splitter);
+
+    m_listPanel = named(new QWidget(m_splitter), "m_listPanel");
+    auto *listLayout = new QHBoxLayout(m_listPanel);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(4);
+    m_lastCopiedBox = named(new QGroupBox(QStringLiteral("Last copied:"), m_listPanel), "m_lastCopiedBox");
+    auto *lastCopiedLayout = new QVBoxLayout(m_lastCopiedBox);
+    lastCopiedLayout->setContentsMargins(4, 4, 4, 4);
+    m_lastCopiedList = named(new QListWidget(m_lastCopiedBox), "m_lastCopiedList");
+    m_lastCopiedList->setFixedWidth(100);
+    m_lastCopiedList->setViewMode(QListView::IconMode);
+    m_lastCopiedList->setIconSize(QSize(32, 32));
+    m_lastCopiedList->setWordWrap(true);
+    // One entry: the kind icon above its caption, both within the box's width.
+    m_lastCopiedList->setGridSize(QSize(90, 72));
+    m_lastCopiedList->setTextElideMode(Qt::ElideRight);
+    m_lastCopiedList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lastCopiedList->setFlow(QListView::TopToBottom);
+    m_lastCopiedList->setMovement(QListView::Static);
+    m_lastCopiedList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_lastCopiedList->setFocusPolicy(Qt::NoFocus);
+    lastCopiedLayout->addWidget(m_lastCopiedList);
+    listLayout->addWidget(m_lastCopiedBox);
+
+    m_itemList = named(new ItemListView(m_state, m_listPanel), "m_itemList");
+    listLayout->addWidget(m_itemList, 1);
+    m_splitter->addWidget(m_listPanel);
+
+    m_previewPanel = named(new QFrame(m_splitter), "m_previewPanel");
+    m_previewPanel->setFrameShape(QFrame::StyledPanel);
+    m_previewPanel->setAutoFillBackground(true);
+    m_previewPanel->setBackgroundRole(QPalette::Base);
+    m_splitter->addWidget(m_previewPanel);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    column->addWidget(m_workArea, 1);
+    setCentralWidget(central);
+
+    m_statusBar = named(new QStatusBar(this), "m_statusBar");
+    m_statusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    m_statusText = named(new QLabel(m_statusBar), "m_statusText");
+    // The status text follows the window's width (see resizeEvent) and never holds the window wider.
+    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusBar->addWidget(m_statusText, 1);
+    setStatusBar(m_statusBar);
 }
 
-TfrmMain::StartResult TfrmMain::FormCreate()
-{
-    m_state.fCurrentDay = quint16(m_state.now().date().day());
-    m_state.fCurrentSelectedRow = -1;
-    m_state.fCloseForUpdate = false;
-    m_state.folders = Folders::forProgramFolder(QFileInfo(m_executablePath).absolutePath());
-
-    if (IsUpdaterExecutable(m_executablePath)) {
-        m_updaterMode = true;
-        setBusyCursor(true);
-        Timer2->start();
-        m_started = true;
-        return StartResult::UpdaterMode;
-    }
-
-    try {
-        CreateStartupFolders(m_state.folders);
-    } catch (const IoError &e) {
-        report(e);
-    }
-    if (!acquireInstance())
-        return StartResult::AlreadyRunning;
-    m_started = true;
-
-    try {
-        DeleteLeftovers(m_state.folders);
-    } catch (const IoError &e) {
-        report(e);
-    }
-    m_state.VersionChecked = false;
-    AttachRepositoryHooks(m_state);
-    try {
-        LoadSettingsAndItems(m_state, true);
-    } catch (const IoError &e) {
-        report(e);
-    }
-    try {
-        ClearFolder(m_state.folders.temp, false);
-    } catch (const IoError &e) {
-        report(e);
-    }
-    RestoreWindowPosition();
-    try {
-        PurgeOldItems(m_state);
-    } catch (const IoError &e) {
-        report(e);
-    }
-
-    const SettingsStore &store = m_state.store();
-    const int splitterTotal = qMax(m_ui.cxSplitter1->height(), height());
-    m_ui.cxSplitter1->setSizes({Read(store, Keys::MainSplitter), splitterTotal});
-    m_ui.cbActive->setChecked(Read(store, Keys::HoardlyActive));
-
-    m_tray = std::make_unique<TrayController>();
-    connect(m_tray.get(), &TrayController::leftClicked, this, &TfrmMain::TrayIconClick);
-    connect(m_tray.get(), &TrayController::exitChosen, this, &TfrmMain::Exit1Click);
-    updateTrayTip();
-    m_tray->show();
-    joinClipboard();
-    m_state.UpdateRetries = 0;
-
-    // The window and the tray menu in the chosen language.
-    TranslateForm(this, store, m_state.folders.settings);
-    TranslateForm(m_tray->pmMain(), store, m_state.folders.settings);
-
-    FocusFirstRecord();
-    m_ui.itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
-    return StartResult::Running;
-}
-
-bool TfrmMain::acquireInstance()
-{
-    // The instance guard lives in the settings folder of the working folder that will be used, before
-    // anything is deleted or written there.
-    Folders target = m_state.folders;
-    try {
-        const QString switchTo = WorkingFolderToSwitchTo(m_state.folders);
-        if (!switchTo.isEmpty())
-            target.setWorking(switchTo);
-    } catch (const IoError &) {
-        // An unreadable pointer file leaves the data folder in use, as the settings load will find.
-    }
-    m_instance = std::make_unique<SingleInstance>(target.working, target.settings);
-    if (!m_instance->acquire()) {
-        m_instance.reset();
-        return false;
-    }
-    connect(m_instance.get(), &SingleInstance::activationRequested, this, &TfrmMain::RestoreFromTray);
-    return true;
-}
-
-void TfrmMain::RestoreWindowPosition()
+void MainWindow::restorePosition(const SettingsStore &store)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1000, 700);
-    const WindowPlacement placement = ::RestoreWindowPosition(m_state.store(), QRect(pos(), size()), screenSize);
+    const WindowPlacement placement = RestoreWindowPosition(store, savedBounds(), screenSize);
     resize(placement.bounds.size());
     move(placement.bounds.topLeft());
     if (placement.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-bool TfrmMain::IsWindowCovered() const
+void MainWindow::showStartSettings(const SettingsStore &store, bool captureActive)
+{
+    const int splitterTotal = qMax(m_splitter->height(), height());
+    m_splitter->setSizes({Read(store, Keys::MainSplitter), splitterTotal});
+    m_activeCheck->setChecked(captureActive);
+    updateTrayTip();
+    m_tray->show();
+}
+
+void MainWindow::finishStart(const SettingsStore &store, const QString &settingsFolder)
+{
+    TranslateForm(this, store, settingsFolder);
+    TranslateForm(m_tray->menu(), store, settingsFolder);
+    FocusFirstRecord();
+    m_itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
+}
+
+bool MainWindow::IsWindowCovered() const
 {
     if (!m_windowStack || !isVisible())
         return false;
     return ::IsWindowCovered(frameGeometry(), m_windowStack->windowsTopDown(quintptr(winId())));
 }
 
-void TfrmMain::UpdateNoItemsLabel()
+void MainWindow::FocusFirstRecord()
 {
-    m_ui.itemList->UpdateNoItemsLabel();
+    m_itemList->FocusFirstRecord();
 }
 
-void TfrmMain::FocusFirstRecord()
+bool MainWindow::focusFirstSelectedItem()
 {
-    m_ui.itemList->FocusFirstRecord();
+    return m_itemList->focusFirstSelectedRow();
 }
 
-void TfrmMain::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::setStatusText(const QString &text)
+{
+    m_statusText->setText(text);
+}
+
+void MainWindow::showLastCopied()
+{
+    m_lastCopiedList->clear();
+    const std::optional<ItemTable::LastCopied> &last = m_state.items.lastCopied();
+    if (!last)
+        return;
+    const QVector<QImage> &icons = m_state.itemIcons;
+    QIcon icon;
+    if (last->contentType >= 0 && last->contentType < icons.size() && !icons[last->contentType].isNull())
+        icon = QIcon(QPixmap::fromImage(icons[last->contentType]));
+    auto *entry = new QListWidgetItem(icon, last->caption, m_lastCopiedList);
+    entry->setToolTip(last->caption);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!DroppedPaths(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
-void TfrmMain::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     const QStringList paths = DroppedPaths(event->mimeData());
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    WMDropFiles(paths);
+    m_app.storeDroppedPaths(paths);
 }
 
-void TfrmMain::WMDropFiles(const QStringList &paths)
-{
-    try {
-        ::WMDropFiles(m_state, paths);
-    } catch (const IoError &e) {
-        report(e);
-    }
-    UpdateNoItemsLabel();
-    const QModelIndexList selected = m_ui.cxGrid1->selectionModel()->selectedRows();
-    if (!selected.isEmpty()) {
-        m_state.fCurrentSelectedRow = -1;
-        m_ui.cxGrid1->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::ClearAndSelect
-                                                                              | QItemSelectionModel::Rows);
-    }
-}
-
-void TfrmMain::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (m_activationPending && m_started && !m_updaterMode) {
+    if (m_activationPending) {
         m_activationPending = false;
-        QTimer::singleShot(0, this, &TfrmMain::FormActivate);
+        QTimer::singleShot(0, &m_app, &Application::firstActivation);
     }
 }
 
-void TfrmMain::FormActivate()
-{
-    if (m_state.VersionChecked || !m_state.settings)
-        return;
-    if (Read(m_state.store(), Keys::StartMinimize))
-        MinimizeApp();
-    processEvents();
-    setStatusText(QString());
-    m_state.VersionChecked = true;
-}
-
-void TfrmMain::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The window manager's close (the title bar) arrives as a spontaneous event; the program's own
     // close() calls (tray "Exit", session end) do not.
     const auto source = event->spontaneous() ? WindowLifecycle::CloseSource::WindowManager
                                              : WindowLifecycle::CloseSource::Program;
-    switch (m_lifecycle.closeRequested(source)) {
+    switch (m_app.closeRequested(source)) {
     case WindowLifecycle::CloseAction::Minimise:
         event->ignore();
-        MinimizeApp();
+        minimizeApp();
         return;
     case WindowLifecycle::CloseAction::Stay:
         event->ignore();
@@ -275,87 +246,39 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         break;
     }
     event->accept();
-    FormClose();
-    emit shutDown();
+    m_app.shutdown();
 }
 
-// Every change of the clipboard is handled by the watcher; the content there now is taken like a fresh copy.
-void TfrmMain::joinClipboard()
+void MainWindow::activeToggled(bool active)
 {
-    m_clipboard = std::make_unique<X11Clipboard>();
-    m_sourceInfo = std::make_unique<X11SourceInfo>();
-    m_sound = std::make_unique<MediaSound>();
-    m_state.clipboard = m_clipboard.get();
-    m_state.sourceInfo = m_sourceInfo.get();
-    m_watcher = std::make_unique<ClipboardWatcher>(m_state, m_sound.get());
-    m_watcher->isActive = [this] { return m_ui.cbActive->isChecked(); };
-    // Pictures and file lists on the clipboard become image, file and folder items.
-    m_watcher->storePicture = [this](const QImage &picture) { StoreImage(m_state, picture); };
-    m_watcher->storeFileOrFolder = [this](const QString &path) { return StoreFileOrFolder(m_state, path); };
-    connect(m_clipboard.get(), &IClipboard::changed, m_watcher.get(), &ClipboardWatcher::WMDrawClipboard,
-            Qt::QueuedConnection);
-    m_watcher->WMDrawClipboard();
-}
-
-void TfrmMain::FormClose()
-{
-    Timer2->stop();
-    if (m_clipboard)
-        m_clipboard->disconnect(m_watcher.get());
-    if (m_tray)
-        m_tray->remove();
-    if (m_started && !m_updaterMode && m_state.settings) {
-        SaveWindowPosition(m_state.store(), QRect(pos(), size()), isMaximized());
-        saveSettings();
-    }
-    m_state.settings.reset();
-    m_instance.reset();
-}
-
-void TfrmMain::cbActiveClick()
-{
-    Write(m_state.store(), Keys::HoardlyActive, m_ui.cbActive->isChecked());
-    saveSettings();
+    m_app.setCaptureActive(active);
     updateTrayTip();
 }
 
-void TfrmMain::cxSplitter1Moved()
+void MainWindow::splitterMoved()
 {
-    if (!m_state.settings)
-        return;
-    Write(m_state.store(), Keys::MainSplitter, m_ui.Panel1->height());
-    saveSettings();
+    m_app.storeSplitterHeight(m_listPanel->height());
 }
 
-void TfrmMain::updateTrayTip()
+void MainWindow::updateTrayTip()
 {
-    if (m_tray)
-        m_tray->setTip(UiText(m_state, m_ui.cbActive->isChecked() ? QStringLiteral("Active") : QStringLiteral("Inactive")));
+    m_tray->setTip(Translate(m_state, m_activeCheck->isChecked() ? QStringLiteral("Active") : QStringLiteral("Inactive")));
 }
 
-void TfrmMain::TrayIconClick()
+void MainWindow::removeTrayIcon()
+{
+    m_tray->remove();
+}
+
+void MainWindow::trayClicked()
 {
     if (!isVisible() || isMinimized() || IsWindowCovered())
-        RestoreFromTray();
+        restoreFromTray();
     else
-        MinimizeApp();
+        minimizeApp();
 }
 
-void TfrmMain::Exit1Click()
-{
-    close();
-}
-
-void TfrmMain::Timer2Timer()
-{
-}
-
-void TfrmMain::SessionEnding()
-{
-    m_lifecycle.sessionEnding();
-}
-
-void TfrmMain::MinimizeApp()
+void MainWindow::minimizeApp()
 {
     if (WindowLifecycle::minimiseHidesWindow(TrayController::available()))
         hide();
@@ -363,7 +286,7 @@ void TfrmMain::MinimizeApp()
         showMinimized();
 }
 
-void TfrmMain::RestoreFromTray()
+void MainWindow::restoreFromTray()
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
@@ -371,7 +294,7 @@ void TfrmMain::RestoreFromTray()
     activateWindow();
 }
 
-void TfrmMain::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A minimised program lives only in the notification area, when there is one.
@@ -383,135 +306,8 @@ void TfrmMain::changeEvent(QEvent *event)
         });
 }
 
-void TfrmMain::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    m_ui.statusPanel0->setMaximumWidth(qMax(0, width() - MainWindowUi::StatusPanelMargin));
-}
-
-void TfrmMain::saveSettings()
-{
-    try {
-        SaveSettings(m_state.folders.settings, m_state.store());
-    } catch (const IoError &e) {
-        report(e);
-    }
-}
-
-void TfrmMain::report(const IoError &error)
-{
-    showMessage(error.message());
-}
-
-IUserInterface::Button TfrmMain::ask(const QString &text, const QList<Button> &buttons)
-{
-    static const QList<QPair<Button, QMessageBox::StandardButton>> mapping = {
-        {Button::Ok, QMessageBox::Ok},
-        {Button::Yes, QMessageBox::Yes},
-        {Button::No, QMessageBox::No},
-        {Button::Cancel, QMessageBox::Cancel},
-    };
-    QMessageBox::StandardButtons shown;
-    for (const auto &[ours, theirs] : mapping) {
-        if (buttons.contains(ours))
-            shown |= theirs;
-    }
-    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Hoardly"), text, shown, owner);
-    const int chosen = box.exec();
-    for (const auto &[ours, theirs] : mapping) {
-        if (chosen == theirs && buttons.contains(ours))
-            return ours;
-    }
-    return buttons.isEmpty() ? Button::Cancel : buttons.last();
-}
-
-void TfrmMain::showMessage(const QString &text)
-{
-    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Hoardly"), text, QMessageBox::Ok, owner);
-    box.exec();
-}
-
-void TfrmMain::setStatusText(const QString &text)
-{
-    m_ui.statusPanel0->setText(text);
-}
-
-// Until the alert windows exist, an alert's text goes to the status bar so that it is not lost.
-void TfrmMain::showAlert(const QString &caption, const QString &text, int displayMs)
-{
-    awProcessing->show(caption, text, displayMs);
-}
-
-void TfrmMain::closeAlerts()
-{
-    awProcessing->closeAll();
-}
-
-bool TfrmMain::hasSelectedItems()
-{
-    return m_ui.itemList->cxGrid1->selectionModel()->hasSelection();
-}
-
-void TfrmMain::focusFirstSelectedItem()
-{
-    QItemSelectionModel *selection = m_ui.itemList->cxGrid1->selectionModel();
-    QModelIndexList rows = selection->selectedRows();
-    if (rows.isEmpty())
-        return;
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    selection->setCurrentIndex(rows.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
-void TfrmMain::setBusyCursor(bool busy)
-{
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ++m_busyDepth;
-    } else if (m_busyDepth > 0) {
-        QApplication::restoreOverrideCursor();
-        --m_busyDepth;
-    }
-}
-
-void TfrmMain::processEvents()
-{
-    QCoreApplication::processEvents();
-}
-
-void TfrmMain::beginItemUpdate()
-{
-    m_ui.cxGrid1->setUpdatesEnabled(false);
-}
-
-void TfrmMain::endItemUpdate()
-{
-    m_ui.cxGrid1->setUpdatesEnabled(true);
-}
-
-void TfrmMain::focusCurrentItem()
-{
-    const int row = m_state.cdsClipboardData.storedRowOfCurrent();
-    if (row < 0)
-        return;
-    const QModelIndex index = m_ui.itemList->model()->index(row, ItemTableModel::ColCaption);
-    m_ui.cxGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_ui.cxGrid1->scrollTo(index);
-}
-
-void TfrmMain::showLastCopied(const QString &caption, int contentType)
-{
-    m_ui.lvSelected->clear();
-    const QVector<QImage> &icons = m_state.cxImageList1;
-    QIcon icon;
-    if (contentType >= 0 && contentType < icons.size() && !icons[contentType].isNull())
-        icon = QIcon(QPixmap::fromImage(icons[contentType]));
-    auto *item = new QListWidgetItem(icon, caption, m_ui.lvSelected);
-    item->setToolTip(caption);
-}
-
-void TfrmMain::clearLastCopied()
-{
-    m_ui.lvSelected->clear();
+    m_statusText->setMaximumWidth(qMax(0, width() - StatusPanelMargin));
 }

@@ -1,67 +1,58 @@
 #pragma once
-#include "MainWindowUi.h"
-#include "WindowLifecycle.h"
-#include "core/SharedState.h"
-
 #include <QMainWindow>
+#include <QRect>
 
 #include <memory>
 
-class AlertWindowManager;
-class ClipboardWatcher;
-class ISound;
+class Application;
 class IWindowStack;
-class IoError;
-class X11Clipboard;
-class X11SourceInfo;
-class QTimer;
-class SingleInstance;
+class ItemListView;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QSplitter;
+class QStatusBar;
+class SettingsStore;
 class TrayController;
+struct SharedState;
 
-// The main window: owns the shared state for the whole run, starts the program up, lives in the
-// notification area and shuts everything down in order.
-class TfrmMain final : public QMainWindow, public IUserInterface
+// The main window: the toolbar band, the item list and the "Last copied" box above the splitter, the
+// preview area below it and the status bar, plus the notification-area icon. It shows the shared state
+// and forwards the person's actions to the application object.
+class MainWindow final : public QMainWindow
 {
     Q_OBJECT
 public:
-    // executablePath: the running program's file; its folder is the program folder.
-    explicit TfrmMain(const QString &executablePath, QWidget *parent = nullptr);
-    ~TfrmMain() override;
+    // windowStack may be null (then the window never counts as covered).
+    MainWindow(Application &app, SharedState &state, IWindowStack *windowStack, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
-    enum class StartResult { Running, UpdaterMode, AlreadyRunning };
-    // The creation step. AlreadyRunning: another instance of the same working folder holds it and was
-    // asked to come to the front; this one has written nothing and must end without showing itself.
-    StartResult FormCreate();
+    // Height of the toolbar band, and how much narrower than the window the status text panel stays.
+    static constexpr int ToolbarHeight = 41;
+    static constexpr int StatusPanelMargin = 125;
 
-    SharedState &shared() { return m_state; }
-    const MainWindowUi &components() const { return m_ui; }
-    QTimer *Timer2 = nullptr;
+    // --- start-up, in this order
+    // The saved "Application Position" on the primary screen.
+    void restorePosition(const SettingsStore &store);
+    // The splitter, the "Active" switch and the notification-area icon as the settings have them.
+    void showStartSettings(const SettingsStore &store, bool captureActive);
+    // The chosen language, the first record focused, the "Last Used" column's format.
+    void finishStart(const SettingsStore &store, const QString &settingsFolder);
 
-    void RestoreWindowPosition();
+    // --- what the application asks of its window
+    void setStatusText(const QString &text);
+    void minimizeApp();
+    // Back from the notification area or the task bar, raised and active.
+    void restoreFromTray();
+    void removeTrayIcon();
+    // The frame's top-left and the client area's size, as "Application Position" keeps them.
+    QRect savedBounds() const { return QRect(pos(), size()); }
     bool IsWindowCovered() const;
-    void UpdateNoItemsLabel();
     void FocusFirstRecord();
-
-    // IUserInterface
-    Button ask(const QString &text, const QList<Button> &buttons) override;
-    void showMessage(const QString &text) override;
-    void setStatusText(const QString &text) override;
-    void showAlert(const QString &caption, const QString &text, int displayMs) override;
-    void closeAlerts() override;
-    void setBusyCursor(bool busy) override;
-    void processEvents() override;
-    void beginItemUpdate() override;
-    void endItemUpdate() override;
-    void focusCurrentItem() override;
-    void showLastCopied(const QString &caption, int contentType) override;
-    void clearLastCopied() override;
-    void updateNoItemsLabel() override { UpdateNoItemsLabel(); }
-    bool hasSelectedItems() override;
-    void focusFirstSelectedItem() override;
-
-signals:
-    // The window has closed for good and shut everything down: the program may end.
-    void shutDown();
+    // Makes the first selected item the current one; false when nothing is selected.
+    bool focusFirstSelectedItem();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,38 +63,28 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void FormActivate();
-    void FormClose();
-    void cbActiveClick();
-    void cxSplitter1Moved();
-    void TrayIconClick();
-    void Exit1Click();
-    void Timer2Timer();
-    void SessionEnding();
-    void WMDropFiles(const QStringList &paths);
-
-    void MinimizeApp();
-    void RestoreFromTray();
-    bool acquireInstance();
-    void saveSettings();
+    void buildWidgets();
+    void activeToggled(bool active);
+    void splitterMoved();
+    void trayClicked();
     void updateTrayTip();
-    void report(const IoError &error);
-    void joinClipboard();
+    void showLastCopied();
 
-    SharedState m_state;
-    QString m_executablePath;
-    MainWindowUi m_ui;
-    WindowLifecycle m_lifecycle{m_state};
+    Application &m_app;
+    SharedState &m_state;
+    IWindowStack *m_windowStack;
     std::unique_ptr<TrayController> m_tray;
-    std::unique_ptr<SingleInstance> m_instance;
-    std::unique_ptr<IWindowStack> m_windowStack;
-    std::unique_ptr<AlertWindowManager> awProcessing;
-    std::unique_ptr<X11Clipboard> m_clipboard;
-    std::unique_ptr<X11SourceInfo> m_sourceInfo;
-    std::unique_ptr<ISound> m_sound;
-    std::unique_ptr<ClipboardWatcher> m_watcher;
-    bool m_updaterMode = false;
-    bool m_started = false;
     bool m_activationPending = true;
-    int m_busyDepth = 0;
+
+    QFrame *m_toolbar = nullptr;
+    QCheckBox *m_activeCheck = nullptr;
+    QWidget *m_workArea = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_listPanel = nullptr;
+    QGroupBox *m_lastCopiedBox = nullptr;
+    QListWidget *m_lastCopiedList = nullptr;
+    ItemListView *m_itemList = nullptr;
+    QFrame *m_previewPanel = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_statusText = nullptr;
 };

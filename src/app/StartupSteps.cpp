@@ -8,11 +8,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-bool IsUpdaterExecutable(const QString &executablePath)
-{
-    return QFileInfo(executablePath).fileName().toLower() == QLatin1String("hup");
-}
-
 void CreateStartupFolders(const Folders &folders)
 {
     for (const QString &folder : {folders.working, folders.settings, folders.temp, folders.versions, folders.unzip}) {

@@ -87,12 +87,7 @@ bool ClipboardWatcher::isPictureFormat(const QString &mime)
     return readable.contains(mime.toLatin1());
 }
 
-QString ClipboardWatcher::translated(const QString &text) const
-{
-    return Translate(m_state.store(), m_state.folders.settings, text);
-}
-
-void ClipboardWatcher::WMDrawClipboard()
+void ClipboardWatcher::handleClipboardChange()
 {
     // Waiting for a sound or for files lets events run; a change arriving then is handled right after.
     if (m_running) {
@@ -161,11 +156,9 @@ void ClipboardWatcher::runNotice()
         }
     }
 
-    IUserInterface &ui = *m_state.ui;
     m_state.CopyFromWithin = false;
-    ui.updateNoItemsLabel();
     if (ignored) {
-        ui.clearLastCopied();
+        m_state.items.clearLastCopied();
     } else {
         // Marking the item as used saves the repository too. When that fails the user hears of it once,
         // instead of the error escaping the event loop.
@@ -176,19 +169,15 @@ void ClipboardWatcher::runNotice()
                 reportFailure(QString::fromLocal8Bit(e.what()));
         }
     }
-    if (ui.hasSelectedItems()) {
-        m_state.fCurrentSelectedRow = -1;
-        ui.focusFirstSelectedItem();
-    }
     m_state.UpdateHKMenu = true;
-    ui.refreshSidebarLists();
+    emit passFinished();
 }
 
 void ClipboardWatcher::reportFailure(const QString &error)
 {
-    const QString first = translated(QStringLiteral("Hoardly failed to store the last item"));
-    m_state.ui->showMessage(first + QStringLiteral("\r\n") + error);
-    m_state.ui->showAlert(kHoardly, first, kFailureAlertMs);
+    const QString first = Translate(m_state, QStringLiteral("Hoardly failed to store the last item"));
+    m_state.prompts->showMessage(first + QStringLiteral("\r\n") + error);
+    m_state.prompts->showAlert(kHoardly, first, kFailureAlertMs);
 }
 
 void ClipboardWatcher::capturePass(bool &ignored)
@@ -312,31 +301,29 @@ void ClipboardWatcher::pictureBranch(const QStringList &formats, bool &ignored)
 
 void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
 {
-    IUserInterface &ui = *m_state.ui;
-    ui.showAlert(kHoardly, translated(QStringLiteral("Wait while copying file/folder (According to your settings)"))
-                               + QStringLiteral("..."),
-                 kWaitAlertMs);
-    ui.processEvents();
-    ui.setBusyCursor(true);
+    IPrompts &prompts = *m_state.prompts;
+    prompts.showAlert(kHoardly,
+                      Translate(m_state, QStringLiteral("Wait while copying file/folder (According to your settings)"))
+                          + QStringLiteral("..."),
+                      kWaitAlertMs);
     // Only the last name decides whether the list counts as stored.
     bool stored = false;
-    const auto finish = [&] {
-        if (!stored)
+    {
+        const AlertsClosedAtEnd alertsClosed(prompts);
+        const BusyCursorGuard busy(prompts);
+        try {
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                const bool taken = storeFileOrFolder && storeFileOrFolder(paths[i]);
+                if (i == paths.size() - 1)
+                    stored = taken;
+            }
+        } catch (...) {
             ignored = true;
-        ui.closeAlerts();
-        ui.setBusyCursor(false);
-    };
-    try {
-        for (qsizetype i = 0; i < paths.size(); ++i) {
-            const bool taken = storeFileOrFolder && storeFileOrFolder(paths[i]);
-            if (i == paths.size() - 1)
-                stored = taken;
+            throw;
         }
-    } catch (...) {
-        finish();
-        throw;
     }
-    finish();
+    if (!stored)
+        ignored = true;
     if (Read(m_state.store(), Keys::PlaySound))
         PlayNotifySound();
 }

@@ -9,9 +9,9 @@
 struct SharedState;
 class ISound;
 
-// Turns each clipboard change into items (WMDrawClipboard). Formats are looked at in a fixed order: HTML,
+// Turns each clipboard change into items (handleClipboardChange). Formats are looked at in a fixed order: HTML,
 // then text (unless rich text is there), then the first of picture, file list and rich text. The main
-// window connects IClipboard::changed to WMDrawClipboard (queued) and runs it once at start, so the content
+// window connects IClipboard::changed to handleClipboardChange (queued) and runs it once at start, so the content
 // found on the clipboard then is taken like a fresh copy.
 //
 // Content that a password manager marks as secret (x-kde-passwordManagerHint: secret) is never read:
@@ -46,7 +46,11 @@ public:
     static bool isPictureFormat(const QString &mime);
 
 public slots:
-    void WMDrawClipboard();
+    void handleClipboardChange();
+
+signals:
+    // A clipboard pass has ended (stored, touched, ignored or reported): the views may follow up.
+    void passFinished();
 
 public:
     void PlayNotifySound();
@@ -63,7 +67,6 @@ private:
     void reportFailure(const QString &error);
     QStringList localFileList(const QStringList &formats);
     QString clipboardText(const QString &mime);
-    QString translated(const QString &text) const;
 
     SharedState &m_state;
     ISound *m_sound;

@@ -25,11 +25,6 @@ namespace {
 const QString kFileZip = QStringLiteral("-File.zip");
 const QString kFolderZip = QStringLiteral("-Folder.zip");
 
-QString translated(const SharedState &state, const QString &text)
-{
-    return Translate(*state.settings, state.folders.settings, text);
-}
-
 // "/a/b/" and "/a/b" name the same folder; the last component is what the copy is named after.
 QString withoutTrailingSlashes(QString path)
 {
@@ -74,15 +69,15 @@ bool containsWorkingFolder(const QString &folder, const QString &working)
 // Asks before storing something big. Returns true to go on; "No" also makes the size a limit from now on.
 bool confirmSize(SharedState &state, const QString &name, int warnMB)
 {
-    const QString text = name + QStringLiteral(": ") + translated(state, QStringLiteral("size is more than"))
+    const QString text = name + QStringLiteral(": ") + Translate(state, QStringLiteral("size is more than"))
                          + QLatin1Char(' ') + QString::number(warnMB)
-                         + translated(state, QStringLiteral("MB, store anyway")) + QStringLiteral("?\r\n")
-                         + translated(state, QStringLiteral("Clicking \"No\" will set this size as a limit from now on"))
+                         + Translate(state, QStringLiteral("MB, store anyway")) + QStringLiteral("?\r\n")
+                         + Translate(state, QStringLiteral("Clicking \"No\" will set this size as a limit from now on"))
                          + QStringLiteral("\r\n")
-                         + translated(state, QStringLiteral("Clicking \"Cancel\" will cancel the operation without setting a limit"));
-    state.ui->bringToFront();
-    using B = IUserInterface::Button;
-    const B answer = state.ui->ask(text, {B::Yes, B::No, B::Cancel});
+                         + Translate(state, QStringLiteral("Clicking \"Cancel\" will cancel the operation without setting a limit"));
+    state.prompts->bringToFront();
+    using B = IPrompts::Button;
+    const B answer = state.prompts->ask(text, {B::Yes, B::No, B::Cancel});
     if (answer == B::Yes)
         return true;
     if (answer == B::No) {
@@ -168,7 +163,7 @@ QString numberedName(const SharedState &state, const QString &name, bool isFile)
         const QString path = state.folders.working + candidate;
         const bool taken = QFileInfo::exists(path) || QFileInfo(path).isSymLink()
                            || QFileInfo::exists(path + (isFile ? kFileZip : kFolderZip))
-                           || findCaption(state.cdsClipboardData, candidate) >= 0;
+                           || findCaption(state.items, candidate) >= 0;
         if (!taken)
             return candidate;
     }
@@ -255,7 +250,7 @@ void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const 
         const int icon = isFile ? AddItemIcon(state, path) : ContentKind::Folder;
         AppendItem(state, folderPart(path) + name, icon, path);
     } catch (const IoError &) {
-        if (findCaption(state.cdsClipboardData, name) < 0) {
+        if (findCaption(state.items, name) < 0) {
             const QString target = state.folders.working + name;
             try {
                 removeCopy(target);
@@ -295,7 +290,7 @@ bool StoreFileOrFolder(SharedState &state, const QString &rawPath)
     const QString name = info.fileName();
     const bool isFile = info.isFile();
     const bool isFolder = info.isDir();
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     const int named = findCaption(table, name);
     if (named < 0) {
         if (!isFile && !isFolder)
@@ -331,7 +326,7 @@ bool StoreFileOrFolder(SharedState &state, const QString &rawPath)
     return true;
 }
 
-bool WMDropFiles(SharedState &state, const QStringList &paths)
+bool StoreDroppedPaths(SharedState &state, const QStringList &paths)
 {
     bool lastStored = false;
     for (const QString &path : paths)

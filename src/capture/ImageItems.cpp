@@ -224,11 +224,11 @@ bool IsDuplicateImage(SharedState &state, const QByteArray &jpeg)
             const bool equal = bytesEqualFile(extracted, jpeg);
             QFile::remove(extracted);
             if (equal)
-                return locateCaption(state.cdsClipboardData, QFileInfo(extracted).fileName());
+                return locateCaption(state.items, QFileInfo(extracted).fileName());
         } else {
             if (fileCrc(path, d) != crc || !bytesEqualFile(path, jpeg))
                 continue;
-            return locateCaption(state.cdsClipboardData, name);
+            return locateCaption(state.items, name);
         }
     }
     return false;
@@ -265,7 +265,7 @@ bool StoreImage(SharedState &state, const QImage &image)
         AppendItem(state, name, icon, sizeSource);
     } catch (const IoError &) {
         // No item points at the picture yet: leave no stray copy behind for the next attempt to trip on.
-        if (state.cdsClipboardData.findStoredRowByContent(name) < 0) {
+        if (state.items.findStoredRowByContent(name) < 0) {
             QFile::remove(stored);
             if (zipped)
                 QFile::remove(stored + kZipSuffix);

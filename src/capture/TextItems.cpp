@@ -13,11 +13,11 @@
 namespace {
 constexpr int kCaptionWidth = 255;
 
-// Focuses the current item however the append ends (after the views resume).
-struct FocusAfterAppend
+// Shows the current item however the append ends (after the views resume).
+struct ShowCurrentAtEnd
 {
-    IUserInterface &ui;
-    ~FocusAfterAppend() { ui.focusCurrentItem(); }
+    ItemTable &table;
+    ~ShowCurrentAtEnd() { table.showCurrent(); }
 };
 
 double textSizeKB(const QStringList &lines)
@@ -45,9 +45,9 @@ void fillFileFields(SharedState &state, ItemTable &table, const QString &firstLi
 bool AppendItem(SharedState &state, const QString &text, int kind, const QString &extra)
 {
     EnforceLimits(state);
-    FocusAfterAppend focus{*state.ui};
-    ItemUpdateGuard viewsSuspended(*state.ui);
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
+    const ShowCurrentAtEnd showCurrent{table};
+    const ItemUpdateGuard viewsSuspended(table);
     table.append();
     table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
     table.setValue(fTheContent, text);
@@ -103,13 +103,11 @@ bool AppendItem(SharedState &state, const QString &text, int kind, const QString
 
 void TouchItem(SharedState &state, bool showInLastCopied)
 {
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     if (!table.hasCurrent())
         return;
-    if (showInLastCopied) {
-        state.ui->clearLastCopied();
-        state.ui->showLastCopied(table.text(fCaption), table.integer(fContentType));
-    }
+    if (showInLastCopied)
+        table.setLastCopied(table.text(fCaption), table.integer(fContentType));
     table.edit();
     table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
     table.setValue(fTimesUsed, table.largeInt(fTimesUsed) + 1);
@@ -118,7 +116,7 @@ void TouchItem(SharedState &state, bool showInLastCopied)
 
 bool FindContent(SharedState &state, const QString &text)
 {
-    return state.cdsClipboardData.locateContent(text);
+    return state.items.locateContent(text);
 }
 
 bool IsURL(const QString &text)

@@ -14,18 +14,18 @@
 class IClipboard;
 class ISourceInfo;
 
-// Everything the main window shares with the features for the whole run. The main window owns one; tests
+// Everything the application shares with the features for the whole run. The application object owns one; tests
 // build a fresh one over a temporary program folder. Nothing here is a hidden global.
 struct SharedState
 {
     Folders folders;
     // Gone during the last moments of shutdown; readers that may run then test for it.
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>();
-    ItemTable cdsClipboardData;
+    ItemTable items;
     // The repository file's bytes from the last save, so that the next one encodes only what changed.
     RepositorySaveCache repositorySaveCache;
     // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
-    ItemIconList cxImageList1;
+    ItemIconList itemIcons;
 
     // The program has just written the clipboard itself: do not store that content again.
     bool CopyFromWithin = false;
@@ -36,8 +36,8 @@ struct SharedState
     int UpdateRetries = 0;
     quint16 fCurrentDay = 0;
 
-    // The two seams. ui is never null; the platform pointers may be null in tests that do not need them.
-    IUserInterface *ui = &m_silentUi;
+    // The two seams. prompts is never null; the platform pointers may be null in tests that do not need them.
+    IPrompts *prompts = &m_silentPrompts;
     IClipboard *clipboard = nullptr;
     ISourceInfo *sourceInfo = nullptr;
 
@@ -47,5 +47,5 @@ struct SharedState
     SettingsStore &store() { return *settings; }
 
 private:
-    SilentUserInterface m_silentUi;
+    SilentPrompts m_silentPrompts;
 };

@@ -11,7 +11,7 @@
 
 bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
 {
-    BusyCursorGuard busy(*state.ui);
+    const BusyCursorGuard busy(*state.prompts);
     bool switched = false;
     std::exception_ptr settingsError;
     try {

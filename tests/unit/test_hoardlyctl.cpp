@@ -49,7 +49,7 @@ protected:
         SharedState state;
         state.folders.setWorking(QFileInfo(settingsFolder + QStringLiteral("..")).absoluteFilePath());
         QDir().mkpath(state.folders.settings);
-        ItemTable &t = state.cdsClipboardData;
+        ItemTable &t = state.items;
         const QVariant values[][5] = {
             {QStringLiteral("hello"), QStringLiteral("hello\r\n"), 46369.42708333334, true, qint64(3)},
             {QStringLiteral("caf\u00e9 \"q\""), QStringLiteral("line\r\n\ttab\r\n"), QVariant(), QVariant(), QVariant()},

@@ -63,7 +63,7 @@ TEST_F(LimitsTest, ItemCountLeavesRoomForTheNewItem)
         EnforceLimits(t.state);
         EXPECT_EQ(captions(t.table()), c.kept) << "limit " << c.limit;
         EXPECT_TRUE(t.table().index().isEmpty());
-        EXPECT_EQ(t.ui.itemUpdateDepth, 0);
+        EXPECT_FALSE(t.table().inBulkUpdate());
     }
 }
 

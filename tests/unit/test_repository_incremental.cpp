@@ -28,7 +28,7 @@ protected:
         m_folders[1] = m_other.path() + QLatin1Char('/');
         AttachRepositoryHooks(state);
     }
-    ItemTable &table() { return state.cdsClipboardData; }
+    ItemTable &table() { return state.items; }
     QString path() const { return RepositoryFilePath(state.folders.settings); }
 
     // The file holds what a full encode gives, byte for byte, and decodes into the table's records.

@@ -39,19 +39,6 @@ void addItem(ItemTable &table, const QString &caption)
 }
 }
 
-TEST(UpdaterMode, RecognisesTheUpdaterNameInAnyCase)
-{
-    const struct
-    {
-        const char *path;
-        bool updater;
-    } cases[] = {{"/opt/h/hup", true},      {"/opt/h/HUP", true},        {"/opt/h/Hup", true},
-                 {"/opt/h/hoardly", false}, {"/opt/h/hup.exe", false},   {"/opt/h/hupx", false},
-                 {"/opt/hup/hoardly", false}, {"hup", true}};
-    for (const auto &c : cases)
-        EXPECT_EQ(IsUpdaterExecutable(QString::fromUtf8(c.path)), c.updater) << c.path;
-}
-
 TEST(StartupFolders, CreatesAllFiveAndRemovesOnlyTheLeftovers)
 {
     QTemporaryDir dir;
@@ -131,18 +118,18 @@ TEST(LoadSettingsAndItems, SwitchesToTheWorkingFolderAndReadsItsSettings)
     const QString other = dir.filePath("other/");
     writeSetting(other + "HoardlySettings/", Keys::DateFormat, QStringLiteral("yyyy-mm-dd"));
     writeSetting(state.folders.settings, Keys::CurrentWorkingFolder, other);
-    addItem(state.cdsClipboardData, QStringLiteral("from before"));
+    addItem(state.items, QStringLiteral("from before"));
 
     EXPECT_TRUE(LoadSettingsAndItems(state, false));
     EXPECT_EQ(state.folders.working, other);
     EXPECT_EQ(state.folders.settings, other + "HoardlySettings/");
     EXPECT_EQ(state.folders.temp, other + "HoardlySettings/Temp/");
     EXPECT_EQ(Read(state.store(), Keys::DateFormat), QStringLiteral("yyyy-mm-dd"));
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 0) << "a switch reloads the items";
+    EXPECT_EQ(state.items.storedCount(), 0) << "a switch reloads the items";
 
-    addItem(state.cdsClipboardData, QStringLiteral("kept"));
+    addItem(state.items, QStringLiteral("kept"));
     EXPECT_FALSE(LoadSettingsAndItems(state, false));
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 1) << "no switch, no reload asked";
+    EXPECT_EQ(state.items.storedCount(), 1) << "no switch, no reload asked";
 }
 
 TEST(LoadSettingsAndItems, ReloadsTheItemsEvenWhenTheSettingsCannotBeRead)
@@ -152,8 +139,8 @@ TEST(LoadSettingsAndItems, ReloadsTheItemsEvenWhenTheSettingsCannotBeRead)
     state.folders = Folders::forProgramFolder(dir.path());
     CreateStartupFolders(state.folders);
     QDir().mkpath(SettingsFilePath(state.folders.settings)); // unreadable: a folder in the file's place
-    addItem(state.cdsClipboardData, QStringLiteral("stale"));
+    addItem(state.items, QStringLiteral("stale"));
 
     EXPECT_THROW(LoadSettingsAndItems(state, true), IoError);
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 0);
+    EXPECT_EQ(state.items.storedCount(), 0);
 }

@@ -341,3 +341,36 @@ void ItemTable::replaceAll(std::vector<ItemRecord> records)
     emit tableReset();
     rebuildView(0);
 }
+
+void ItemTable::beginBulkUpdate()
+{
+    if (m_bulkDepth++ == 0)
+        emit bulkUpdateStarted();
+}
+
+void ItemTable::endBulkUpdate()
+{
+    if (m_bulkDepth > 0 && --m_bulkDepth == 0)
+        emit bulkUpdateFinished();
+}
+
+void ItemTable::showCurrent()
+{
+    const int row = storedRowOfCurrent();
+    if (row >= 0)
+        emit showCurrentRequested(row);
+}
+
+void ItemTable::setLastCopied(const QString &caption, int contentType)
+{
+    m_lastCopied = LastCopied{caption, contentType};
+    emit lastCopiedChanged();
+}
+
+void ItemTable::clearLastCopied()
+{
+    if (!m_lastCopied)
+        return;
+    m_lastCopied.reset();
+    emit lastCopiedChanged();
+}

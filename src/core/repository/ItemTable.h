@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Fields of an item record, in stored order.
@@ -133,6 +134,24 @@ public:
     void clear() { replaceAll({}); }
     int nextId() const { return m_nextId; }
 
+    // --- what the views show beside the records
+    // Bulk work: the views stop repainting at the outermost begin and resume (and repaint) at its end.
+    // Calls nest; use ItemUpdateGuard.
+    void beginBulkUpdate();
+    void endBulkUpdate();
+    bool inBulkUpdate() const { return m_bulkDepth > 0; }
+    // Asks the views to bring the current record into sight and select it (after an append).
+    void showCurrent();
+    // The "Last copied" entry: the caption and kind of the item a capture took last, or none.
+    struct LastCopied
+    {
+        QString caption;
+        int contentType = -1;
+    };
+    void setLastCopied(const QString &caption, int contentType);
+    void clearLastCopied();
+    const std::optional<LastCopied> &lastCopied() const { return m_lastCopied; }
+
     // Cuts a text to the width of its field (String fields only).
     static QVariant fitToField(ItemField field, const QVariant &value);
 
@@ -143,6 +162,10 @@ signals:
     void recordAboutToBeRemoved(int storedRow);
     void recordRemoved(int storedRow);
     void currentChanged();
+    void bulkUpdateStarted();
+    void bulkUpdateFinished();
+    void showCurrentRequested(int storedRow);
+    void lastCopiedChanged();
 
 private:
     void rebuildView(int keepStoredRow);
@@ -164,6 +187,8 @@ private:
     int m_nextId = 1;
     quint64 m_nextSeq = 1;
     bool m_hooksEnabled = true;
+    int m_bulkDepth = 0;
+    std::optional<LastCopied> m_lastCopied;
     std::function<void()> m_afterPost;
     std::function<void()> m_afterDelete;
 };
@@ -184,4 +209,17 @@ public:
 private:
     ItemTable &m_table;
     bool m_wasEnabled;
+};
+
+// Suspends the item views for the lifetime of the guard, however the work ends.
+class ItemUpdateGuard
+{
+public:
+    explicit ItemUpdateGuard(ItemTable &table) : m_table(table) { m_table.beginBulkUpdate(); }
+    ~ItemUpdateGuard() { m_table.endBulkUpdate(); }
+    ItemUpdateGuard(const ItemUpdateGuard &) = delete;
+    ItemUpdateGuard &operator=(const ItemUpdateGuard &) = delete;
+
+private:
+    ItemTable &m_table;
 };

@@ -51,7 +51,7 @@ void EnforceLimits(SharedState &state)
     if (maxItems == 0 && maxKB == 0)
         return;
 
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     auto boundsHold = [&] {
         if (maxItems > 0 && table.storedCount() >= maxItems)
             return false;
@@ -61,7 +61,7 @@ void EnforceLimits(SharedState &state)
     if (boundsHold())
         return;
 
-    ItemUpdateGuard viewsSuspended(*state.ui);
+    const ItemUpdateGuard viewsSuspended(table);
     struct IndexReset
     {
         ItemTable &t;
@@ -93,36 +93,42 @@ void PurgeOldItems(SharedState &state)
     if (days <= 0)
         return;
 
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     const double before = DayTime::startOfDay(DayTime::fromDateTime(state.now())) - days;
     bool deleted = false;
-    state.ui->beginItemUpdate();
-    table.setHooksEnabled(false);
-    auto finish = [&] {
-        table.clearFilter();
-        state.ui->endItemUpdate();
-        table.setHooksEnabled(true);
+    // The file is saved once for every deletion, after the views, hooks and filter are back, also when a
+    // deletion failed half-way.
+    const auto saveDeletions = [&] {
         if (deleted)
             table.afterBulkChange();
     };
     try {
-        table.setFilter([before](const ItemRecord &r) {
-            const QVariant used = r.values[fLastUsed];
-            return used.isValid() && used.toDouble() < before;
-        });
-        table.first();
-        while (table.hasCurrent() && !table.eof()) {
-            if (table.boolean(fProtected)) {
-                table.next();
-                continue;
+        {
+            const ItemUpdateGuard viewsSuspended(table);
+            const ItemTableHooksSuspended hooksOff(table);
+            struct FilterCleared
+            {
+                ItemTable &t;
+                ~FilterCleared() { t.clearFilter(); }
+            } filterCleared{table};
+            table.setFilter([before](const ItemRecord &r) {
+                const QVariant used = r.values[fLastUsed];
+                return used.isValid() && used.toDouble() < before;
+            });
+            table.first();
+            while (table.hasCurrent() && !table.eof()) {
+                if (table.boolean(fProtected)) {
+                    table.next();
+                    continue;
+                }
+                DeleteItemFiles(state, table.integer(fContentType), table.text(fCaption));
+                table.remove();
+                deleted = true;
             }
-            DeleteItemFiles(state, table.integer(fContentType), table.text(fCaption));
-            table.remove();
-            deleted = true;
         }
     } catch (...) {
-        finish();
+        saveDeletions();
         throw;
     }
-    finish();
+    saveDeletions();
 }

@@ -9,6 +9,7 @@
 #include "core/settings/Translation.h"
 #include "core/text/CommaText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -75,11 +76,11 @@ void setDamagedFileAside(SharedState &state, const QString &folder, const QStrin
     if (!file.rename(aside))
         throw IoError(QStringLiteral("The repository file \"%1\" cannot be read (%2) and cannot be moved aside: %3")
                           .arg(path, reason, file.errorString()));
-    state.cdsClipboardData.clear();
-    auto tr = [&](const char *text) { return Translate(state.store(), state.folders.settings, QString::fromUtf8(text)); };
-    state.ui->showMessage(tr("The item repository could not be read and was kept aside as:") + QLatin1Char('\n') + aside
-                          + QStringLiteral("\n\n") + tr("Hoardly starts with an empty repository.") + QStringLiteral("\n\n(")
-                          + reason + QLatin1Char(')'));
+    state.items.clear();
+    state.prompts->showMessage(Translate(state, QStringLiteral("The item repository could not be read and was kept aside as:"))
+                               + QLatin1Char('\n') + aside + QStringLiteral("\n\n")
+                               + Translate(state, QStringLiteral("Hoardly starts with an empty repository."))
+                               + QStringLiteral("\n\n(") + reason + QLatin1Char(')'));
 }
 
 QString contentAsLines(const QString &commaText)
@@ -116,7 +117,7 @@ void LoadRepository(SharedState &state, const QString &folder)
 {
     const QString path = RepositoryFilePath(folder);
     if (!QFile::exists(path)) {
-        state.cdsClipboardData.clear();
+        state.items.clear();
         return;
     }
     StoredPacket packet;
@@ -139,10 +140,10 @@ void SaveRepository(SharedState &state)
     // The save runs after every change: the cache encodes and scrambles only the records from the first
     // change on, and the whole file is then written as always.
     const QString path = RepositoryFilePath(state.folders.settings);
-    WriteFileAtomically(path, state.repositorySaveCache.fileBytes(state.cdsClipboardData, path));
+    WriteFileAtomically(path, state.repositorySaveCache.fileBytes(state.items, path));
 }
 
-bool TakeStoredItems(ItemTable &table, StoredPacket packet, IUserInterface &ui)
+bool TakeStoredItems(ItemTable &table, StoredPacket packet)
 {
     if (packet.matchesCurrentStructure()) {
         table.replaceAll(std::move(packet.records));
@@ -162,7 +163,7 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet, IUserInterface &ui)
         }
         table.post();
         if (++copied % kRecordsBetweenEvents == 0)
-            ui.processEvents();
+            QCoreApplication::processEvents();
     }
     table.first();
     return true;
@@ -170,7 +171,7 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet, IUserInterface &ui)
 
 void AdoptStoredItems(SharedState &state, StoredPacket packet)
 {
-    if (TakeStoredItems(state.cdsClipboardData, std::move(packet), *state.ui))
+    if (TakeStoredItems(state.items, std::move(packet)))
         SaveRepository(state);
 }
 
@@ -178,30 +179,24 @@ void FixContentOnce(SharedState &state)
 {
     if (Read(state.store(), Keys::FixedContent))
         return;
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     bool changed = false;
     {
-        ItemTableHooksSuspended suspended(table);
-        state.ui->beginItemUpdate();
-        try {
-            for (table.first(); !table.eof(); table.next()) {
-                // Comma text never ends in a bare line break: a content that does is in line form already
-                // (every text captured by this version is), and splitting it at its blanks would spoil it.
-                if (table.isNull(fTheContent) || table.text(fTheContent).endsWith(QLatin1String("\r\n")))
-                    continue;
-                const QString lines = contentAsLines(table.text(fTheContent));
-                if (lines == table.text(fTheContent))
-                    continue;
-                table.edit();
-                table.setValue(fTheContent, lines);
-                table.post();
-                changed = true;
-            }
-        } catch (...) {
-            state.ui->endItemUpdate();
-            throw;
+        const ItemTableHooksSuspended suspended(table);
+        const ItemUpdateGuard viewsSuspended(table);
+        for (table.first(); !table.eof(); table.next()) {
+            // Comma text never ends in a bare line break: a content that does is in line form already
+            // (every text captured by this version is), and splitting it at its blanks would spoil it.
+            if (table.isNull(fTheContent) || table.text(fTheContent).endsWith(QLatin1String("\r\n")))
+                continue;
+            const QString lines = contentAsLines(table.text(fTheContent));
+            if (lines == table.text(fTheContent))
+                continue;
+            table.edit();
+            table.setValue(fTheContent, lines);
+            table.post();
+            changed = true;
         }
-        state.ui->endItemUpdate();
         table.first();
     }
     Write(state.store(), Keys::FixedContent, true);
@@ -226,7 +221,7 @@ void SaveGroupList(SharedState &state, const QStringList &groups)
 
 void AttachRepositoryHooks(SharedState &state)
 {
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     table.setAfterPost([&state] { SaveRepository(state); });
     table.setAfterDelete([&state] { SaveRepository(state); });
     table.setHooksEnabled(true);

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 struct SharedState;
-class IUserInterface;
 
 // The repository file "ClipboardContainer.stm" of a settings folder: the item table as a packet
 // (RepositoryPacket.h), scrambled with the data-file key, always written whole and atomically.
@@ -29,7 +28,7 @@ void SaveRepository(SharedState &state);
 void AdoptStoredItems(SharedState &state, StoredPacket packet);
 // The taking itself, without saving: returns true when the packet was copied field by field. Lets
 // pending events run now and then during a long copy. The table's save hooks are off meanwhile.
-bool TakeStoredItems(ItemTable &table, StoredPacket packet, IUserInterface &ui);
+bool TakeStoredItems(ItemTable &table, StoredPacket packet);
 
 // Reads and decodes a repository file without changing anything on disk; a missing file gives an empty
 // packet of the current structure. Throws IoError and PacketFormatError.

@@ -1,5 +1,7 @@
 #include "core/settings/Translation.h"
 
+#include "core/SharedState.h"
+
 #include "core/settings/SettingsKeys.h"
 
 QString LanguageFilePath(const QString &settingsFolder, const QString &language)
@@ -24,4 +26,9 @@ QString Translate(const SettingsStore &store, const QString &settingsFolder, con
 {
     const std::optional<LanguageFile> file = OpenChosenLanguage(store, settingsFolder);
     return file ? file->lookup(text) : text;
+}
+
+QString Translate(const SharedState &state, const QString &text)
+{
+    return state.settings ? Translate(*state.settings, state.folders.settings, text) : text;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class SettingsStore;
+struct SharedState;
 
 // The language file of a language in a settings folder; empty when the name could leave that folder.
 QString LanguageFilePath(const QString &settingsFolder, const QString &language);
@@ -15,3 +16,6 @@ std::optional<LanguageFile> OpenChosenLanguage(const SettingsStore &store, const
 // The translation of text in the chosen language, or text itself. The language file is read at every
 // call, so a text shown later follows the language chosen by then.
 QString Translate(const SettingsStore &store, const QString &settingsFolder, const QString &text);
+// The same with the settings and settings folder in use. While the settings are gone, in the last moments
+// of shutdown, the text itself.
+QString Translate(const SharedState &state, const QString &text);

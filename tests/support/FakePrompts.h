@@ -6,22 +6,20 @@
 #include <QStringList>
 
 // Records what the logic shows and answers questions from a script (then with the first button).
-class FakeUserInterface final : public IUserInterface
+class FakePrompts final : public IPrompts
 {
 public:
     QList<Button> answers; // consumed front to back
     QStringList questions, messages, statusTexts, alerts;
+    QList<QList<Button>> offered; // the buttons of each question
     int alertsClosed = 0;
     int busyDepth = 0;
-    int processEventsCalls = 0;
-    int itemUpdateDepth = 0;
-    QString lastCopiedCaption;
-    int lastCopiedKind = -1;
-    bool lastCopiedShown = false;
+    int broughtToFront = 0;
 
     Button ask(const QString &text, const QList<Button> &buttons) override
     {
         questions << text;
+        offered << buttons;
         if (!answers.isEmpty())
             return answers.takeFirst();
         return buttons.value(0, Button::Ok);
@@ -34,19 +32,5 @@ public:
     }
     void closeAlerts() override { ++alertsClosed; }
     void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
-    void processEvents() override { ++processEventsCalls; }
-    void beginItemUpdate() override { ++itemUpdateDepth; }
-    void endItemUpdate() override { --itemUpdateDepth; }
-    void showLastCopied(const QString &caption, int contentType) override
-    {
-        lastCopiedCaption = caption;
-        lastCopiedKind = contentType;
-        lastCopiedShown = true;
-    }
-    void clearLastCopied() override
-    {
-        lastCopiedCaption.clear();
-        lastCopiedKind = -1;
-        lastCopiedShown = false;
-    }
+    void bringToFront() override { ++broughtToFront; }
 };

@@ -1,0 +1,40 @@
+#pragma once
+#include "core/Prompts.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class AlertWindowManager;
+class MainWindow;
+class QWidget;
+
+// The prompts of the running program: message boxes owned by the dialog in front (else the main window),
+// the main window's status line, the alert windows, the application-wide busy cursor, and bringing the main
+// window back from the notification area.
+class DialogPrompts final : public IPrompts
+{
+public:
+    DialogPrompts();
+    ~DialogPrompts() override;
+
+    // The window that owns message boxes, shows the status line and comes to the front; may be null.
+    void setMainWindow(MainWindow *window) { m_window = window; }
+
+    Button ask(const QString &text, const QList<Button> &buttons) override;
+    void showMessage(const QString &text) override;
+    void setStatusText(const QString &text) override;
+    void showAlert(const QString &caption, const QString &text, int displayMs) override;
+    void closeAlerts() override;
+    void setBusyCursor(bool busy) override;
+    void bringToFront() override;
+
+    AlertWindowManager &alerts() { return *m_alerts; }
+
+private:
+    QWidget *owner() const;
+
+    std::unique_ptr<AlertWindowManager> m_alerts;
+    QPointer<MainWindow> m_window;
+    int m_busyDepth = 0;
+};
