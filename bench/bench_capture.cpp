@@ -34,6 +34,7 @@ class ProcSourceInfo final : public ISourceInfo
 public:
     std::optional<qint64> clipboardOwnerPid() override { return qint64(getpid()); }
     QString foregroundWindowTitle() override { return QStringLiteral("Editor"); }
+    std::optional<qint64> foregroundWindowPid() override { return qint64(getpid()); }
     bool listProcesses(QList<ProcessEntry> &list, bool fullPath) override { return ProcessList::list(list, fullPath); }
     QString processImageName(qint64 pid, bool fullPath) override { return ProcessList::imageName(pid, fullPath); }
 };

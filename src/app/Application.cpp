@@ -15,6 +15,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/WorkingFolderSwitch.h"
+#include "items/CopyBack.h"
 #include "platform/TerminationNotifier.h"
 #include "settings/LoadSettingsAndItems.h"
 
@@ -49,7 +50,7 @@ IPrompts &Application::prompts()
     return *m_prompts;
 }
 
-void Application::runStep(const std::function<void()> &step)
+void Application::runAndReport(const std::function<void()> &step)
 {
     try {
         step();
@@ -68,18 +69,18 @@ Application::StartResult Application::start()
     m_state.fCloseForUpdate = false;
     m_state.folders = Folders::forProgramFolder(QFileInfo(m_executablePath).absolutePath());
 
-    runStep([this] { CreateStartupFolders(m_state.folders); });
+    runAndReport([this] { CreateStartupFolders(m_state.folders); });
     if (!acquireInstance())
         return StartResult::AlreadyRunning;
     m_started = true;
 
-    runStep([this] { DeleteLeftovers(m_state.folders); });
+    runAndReport([this] { DeleteLeftovers(m_state.folders); });
     m_state.VersionChecked = false;
     AttachRepositoryHooks(m_state);
-    runStep([this] { LoadSettingsAndItems(m_state, true); });
-    runStep([this] { ClearFolder(m_state.folders.temp, false); });
+    runAndReport([this] { LoadSettingsAndItems(m_state, true); });
+    runAndReport([this] { ClearFolder(m_state.folders.temp, false); });
     m_window->restorePosition(m_state.store());
-    runStep([this] { PurgeOldItems(m_state); });
+    runAndReport([this] { PurgeOldItems(m_state); });
 
     m_captureActive = Read(m_state.store(), Keys::HoardlyActive);
     m_window->showStartSettings(m_state.store(), m_captureActive);
@@ -136,8 +137,13 @@ void Application::selectionFollowsCapture()
 
 void Application::storeDroppedPaths(const QStringList &paths)
 {
-    runStep([&] { StoreDroppedPaths(m_state, paths); });
+    runAndReport([&] { StoreDroppedPaths(m_state, paths); });
     selectionFollowsCapture();
+}
+
+void Application::copyToClipboard(int storedRow)
+{
+    runAndReport([&] { CopyItemToClipboard(m_state, storedRow); });
 }
 
 void Application::setCaptureActive(bool active)
@@ -198,5 +204,5 @@ void Application::shutdown()
 
 void Application::saveSettings()
 {
-    runStep([this] { SaveSettings(m_state.folders.settings, m_state.store()); });
+    runAndReport([this] { SaveSettings(m_state.folders.settings, m_state.store()); });
 }

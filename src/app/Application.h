@@ -44,6 +44,8 @@ public:
     bool captureActive() const { return m_captureActive; }
     // The list panel's height above the splitter, kept in "Main Splitter".
     void storeSplitterHeight(int height);
+    // Copy back of the item at a stored row (the item list's rows are the table's stored rows).
+    void copyToClipboard(int storedRow);
     // Files and folders dropped on the main window are stored like copied ones.
     void storeDroppedPaths(const QStringList &paths);
     // Once, after the main window was first shown.
@@ -58,8 +60,9 @@ signals:
     void shutDown();
 
 private:
-    // Runs one start-up or shutdown step; an error of the file system is shown and the next step runs.
-    void runStep(const std::function<void()> &step);
+    // Runs one step (of the start-up, the shutdown or an action); an error of the file system is shown to
+    // the person and the caller goes on with the next step.
+    void runAndReport(const std::function<void()> &step);
     bool acquireInstance();
     void joinClipboard();
     void selectionFollowsCapture();

@@ -26,9 +26,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -53,6 +55,15 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
 
     connect(m_activeCheck, &QCheckBox::clicked, this, &MainWindow::activeToggled);
     connect(m_splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
+    // Copy back of the focused item: the toolbar button, Enter in the item list, a double-click on an item.
+    connect(m_copyButton, &QToolButton::clicked, this, &MainWindow::copyFocusedItem);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(key, m_itemList->grid(), nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,
+                this, &MainWindow::copyFocusedItem);
+    connect(m_itemList->grid(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_state.settings && Read(m_state.store(), Keys::DoubleClickOption) == 0)
+            copyFocusedItem();
+    });
     connect(&m_state.items, &ItemTable::lastCopiedChanged, this, &MainWindow::showLastCopied);
 
     m_tray = std::make_unique<TrayController>();
@@ -71,13 +82,19 @@ void MainWindow::buildWidgets()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Toolbar band: for now only the "Active" switch, right-aligned.
+    // Toolbar band: buttons on the left, the "Active" switch on the right.
     m_toolbar = named(new QFrame(central), "m_toolbar");
     m_toolbar->setFixedHeight(ToolbarHeight);
     m_toolbar->setFrameShape(QFrame::StyledPanel);
     m_toolbar->setFrameShadow(QFrame::Raised);
     auto *toolbar = new QHBoxLayout(m_toolbar);
     toolbar->setContentsMargins(8, 3, 12, 3);
+    m_copyButton = named(new QToolButton(m_toolbar), "m_copyButton");
+    m_copyButton->setToolTip(QStringLiteral("Copy To Clipboard"));
+    m_copyButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), Glyphs::application()));
+    m_copyButton->setFixedSize(31, 35);
+    m_copyButton->setAutoRaise(true);
+    toolbar->addWidget(m_copyButton);
     toolbar->addStretch();
     m_activeCheck = named(new QCheckBox(QStringLiteral("Active"), m_toolbar), "m_activeCheck");
     m_activeCheck->setChecked(true);
@@ -258,6 +275,13 @@ void MainWindow::activeToggled(bool active)
 void MainWindow::splitterMoved()
 {
     m_app.storeSplitterHeight(m_listPanel->height());
+}
+
+void MainWindow::copyFocusedItem()
+{
+    const QModelIndex focused = m_itemList->grid()->currentIndex();
+    if (focused.isValid())
+        m_app.copyToClipboard(focused.row());
 }
 
 void MainWindow::updateTrayTip()

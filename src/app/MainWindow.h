@@ -14,6 +14,7 @@ class QLabel;
 class QListWidget;
 class QSplitter;
 class QStatusBar;
+class QToolButton;
 class SettingsStore;
 class TrayController;
 struct SharedState;
@@ -66,6 +67,7 @@ private:
     void buildWidgets();
     void activeToggled(bool active);
     void splitterMoved();
+    void copyFocusedItem();
     void trayClicked();
     void updateTrayTip();
     void showLastCopied();
@@ -77,6 +79,7 @@ private:
     bool m_activationPending = true;
 
     QFrame *m_toolbar = nullptr;
+    QToolButton *m_copyButton = nullptr; // copy back of the focused item
     QCheckBox *m_activeCheck = nullptr;
     QWidget *m_workArea = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -21,6 +21,8 @@ public:
     virtual std::optional<qint64> clipboardOwnerPid() = 0;
     // Title of the active window as the window system reports it (untrimmed); empty when there is none.
     virtual QString foregroundWindowTitle() = 0;
+    // Process id of the client owning the active window; nullopt when there is none or it cannot be found.
+    virtual std::optional<qint64> foregroundWindowPid() = 0;
     // Running processes in enumeration order; false when the enumeration could not start.
     virtual bool listProcesses(QList<ProcessEntry> &list, bool fullPath) = 0;
     // Executable base name (or full path) of a process; empty when it cannot be queried.

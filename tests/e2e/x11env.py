@@ -46,11 +46,11 @@ class X11Env:
             self._start_xvfb()
             if self.window_manager:
                 self._spawn(["openbox", "--sm-disable"])
-                self._wait_for(lambda: self._has_root_property("_NET_SUPPORTING_WM_CHECK"), 10, "openbox")
+                self._wait_for(lambda: self._has_root_property("_NET_SUPPORTING_WM_CHECK"), 30, "openbox")
             if self.tray:
                 self._spawn(["trayer", "--edge", "bottom", "--align", "right", "--SetDockType", "true",
                              "--transparent", "false", "--height", "24"])
-                self._wait_for(self.tray_available, 10, "trayer")
+                self._wait_for(self.tray_available, 30, "trayer")
             self._install_binaries()
         except BaseException:
             self.__exit__(None, None, None)

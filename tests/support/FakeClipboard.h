@@ -17,6 +17,7 @@ public:
     QSet<QString> unreadable; // offered, but the data never arrives
     QStringList reads;
     std::unique_ptr<QMimeData> written;
+    int writes = 0;
 
     void clear()
     {
@@ -44,6 +45,18 @@ public:
             return std::nullopt;
         return content.value(mime);
     }
-    void setMimeData(QMimeData *data) override { written.reset(data); }
+    // Like the X11 clipboard: the written formats are on offer at once and the change is announced
+    // synchronously (the watcher's pass over it is queued in the program).
+    void setMimeData(QMimeData *data) override
+    {
+        written.reset(data);
+        ++writes;
+        clear();
+        for (const QString &mime : data->formats()) {
+            order << mime;
+            content.insert(mime, data->data(mime));
+        }
+        emit changed();
+    }
 };
 

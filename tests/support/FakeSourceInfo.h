@@ -7,11 +7,13 @@ class FakeSourceInfo final : public ISourceInfo
 public:
     std::optional<qint64> ownerPid;
     QString title;
+    std::optional<qint64> foregroundPid;
     QList<ProcessEntry> processes;
     bool enumerationWorks = true;
 
     std::optional<qint64> clipboardOwnerPid() override { return ownerPid; }
     QString foregroundWindowTitle() override { return title; }
+    std::optional<qint64> foregroundWindowPid() override { return foregroundPid; }
     bool listProcesses(QList<ProcessEntry> &list, bool) override
     {
         if (!enumerationWorks)

@@ -75,10 +75,14 @@ std::optional<qint64> X11SourceInfo::clipboardOwnerPid()
     Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(m_connection, ownerCookie, nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return std::nullopt;
-
     // The owner window does not carry _NET_WM_PID; the server knows its client's process id.
+    return clientPid(owner->owner);
+}
+
+std::optional<qint64> X11SourceInfo::clientPid(uint32_t window)
+{
     xcb_res_client_id_spec_t spec;
-    spec.client = owner->owner;
+    spec.client = window;
     spec.mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID;
     const auto idsCookie = xcb_res_query_client_ids(m_connection, 1, &spec);
     Reply<xcb_res_query_client_ids_reply_t> ids(xcb_res_query_client_ids_reply(m_connection, idsCookie, nullptr));
@@ -125,22 +129,43 @@ uint32_t X11SourceInfo::focusedClientWindow()
     return XCB_WINDOW_NONE;
 }
 
+uint32_t X11SourceInfo::activeWindow()
+{
+    const xcb_window_t root = rootWindow();
+    const auto cookie = xcb_get_property(m_connection, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32
+        && xcb_get_property_value_length(reply.get()) >= 4) {
+        // A window manager is running: its answer counts, also "no active window".
+        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    }
+    return focusedClientWindow();
+}
+
 QString X11SourceInfo::foregroundWindowTitle()
 {
     if (!m_connection)
         return QString();
-    const xcb_window_t root = rootWindow();
-    const auto cookie = xcb_get_property(m_connection, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
-    xcb_window_t window = XCB_WINDOW_NONE;
-    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32
-        && xcb_get_property_value_length(reply.get()) >= 4) {
-        // A window manager is running: its answer counts, also "no active window".
-        window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
-    } else {
-        window = focusedClientWindow();
-    }
+    const xcb_window_t window = activeWindow();
     return window == XCB_WINDOW_NONE ? QString() : windowTitle(window);
+}
+
+std::optional<qint64> X11SourceInfo::foregroundWindowPid()
+{
+    if (!m_connection)
+        return std::nullopt;
+    const xcb_window_t window = activeWindow();
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const auto cookie = xcb_get_property(m_connection, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1);
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32
+        && xcb_get_property_value_length(reply.get()) >= 4) {
+        const quint32 pid = *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+        if (pid > 0)
+            return qint64(pid);
+    }
+    return clientPid(window);
 }
 
 bool X11SourceInfo::listProcesses(QList<ProcessEntry> &list, bool fullPath)

@@ -21,6 +21,9 @@ public:
     // _NET_ACTIVE_WINDOW's title; without a window manager the input-focus window's (or its nearest
     // titled ancestor's).
     QString foregroundWindowTitle() override;
+    // _NET_WM_PID of the active window (same choice of window as the title), else its client's process id
+    // through the X-Resource extension.
+    std::optional<qint64> foregroundWindowPid() override;
     bool listProcesses(QList<ProcessEntry> &list, bool fullPath) override;
     QString processImageName(qint64 pid, bool fullPath) override;
 
@@ -29,6 +32,8 @@ private:
     uint32_t rootWindow() const;
     QString windowTitle(uint32_t window);
     uint32_t focusedClientWindow();
+    uint32_t activeWindow();
+    std::optional<qint64> clientPid(uint32_t window);
 
     xcb_connection_t *m_connection = nullptr;
 };

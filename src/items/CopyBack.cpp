@@ -1,0 +1,258 @@
+#include "CopyBack.h"
+
+#include "CopyBackFormats.h"
+
+#include "capture/ImageItems.h"
+#include "capture/TextItems.h"
+#include "capture/ZipExtract.h"
+#include "core/CopyFromWithinGuard.h"
+#include "core/Errors.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/SharedState.h"
+#include "core/settings/Translation.h"
+#include "core/text/TextLines.h"
+#include "platform/Clipboard.h"
+#include "core/text/HtmlClipboardBlock.h"
+#include "platform/SourceInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTextDocumentFragment>
+
+#include <optional>
+
+namespace {
+const QString kFileZip = QStringLiteral("-File.zip");
+const QString kFolderZip = QStringLiteral("-Folder.zip");
+
+// The stored copy of a file, folder or picture: working folder + caption, or its zipped form.
+struct StoredCopy
+{
+    QString path;
+    bool zipped = false;
+};
+
+// A caption names an entry of the working folder. One that is not a plain name (a path, "." or "..", as a
+// damaged or hand-made repository may hold) names no stored copy, so it can never lead elsewhere.
+bool isPlainName(const QString &caption)
+{
+    return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..")
+           && !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0));
+}
+
+std::optional<StoredCopy> storedCopy(const SharedState &state, const QString &caption, bool folder)
+{
+    if (!isPlainName(caption))
+        return std::nullopt;
+    const QString plain = state.folders.working + caption;
+    const QString zip = plain + (folder ? kFolderZip : kFileZip);
+    const QFileInfo plainInfo(plain);
+    const bool hasPlain = folder ? plainInfo.isDir() : plainInfo.isFile();
+    const bool hasZip = QFileInfo(zip).isFile();
+    // The form "ZipFolder" keeps comes first; a copy in the other form, stored before the setting changed,
+    // still counts.
+    if (hasZip && (!hasPlain || Read(*state.settings, Keys::ZipFolder)))
+        return StoredCopy{zip, true};
+    if (hasPlain)
+        return StoredCopy{plain, false};
+    return std::nullopt;
+}
+
+// Unpacks a zipped copy into the unzip folder (emptied first, as it only ever holds the last such copy) under
+// the item's caption, which is the name the watcher recognises the program's own file list by.
+QString unpackToUnzipFolder(SharedState &state, const StoredCopy &copy, const QString &caption, bool folder)
+{
+    const QString unzip = state.folders.unzip;
+    if (!QDir().mkpath(unzip))
+        throw IoError(QStringLiteral("Cannot create \"%1\"").arg(unzip));
+    ClearFolder(unzip, false);
+    const QString target = unzip + caption;
+    if (folder) {
+        ExtractZip(copy.path, target + QLatin1Char('/'));
+        return target;
+    }
+    const QString extracted = ExtractFirstZipEntry(copy.path, unzip);
+    if (extracted.isEmpty())
+        throw IoError(QStringLiteral("\"%1\" holds no file that can be unpacked").arg(copy.path));
+    if (extracted != target && !QFile::rename(extracted, target))
+        throw IoError(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(extracted, target));
+    return target;
+}
+
+QImage loadPicture(const SharedState &state, const QString &caption)
+{
+    const std::optional<StoredCopy> copy = storedCopy(state, caption, false);
+    QImage picture;
+    if (copy && copy->zipped)
+        picture.loadFromData(ReadFirstZipEntry(copy->path));
+    else if (copy)
+        picture.load(copy->path);
+    if (picture.isNull())
+        throw IoError(QStringLiteral("Cannot load the picture \"%1\"").arg(state.folders.working + caption));
+    return picture;
+}
+
+// The program's own write: the watcher leaves it alone (see CopyFromWithinGuard).
+void writeOwnContent(SharedState &state, std::unique_ptr<QMimeData> data)
+{
+    CopyFromWithinGuard guard(state);
+    state.clipboard->setMimeData(data.release());
+    guard.written();
+}
+
+// Text, URL and e-mail items: a caption that is an address, an e-mail address or a folder goes as it is
+// (the item's whole text is what the user saw for any other text).
+void copyText(SharedState &state, const ItemRecord &item)
+{
+    const QString caption = item.values[fCaption].toString();
+    const bool captionOnly = IsURL(caption.toLower()) || IsEmailAddress(caption)
+                             || (QDir::isAbsolutePath(caption) && QFileInfo(caption).isDir());
+    const QString text = captionOnly ? caption : item.values[fTheContent].toString();
+    state.clipboard->setMimeData(TextMimeData(text).release());
+}
+
+void copyHtml(SharedState &state, const ItemRecord &item)
+{
+    const HtmlFormatBlock block = ReadHtmlFormatBlock(item.values[fTheContent].toString().toUtf8());
+    const QByteArray page = block.fragment.isEmpty() ? block.html : block.fragment;
+    const QByteArray html = TrimBlanks(QString::fromUtf8(page)).toUtf8();
+    PutHtmlOnClipboard(state, HtmlPlainText(html), html);
+}
+
+enum class PictureChoice { Image, File, Cancel };
+
+PictureChoice choosePictureForm(SharedState &state, bool quickAccess)
+{
+    if (quickAccess) {
+        // Pasting into a file manager wants the file; any other program, the picture.
+        const QString inFront = ForegroundProcessName(state);
+        return inFront.isEmpty() || IsFileManagerProcess(inFront) ? PictureChoice::File : PictureChoice::Image;
+    }
+    switch (Read(state.store(), Keys::GraphicsStore)) {
+    case 1:
+        return PictureChoice::Image;
+    case 2:
+        return PictureChoice::File;
+    default:
+        break;
+    }
+    using B = IPrompts::Button;
+    const QString question = Translate(state.store(), state.folders.settings,
+                                       QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy the file or "
+                                                      "\"Cancel\" to cancel the operation"));
+    switch (state.prompts->ask(question, {B::Yes, B::No, B::Cancel})) {
+    case B::Yes:
+        return PictureChoice::Image;
+    case B::No:
+        return PictureChoice::File;
+    default:
+        return PictureChoice::Cancel;
+    }
+}
+
+CopyBackResult copyFileOrPicture(SharedState &state, const ItemRecord &item, bool quickAccess)
+{
+    const QString caption = item.values[fCaption].toString();
+    const qsizetype dot = caption.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? caption.mid(dot).toLower() : QString();
+    if (!IsImageExtension(ext))
+        return CopyItemAsFileDrop(state, item) ? CopyBackResult::Copied : CopyBackResult::NothingToCopy;
+
+    const QImage picture = loadPicture(state, caption);
+    switch (choosePictureForm(state, quickAccess)) {
+    case PictureChoice::Image:
+        writeOwnContent(state, ImageMimeData(picture));
+        return CopyBackResult::Copied;
+    case PictureChoice::File:
+        return CopyItemAsFileDrop(state, item) ? CopyBackResult::Copied : CopyBackResult::NothingToCopy;
+    case PictureChoice::Cancel:
+        break;
+    }
+    return CopyBackResult::Cancelled;
+}
+}
+
+CopyBackResult CopyItemToClipboard(SharedState &state, int storedRow, bool quickAccess)
+{
+    ItemTable &table = state.items;
+    if (!state.clipboard || storedRow < 0 || storedRow >= table.storedCount())
+        return CopyBackResult::NothingToCopy;
+    // The focused item is the current one: the watcher's pass over this write marks the current item used.
+    const int position = table.viewPositionOfStoredRow(storedRow);
+    if (position >= 0)
+        table.moveTo(position);
+    const ItemRecord item = table.storedRecord(storedRow);
+
+    switch (item.values[fContentType].toInt()) {
+    case ContentKind::Text:
+    case ContentKind::Url:
+        copyText(state, item);
+        return CopyBackResult::Copied;
+    case ContentKind::Folder:
+        return CopyItemAsFileDrop(state, item) ? CopyBackResult::Copied : CopyBackResult::NothingToCopy;
+    case ContentKind::Html:
+        copyHtml(state, item);
+        return CopyBackResult::Copied;
+    case ContentKind::RichText:
+        writeOwnContent(state, RichTextMimeData(item.values[fTheContent].toString().toUtf8(), RichTextPlainText(item)));
+        return CopyBackResult::Copied;
+    default:
+        return copyFileOrPicture(state, item, quickAccess);
+    }
+}
+
+bool CopyItemAsFileDrop(SharedState &state, const ItemRecord &item)
+{
+    const QString caption = item.values[fCaption].toString();
+    const bool folder = item.values[fContentType].toInt() == ContentKind::Folder;
+    const std::optional<StoredCopy> copy = storedCopy(state, caption, folder);
+    if (!copy)
+        return false;
+    const QString path = copy->zipped ? unpackToUnzipFolder(state, *copy, caption, folder) : copy->path;
+    writeOwnContent(state, FileDropMimeData(path));
+    return true;
+}
+
+void PutHtmlOnClipboard(SharedState &state, const QString &plainText, const QByteArray &htmlUtf8)
+{
+    writeOwnContent(state, HtmlMimeData(plainText, htmlUtf8));
+}
+
+QString RichTextPlainText(const ItemRecord &item)
+{
+    return item.values[fCaption].toString();
+}
+
+QString HtmlPlainText(const QByteArray &htmlUtf8)
+{
+    if (htmlUtf8.isEmpty())
+        return QString();
+    // The stored form ends lines with CR LF; the HTML parser would keep the CR as a blank.
+    QString html = QString::fromUtf8(htmlUtf8);
+    html.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
+}
+
+QString ForegroundProcessName(SharedState &state)
+{
+    if (!state.sourceInfo)
+        return QString();
+    const std::optional<qint64> pid = state.sourceInfo->foregroundWindowPid();
+    if (!pid)
+        return QString();
+    return QFileInfo(state.sourceInfo->processImageName(*pid, false)).fileName().toLower();
+}
+
+bool IsFileManagerProcess(const QString &name)
+{
+    static const QStringList fileManagers = {
+        QStringLiteral("nautilus"), QStringLiteral("nemo"),       QStringLiteral("caja"),
+        QStringLiteral("thunar"),   QStringLiteral("pcmanfm"),    QStringLiteral("pcmanfm-qt"),
+        QStringLiteral("dolphin"),  QStringLiteral("konqueror"),  QStringLiteral("spacefm"),
+        QStringLiteral("doublecmd"),
+    };
+    return fileManagers.contains(name);
+}
