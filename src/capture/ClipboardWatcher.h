@@ -9,10 +9,10 @@
 struct SharedState;
 class ISound;
 
-// Turns each clipboard change into items (handleClipboardChange). Formats are looked at in a fixed order: HTML,
-// then text (unless rich text is there), then the first of picture, file list and rich text. The main
-// window connects IClipboard::changed to handleClipboardChange (queued) and runs it once at start, so the content
-// found on the clipboard then is taken like a fresh copy.
+// Turns each clipboard change into items (handleClipboardChange). Formats are looked at in a fixed order:
+// HTML, then text (unless rich text is there), then the first of picture, file list and rich text. The
+// application connects IClipboard::changed to handleClipboardChange (queued) and runs it once at start, so
+// the content found on the clipboard then is taken like a fresh copy.
 //
 // Content that a password manager marks as secret (x-kde-passwordManagerHint: secret) is never read:
 // the pass ends at once, nothing is stored or touched and the "Last copied" box keeps its entry; only
@@ -30,7 +30,7 @@ public:
     // state.clipboard must be set before a pass runs; sound may be null (then nothing plays).
     ClipboardWatcher(SharedState &state, ISound *sound, QObject *parent = nullptr);
 
-    // The main window's "Active" check box; capture is on when this is unset.
+    // The "Active" switch; capture is on when this is unset.
     std::function<bool()> isActive;
     // Waits between two attempts of a failed pass; blocks the thread by default. Tests replace it.
     std::function<void(int ms)> wait;

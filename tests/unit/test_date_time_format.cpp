@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
-TEST(DelphiDateFormat, FormatsLikeTheSettingsDescribe)
+TEST(DateTimeFormat, FormatsLikeTheSettingsDescribe)
 {
     const QDateTime at(QDate(2026, 3, 7), QTime(14, 5, 9, 42));
     const struct
