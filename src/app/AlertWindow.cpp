@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -38,6 +39,7 @@ QWidget *makePopup(const QString &caption, const QString &text)
     QObject::connect(close, &QToolButton::clicked, popup, &QWidget::close);
     auto *textLabel = new QLabel(text, popup);
     textLabel->setObjectName(QStringLiteral("text"));
+    textLabel->setProperty("baseText", text);
     textLabel->setWordWrap(true);
 
     auto *top = new QHBoxLayout;
@@ -62,6 +64,7 @@ AlertWindowManager::~AlertWindowManager()
 
 QWidget *AlertWindowManager::show(const QString &caption, const QString &text, int displayMs)
 {
+    m_cancelled = false;
     QWidget *popup = makePopup(caption, text);
     m_windows.emplace_back(popup);
     connect(popup, &QObject::destroyed, this, [this, popup] { remove(popup); });
@@ -80,6 +83,28 @@ void AlertWindowManager::closeAll()
         if (w)
             w->close();
     m_windows.clear();
+}
+
+void AlertWindowManager::showProgress(const QString &progress, const QString &cancelCaption)
+{
+    QWidget *popup = nullptr;
+    for (const QPointer<QWidget> &w : m_windows)
+        if (w)
+            popup = w.data();
+    if (!popup)
+        return;
+    auto *label = popup->findChild<QLabel *>(QStringLiteral("text"));
+    label->setText(label->property("baseText").toString() + QLatin1Char('\n') + progress);
+    if (!popup->findChild<QPushButton *>(QStringLiteral("btnCancel"))) {
+        auto *cancel = new QPushButton(cancelCaption, popup);
+        cancel->setObjectName(QStringLiteral("btnCancel"));
+        cancel->setFocusPolicy(Qt::NoFocus); // the alert never takes the focus
+        connect(cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
+        static_cast<QVBoxLayout *>(popup->layout())->addWidget(cancel, 0, Qt::AlignRight);
+        popup->adjustSize();
+        arrange();
+    }
+    popup->repaint();
 }
 
 QList<QWidget *> AlertWindowManager::windows() const

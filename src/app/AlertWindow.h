@@ -24,6 +24,11 @@ public:
     // Shows one alert, painted at once (the caller may be about to block). Returns the pop-up.
     QWidget *show(const QString &caption, const QString &text, int displayMs = kDefaultDisplayMs);
     void closeAll();
+    // Long work: the newest alert shows progress on a line below its text and gains a button captioned
+    // cancelCaption (once). Nothing happens when no alert is open.
+    void showProgress(const QString &progress, const QString &cancelCaption);
+    // Whether that button was clicked since the last show().
+    bool cancelled() const { return m_cancelled; }
     // The alerts on screen, oldest first.
     QList<QWidget *> windows() const;
 
@@ -32,4 +37,5 @@ private:
     void arrange();
 
     std::vector<QPointer<QWidget>> m_windows;
+    bool m_cancelled = false;
 };

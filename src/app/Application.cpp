@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "DialogPrompts.h"
+#include "FileDrops.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
 #include "StartupSteps.h"
@@ -25,7 +26,7 @@
 
 Application::Application(const QString &executablePath, PlatformServices services, QObject *parent)
     : QObject(parent), m_executablePath(executablePath), m_services(std::move(services)),
-      m_prompts(std::make_unique<DialogPrompts>())
+      m_prompts(std::make_unique<DialogPrompts>(m_state))
 {
     m_state.prompts = m_prompts.get();
     m_state.clipboard = m_services.clipboard.get();
@@ -137,7 +138,7 @@ void Application::selectionFollowsCapture()
 
 void Application::storeDroppedPaths(const QStringList &paths)
 {
-    runAndReport([&] { StoreDroppedPaths(m_state, paths); });
+    runAndReport([&] { StoreDroppedFiles(m_state, paths); });
     selectionFollowsCapture();
 }
 
@@ -171,7 +172,8 @@ void Application::firstActivation()
         m_window->minimizeApp();
     // Lets the minimising happen before anything slow that comes here later.
     QCoreApplication::processEvents();
-    m_prompts->setStatusText(QString());
+    // While captures are refused the status bar keeps saying why.
+    m_prompts->setStatusText(RepositoryWritable(m_state) ? QString() : RepositoryUnavailableText(m_state));
     m_state.VersionChecked = true;
 }
 

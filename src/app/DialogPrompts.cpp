@@ -2,11 +2,13 @@
 
 #include "AlertWindow.h"
 #include "MainWindow.h"
+#include "core/SharedState.h"
+#include "core/settings/Translation.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-DialogPrompts::DialogPrompts() : m_alerts(std::make_unique<AlertWindowManager>()) {}
+DialogPrompts::DialogPrompts(const SharedState &state) : m_state(state), m_alerts(std::make_unique<AlertWindowManager>()) {}
 
 DialogPrompts::~DialogPrompts()
 {
@@ -58,6 +60,19 @@ void DialogPrompts::setStatusText(const QString &text)
 void DialogPrompts::showAlert(const QString &caption, const QString &text, int displayMs)
 {
     m_alerts->show(caption, text, displayMs);
+    m_progressClock.invalidate();
+}
+
+// A few times a second: the alert shows the progress and the program answers events meanwhile.
+bool DialogPrompts::showProgress(const QString &text)
+{
+    constexpr int kIntervalMs = 100;
+    if (!m_progressClock.isValid() || m_progressClock.elapsed() >= kIntervalMs) {
+        m_alerts->showProgress(text, Translate(m_state, QStringLiteral("Cancel")));
+        QCoreApplication::processEvents();
+        m_progressClock.start();
+    }
+    return !m_alerts->cancelled() && m_state.settings;
 }
 
 void DialogPrompts::closeAlerts()

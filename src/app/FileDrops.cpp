@@ -1,5 +1,9 @@
 #include "FileDrops.h"
 
+#include "capture/FileItems.h"
+#include "core/repository/Repository.h"
+#include "core/SharedState.h"
+
 #include <QMimeData>
 #include <QUrl>
 
@@ -12,4 +16,13 @@ QStringList DroppedPaths(const QMimeData *mime)
         if (url.isLocalFile() && !url.toLocalFile().isEmpty())
             paths << url.toLocalFile();
     return paths;
+}
+
+bool StoreDroppedFiles(SharedState &state, const QStringList &paths)
+{
+    if (!RepositoryWritable(state)) {
+        state.prompts->setStatusText(RepositoryUnavailableText(state));
+        return false;
+    }
+    return StoreDroppedPaths(state, paths);
 }

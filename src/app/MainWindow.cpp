@@ -8,6 +8,7 @@
 #include "WindowPosition.h"
 #include "core/SharedState.h"
 #include "core/Version.h"
+#include "core/repository/Repository.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/Translation.h"
 #include "items/Glyphs.h"
@@ -286,7 +287,15 @@ void MainWindow::copyFocusedItem()
 
 void MainWindow::updateTrayTip()
 {
-    m_tray->setTip(Translate(m_state, m_activeCheck->isChecked() ? QStringLiteral("Active") : QStringLiteral("Inactive")));
+    if (!RepositoryWritable(m_state))
+        m_tray->setTip(RepositoryUnavailableText(m_state));
+    else
+        m_tray->setTip(Translate(m_state, m_activeCheck->isChecked() ? QStringLiteral("Active") : QStringLiteral("Inactive")));
+}
+
+QString MainWindow::trayTip() const
+{
+    return m_tray->tip();
 }
 
 void MainWindow::removeTrayIcon()

@@ -48,6 +48,8 @@ public:
     // Back from the notification area or the task bar, raised and active.
     void restoreFromTray();
     void removeTrayIcon();
+    // The notification icon's tip as shown now.
+    QString trayTip() const;
     // The frame's top-left and the client area's size, as "Application Position" keeps them.
     QRect savedBounds() const { return QRect(pos(), size()); }
     bool IsWindowCovered() const;

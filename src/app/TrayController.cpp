@@ -41,6 +41,11 @@ void TrayController::setTip(const QString &stateText)
     m_icon->setToolTip(tipText(stateText));
 }
 
+QString TrayController::tip() const
+{
+    return m_icon->toolTip();
+}
+
 void TrayController::show()
 {
     m_icon->show();

@@ -22,6 +22,7 @@ public:
     static bool available();
 
     void setTip(const QString &stateText);
+    QString tip() const;
     void show();
     void remove();
 

@@ -3,14 +3,16 @@
 #include "TextItems.h"
 
 #include "core/Errors.h"
-#include "core/SharedState.h"
+#include "core/repository/Repository.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/SharedState.h"
 #include "core/settings/Translation.h"
-#include "core/text/HtmlClipboardBlock.h"
 #include "core/text/TextLines.h"
 #include "platform/Clipboard.h"
+#include "core/text/HtmlClipboardBlock.h"
 #include "platform/Sound.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -123,10 +125,18 @@ void ClipboardWatcher::runNotice()
         return;
     if ((isActive && !isActive()) || !Read(m_state.store(), Keys::ClipboardAsSource))
         return;
+    // A repository that could not be read is never written: nothing is taken until it can be.
+    if (!RepositoryWritable(m_state)) {
+        m_state.prompts->setStatusText(RepositoryUnavailableText(m_state));
+        return;
+    }
     if (isSecret()) {
         m_state.CopyFromWithin = false;
         return;
     }
+    // The owner of the clipboard exited and X11 left it empty: that is no copy, and "Last copied" stays.
+    if (m_state.clipboard->formats().isEmpty())
+        return;
 
     bool ignored = false;
     bool reported = false;
@@ -134,6 +144,7 @@ void ClipboardWatcher::runNotice()
     for (bool done = false; !done;) {
         QString error;
         try {
+            m_reads = {};
             capturePass(ignored);
             done = true;
         } catch (const IoError &e) {
@@ -156,10 +167,17 @@ void ClipboardWatcher::runNotice()
         }
     }
 
+    // The window was closed while a long capture let events run: the settings are gone.
+    if (!m_state.settings)
+        return;
     m_state.CopyFromWithin = false;
-    if (ignored) {
+    reportSkippedForSize();
+    // Every format the pass asked for failed to arrive (an owner that does not answer, a picture that does
+    // not decode, a content too large): nothing was copied, so nothing is touched and "Last copied" stays.
+    const bool nothingArrived = !reported && m_reads.asked > 0 && m_reads.arrived == 0;
+    if (ignored && !nothingArrived) {
         m_state.items.clearLastCopied();
-    } else {
+    } else if (!nothingArrived) {
         // Marking the item as used saves the repository too. When that fails the user hears of it once,
         // instead of the error escaping the event loop.
         try {
@@ -171,6 +189,33 @@ void ClipboardWatcher::runNotice()
     }
     m_state.UpdateHKMenu = true;
     emit passFinished();
+}
+
+std::optional<QByteArray> ClipboardWatcher::readFormat(const QString &mime)
+{
+    ++m_reads.asked;
+    std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
+    if (bytes)
+        ++m_reads.arrived;
+    else if (m_state.clipboard->skippedForSize(mime))
+        m_reads.textTooLarge = true;
+    return bytes;
+}
+
+void ClipboardWatcher::reportSkippedForSize()
+{
+    // The status bar says why a copy left no item: the detail is the picture's size, or else the limit
+    // of one clipboard format.
+    const QString limit = QStringLiteral(" (") + Translate(m_state, QStringLiteral("more than"))
+                          + QStringLiteral(" %1 MB)").arg(IClipboard::kMaxFormatBytes / (1024 * 1024));
+    if (m_reads.textTooLarge)
+        m_state.prompts->setStatusText(Translate(m_state, QStringLiteral("The copied text is too large and was not stored")) + limit);
+    if (m_reads.pictureTooLarge)
+        m_state.prompts->setStatusText(Translate(m_state, QStringLiteral("The copied picture is too large and was not stored"))
+                                  + (m_reads.pictureSize.isValid() ? QStringLiteral(" (%1 × %2)")
+                                                                         .arg(m_reads.pictureSize.width())
+                                                                         .arg(m_reads.pictureSize.height())
+                                                                   : limit));
 }
 
 void ClipboardWatcher::reportFailure(const QString &error)
@@ -221,7 +266,7 @@ void ClipboardWatcher::htmlStep(const QStringList &formats, bool &ignored)
         ignored = true;
         return;
     }
-    const std::optional<QByteArray> html = m_state.clipboard->data(kHtmlMime);
+    const std::optional<QByteArray> html = readFormat(kHtmlMime);
     if (!html)
         return;
     HtmlFormatOptions options;
@@ -280,8 +325,8 @@ void ClipboardWatcher::pictureBranch(const QStringList &formats, bool &ignored)
                 if (isPictureFormat(f) && !order.contains(f))
                     order << f;
             for (const QString &mime : order) {
-                const std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
-                if (bytes && picture.loadFromData(*bytes))
+                picture = readPicture(mime);
+                if (!picture.isNull())
                     break;
             }
             if (!picture.isNull()) {
@@ -299,6 +344,32 @@ void ClipboardWatcher::pictureBranch(const QStringList &formats, bool &ignored)
         PlayNotifySound();
 }
 
+QImage ClipboardWatcher::readPicture(const QString &mime)
+{
+    ++m_reads.asked;
+    std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
+    if (!bytes) {
+        if (m_state.clipboard->skippedForSize(mime))
+            m_reads.pictureTooLarge = true;
+        return QImage();
+    }
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // A picture whose pixels exceed the decoder's memory limit is refused by its header, before decoding.
+    const QSize size = reader.size();
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (size.isValid() && limitBytes > 0 && qint64(size.width()) * size.height() * 4 > limitBytes) {
+        m_reads.pictureTooLarge = true;
+        m_reads.pictureSize = size;
+        return QImage();
+    }
+    QImage picture;
+    if (picture.loadFromData(*bytes))
+        ++m_reads.arrived;
+    return picture;
+}
+
 void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
 {
     IPrompts &prompts = *m_state.prompts;
@@ -306,16 +377,19 @@ void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
                       Translate(m_state, QStringLiteral("Wait while copying file/folder (According to your settings)"))
                           + QStringLiteral("..."),
                       kWaitAlertMs);
-    // Only the last name decides whether the list counts as stored.
+    // Only the last name decides whether the list counts as stored; after Cancel, the last one handled. A
+    // failure leaves the list not stored.
     bool stored = false;
     {
         const AlertsClosedAtEnd alertsClosed(prompts);
         const BusyCursorGuard busy(prompts);
+        const QString of = QLatin1Char(' ') + Translate(m_state, QStringLiteral("of")) + QLatin1Char(' ');
         try {
             for (qsizetype i = 0; i < paths.size(); ++i) {
-                const bool taken = storeFileOrFolder && storeFileOrFolder(paths[i]);
-                if (i == paths.size() - 1)
-                    stored = taken;
+                // Between two names the window answers events and the user may cancel the rest of the list.
+                if (!prompts.showProgress(QString::number(i + 1) + of + QString::number(paths.size())) || !m_state.settings)
+                    break;
+                stored = storeFileOrFolder && storeFileOrFolder(paths[i]);
             }
         } catch (...) {
             ignored = true;
@@ -324,14 +398,14 @@ void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
     }
     if (!stored)
         ignored = true;
-    if (Read(m_state.store(), Keys::PlaySound))
+    if (m_state.settings && Read(m_state.store(), Keys::PlaySound))
         PlayNotifySound();
 }
 
 void ClipboardWatcher::richTextBranch(const QStringList &formats, bool &ignored)
 {
     const QString mime = firstOffered(formats, richTextFormats());
-    const QString text = NormalLines(utf8UpToZero(m_state.clipboard->data(mime)));
+    const QString text = NormalLines(utf8UpToZero(readFormat(mime)));
     if (text.isEmpty()) {
         ignored = false;
     } else if (!FindContent(m_state, text) && !m_state.CopyFromWithin) {
@@ -345,7 +419,7 @@ QStringList ClipboardWatcher::localFileList(const QStringList &formats)
 {
     if (!formats.contains(kUriListMime))
         return {};
-    const std::optional<QByteArray> bytes = m_state.clipboard->data(kUriListMime);
+    const std::optional<QByteArray> bytes = readFormat(kUriListMime);
     if (!bytes)
         return {};
     // One URL per line; lines starting with "#" are comments. Only local files make a file list.
@@ -367,7 +441,7 @@ QStringList ClipboardWatcher::localFileList(const QStringList &formats)
 
 QString ClipboardWatcher::clipboardText(const QString &mime)
 {
-    return mime.isEmpty() ? QString() : utf8UpToZero(m_state.clipboard->data(mime));
+    return mime.isEmpty() ? QString() : utf8UpToZero(readFormat(mime));
 }
 
 void ClipboardWatcher::PlayNotifySound()

@@ -1,22 +1,30 @@
 #pragma once
+#include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 struct SharedState;
 class ISound;
 
-// Turns each clipboard change into items (handleClipboardChange). Formats are looked at in a fixed order:
-// HTML, then text (unless rich text is there), then the first of picture, file list and rich text. The
-// application connects IClipboard::changed to handleClipboardChange (queued) and runs it once at start, so
-// the content found on the clipboard then is taken like a fresh copy.
+// Turns each clipboard change into items (handleClipboardChange). Formats are looked at in a fixed order: HTML,
+// then text (unless rich text is there), then the first of picture, file list and rich text. The main
+// window connects IClipboard::changed to handleClipboardChange (queued) and runs it once at start, so the content
+// found on the clipboard then is taken like a fresh copy.
 //
 // Content that a password manager marks as secret (x-kde-passwordManagerHint: secret) is never read:
 // the pass ends at once, nothing is stored or touched and the "Last copied" box keeps its entry; only
 // CopyFromWithin is cleared, so that a stale mark cannot swallow the next real copy.
+//
+// An empty clipboard (its owner exited) is no copy: nothing happens. A pass in which every format asked for
+// failed to arrive (the owner did not answer, the picture did not decode, the content was too large) touches
+// nothing either; contents skipped for their size are named in the status bar. A file list is stored name
+// by name with its progress ("n of N") in the wait alert; the user may cancel the rest of it.
 class ClipboardWatcher final : public QObject
 {
     Q_OBJECT
@@ -30,7 +38,7 @@ public:
     // state.clipboard must be set before a pass runs; sound may be null (then nothing plays).
     ClipboardWatcher(SharedState &state, ISound *sound, QObject *parent = nullptr);
 
-    // The "Active" switch; capture is on when this is unset.
+    // The main window's "Active" check box; capture is on when this is unset.
     std::function<bool()> isActive;
     // Waits between two attempts of a failed pass; blocks the thread by default. Tests replace it.
     std::function<void(int ms)> wait;
@@ -67,6 +75,21 @@ private:
     void reportFailure(const QString &error);
     QStringList localFileList(const QStringList &formats);
     QString clipboardText(const QString &mime);
+    // Reads of one pass: how many formats were asked for and how many arrived (a picture counts when it
+    // decodes), and what was skipped for its size.
+    std::optional<QByteArray> readFormat(const QString &mime);
+    QImage readPicture(const QString &mime);
+    void reportSkippedForSize();
+
+    struct PassReads
+    {
+        int asked = 0;
+        int arrived = 0;
+        bool textTooLarge = false;
+        bool pictureTooLarge = false;
+        QSize pictureSize; // when known from the picture's header
+    };
+    PassReads m_reads;
 
     SharedState &m_state;
     ISound *m_sound;

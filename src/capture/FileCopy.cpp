@@ -1,5 +1,6 @@
 #include "FileCopy.h"
 
+#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/files/ZipOpen.h"
 
@@ -7,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -23,32 +23,20 @@ QString systemMessage(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Writes the open source into target through a temporary file and a rename.
+// Writes the open source into target through the atomic writer: a short write fails the copy.
 void copyOpenFile(QFile &in, const QString &target)
 {
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()));
-    QByteArray buffer;
+    AtomicFileWriter out(target);
     for (;;) {
-        buffer = in.read(kChunk);
+        const QByteArray buffer = in.read(kChunk);
         if (buffer.isEmpty()) {
-            if (in.error() != QFileDevice::NoError) {
-                const QString error = in.errorString();
-                out.cancelWriting();
-                throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), error));
-            }
+            if (in.error() != QFileDevice::NoError)
+                throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString()));
             break;
         }
-        if (out.write(buffer) != buffer.size()) {
-            const QString error = out.errorString();
-            out.cancelWriting();
-            throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, error));
-        }
+        out.write(buffer);
     }
-    if (!out.commit())
-        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()));
+    out.commit();
     QFile::setPermissions(target, in.permissions());
 }
 
@@ -75,13 +63,24 @@ void copyLink(const QString &source, const QString &target)
         throw IoError(QStringLiteral("Cannot create the link \"%1\": %2").arg(target, systemMessage(errno)));
 }
 
-void makeFolder(const QString &path)
+void makeFolder(const QString &path, QStringList *created)
 {
     const QFileInfo info(path);
     if (info.isSymLink()) // a link where a folder belongs would lead the copy outside the target
         QFile::remove(path);
-    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+    if (QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkpath(path))
         throw IoError(QStringLiteral("Cannot create \"%1\": %2").arg(path, systemMessage(errno)));
+    if (created)
+        *created << path;
+}
+
+// Whether nothing (not even a dangling link) is at path yet.
+bool isFree(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
 }
 
 [[noreturn]] void failZip(zip_t *archive, const QString &what)
@@ -100,13 +99,13 @@ void CopyFileReplacing(const QString &source, const QString &target)
     copyOpenFile(in, target);
 }
 
-void CopyTree(const QString &sourceFolder, const QString &targetFolder)
+void CopyTree(const QString &sourceFolder, const QString &targetFolder, QStringList *created)
 {
     const QFileInfo top(sourceFolder);
     if (!top.isDir())
         throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(sourceFolder, systemMessage(ENOENT)));
     const QDir source(sourceFolder);
-    makeFolder(targetFolder);
+    makeFolder(targetFolder, created);
     // Without FollowSymlinks the iterator does not descend into linked folders: they are copied as links.
     QDirIterator it(sourceFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -114,16 +113,20 @@ void CopyTree(const QString &sourceFolder, const QString &targetFolder)
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
         const QString target = QDir(targetFolder).filePath(source.relativeFilePath(path));
+        const bool wasFree = isFree(target);
         if (info.isSymLink()) {
             copyLink(path, target);
         } else if (info.isDir()) {
-            makeFolder(target);
+            makeFolder(target, created);
+            continue;
         } else if (info.isFile()) {
             QFile in(path);
             if (!in.open(QIODevice::ReadOnly))
                 continue; // unreadable source files are left out of the copy
             copyOpenFile(in, target);
         }
+        if (created && wasFree && !isFree(target))
+            *created << target;
     }
 }
 

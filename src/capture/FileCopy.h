@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Copies made when files and folders are stored. Errors are IoError with the system's message.
 
@@ -9,8 +10,9 @@ void CopyFileReplacing(const QString &source, const QString &target);
 // Copies the whole tree below sourceFolder into targetFolder (created as needed; files present in both are
 // replaced, others kept). A source file that cannot be opened is skipped; a failed write throws. Links are
 // copied as links and never followed, so the copy never reaches outside the source tree. Throws when
-// sourceFolder is not a folder.
-void CopyTree(const QString &sourceFolder, const QString &targetFolder);
+// sourceFolder is not a folder. created, when given, receives every folder, file and link the copy made
+// where nothing was before, in the order made, so that a failed copy can take back exactly those.
+void CopyTree(const QString &sourceFolder, const QString &targetFolder, QStringList *created = nullptr);
 // Zips every file below folder into zipPath (replaced when present): Deflate entries named by their path
 // relative to folder with "/" separators, links stored as links, empty folders left out. Throws IoError.
 void ZipFolderContents(const QString &folder, const QString &zipPath);

@@ -1,15 +1,16 @@
 #include "FileItems.h"
 
 #include "FileCopy.h"
+#include "IncomingPaths.h"
 #include "ItemIcons.h"
 #include "TextItems.h"
 #include "ZipExtract.h"
 
 #include "core/Errors.h"
-#include "core/SharedState.h"
 #include "core/files/FileHelpers.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/SharedState.h"
 #include "core/settings/Translation.h"
 
 #include <QDir>
@@ -25,26 +26,28 @@ namespace {
 const QString kFileZip = QStringLiteral("-File.zip");
 const QString kFolderZip = QStringLiteral("-Folder.zip");
 
-// "/a/b/" and "/a/b" name the same folder; the last component is what the copy is named after.
-QString withoutTrailingSlashes(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
 QString folderPart(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-int findCaption(const ItemTable &table, const QString &caption, const QString *copiedFrom = nullptr)
+// The source folder an item was stored from: the folder part of its content, which (unlike CopiedFrom)
+// is never cut to a field's width. A line break left at the end by an old conversion does not count.
+QString contentFolder(QString content)
+{
+    while (content.endsWith(QLatin1Char('\n')) || content.endsWith(QLatin1Char('\r')))
+        content.chop(1);
+    return folderPart(content);
+}
+
+int findCaption(const ItemTable &table, const QString &caption, const QString *sourceFolder = nullptr)
 {
     for (int row = 0; row < table.storedCount(); ++row) {
         const ItemRecord &r = table.storedRecord(row);
         if (r.values[fCaption].toString().compare(caption, Qt::CaseInsensitive) != 0)
             continue;
-        if (copiedFrom && r.values[fCopiedFrom].toString().compare(*copiedFrom, Qt::CaseInsensitive) != 0)
+        if (sourceFolder
+            && contentFolder(r.values[fTheContent].toString()).compare(*sourceFolder, Qt::CaseInsensitive) != 0)
             continue;
         return row;
     }
@@ -113,41 +116,74 @@ bool refused(SharedState &state, const QString &path, const QFileInfo &info)
     return warn && !confirmSize(state, info.fileName(), warnMB);
 }
 
-// Removes a stored copy that has no item (a copy that failed half-way, or its plain form once zipped).
-void removeCopy(const QString &target)
+// Whether nothing (not even a dangling link) is at path.
+bool isFree(const QString &path)
 {
-    const QFileInfo info(target);
-    if (info.isDir() && !info.isSymLink())
-        ClearFolder(target + QLatin1Char('/'), true);
-    else if (info.exists() || info.isSymLink())
-        DeleteFileOrThrow(target);
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
 }
 
-// Puts the copy of path into the working folder as name, zipped when the setting says so. On failure
-// nothing of the new copy stays behind and the error goes on to the caller.
-void copyIntoWorkingFolder(SharedState &state, const QString &path, bool isFile, const QString &name)
+// Takes back what a failed step made, newest first: only those paths, never anything that was there before.
+void takeBack(const QStringList &created) noexcept
 {
-    const QString target = state.folders.working + name;
-    const bool zipped = Read(state.store(), Keys::ZipFolder);
-    try {
-        if (isFile)
-            CopyFileReplacing(path, target);
-        else
-            CopyTree(path, target);
-        if (zipped && isFile) {
-            ZipItemFile(target, state.folders.working);
-        } else if (zipped) {
-            ZipFolderContents(target + QLatin1Char('/'), target + kFolderZip);
-            ClearFolder(target + QLatin1Char('/'), true);
-        }
-    } catch (const IoError &) {
+    for (auto it = created.crbegin(); it != created.crend(); ++it) {
         try {
-            removeCopy(target);
+            const QFileInfo info(*it);
+            if (info.isDir() && !info.isSymLink())
+                ClearFolder(*it + QLatin1Char('/'), true); // made by the step: all of it is the step's
+            else
+                DeleteFileOrThrow(*it);
         } catch (const IoError &) {
             // The first error is the one the user needs to see.
         }
+    }
+}
+
+// Puts the copy of path into the working folder as name, zipped when the setting says so. Returns what it
+// made where nothing was before. On failure exactly that is taken back and the error goes on to the caller.
+QStringList copyIntoWorkingFolder(SharedState &state, const QString &path, bool isFile, const QString &name)
+{
+    const QString target = state.folders.working + name;
+    const QString zip = target + (isFile ? kFileZip : kFolderZip);
+    const bool zipped = Read(state.store(), Keys::ZipFolder);
+    const bool targetWasFree = isFree(target);
+    const bool zipWasFree = isFree(zip);
+    QStringList created;
+    try {
+        if (isFile) {
+            CopyFileReplacing(path, target);
+            if (targetWasFree)
+                created << target;
+        } else {
+            CopyTree(path, target, &created);
+        }
+        if (zipped && isFile) {
+            ZipItemFile(target, state.folders.working);
+            if (zipWasFree)
+                created << zip;
+        } else if (zipped) {
+            ZipFolderContents(target + QLatin1Char('/'), zip);
+            if (zipWasFree)
+                created << zip;
+            // The plain copy goes once zipped; a folder of that name that was there before keeps its own files.
+            if (targetWasFree) {
+                created.removeAll(target);
+                ClearFolder(target + QLatin1Char('/'), true);
+            } else {
+                QStringList plain;
+                for (const QString &made : created)
+                    if (made.startsWith(target + QLatin1Char('/')))
+                        plain << made;
+                takeBack(plain);
+                for (const QString &p : plain)
+                    created.removeAll(p);
+            }
+        }
+    } catch (const IoError &) {
+        takeBack(created);
         throw;
     }
+    return created;
 }
 
 // The first name + k free in every form. Only the current form's name counts by the rule of old, but a
@@ -224,40 +260,54 @@ void refreshFolderCopy(SharedState &state, const QString &path, const QString &n
         return;
     }
     // A plain copy from before "ZipFolder" was switched on is the item's copy: never removed on failure.
-    const bool hadPlainCopy = QFileInfo::exists(target);
+    const bool hadPlainCopy = !isFree(target);
+    QStringList created;
     try {
+        if (!hadPlainCopy)
+            created << target;
         if (QFileInfo(zip).isFile())
             ExtractZip(zip, target);
-        CopyTree(path, target);
+        CopyTree(path, target, &created);
         ZipFolderContents(target + QLatin1Char('/'), zip);
     } catch (const IoError &) {
-        try {
-            if (!hadPlainCopy)
-                removeCopy(target);
-        } catch (const IoError &) {
-        }
+        takeBack(created);
         throw;
     }
-    ClearFolder(target + QLatin1Char('/'), true);
+    if (!hadPlainCopy)
+        ClearFolder(target + QLatin1Char('/'), true);
+}
+
+// The item just appended could not be saved: it leaves the table again without a save of its own, so
+// that the list never shows an item that the repository file does not hold.
+void dropUnsavedItem(ItemTable &table, int id)
+{
+    if (table.state() != ItemTable::State::Browse)
+        table.cancel();
+    const int row = table.storedRowOfId(id);
+    const int pos = row >= 0 ? table.viewPositionOfStoredRow(row) : -1;
+    if (pos < 0)
+        return;
+    const ItemTableHooksSuspended noSave(table);
+    table.moveTo(pos);
+    table.remove();
 }
 
 // Copies path in as name and appends its item (content = the source folder + name). When the item cannot
-// be appended, the copy goes again: a stored copy without an item would only take a later name.
+// be appended or saved, neither the item nor the copy stays: a copy without an item would only take a later
+// name, and an item missing from the file would vanish at the next start.
 void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const QString &name)
 {
-    copyIntoWorkingFolder(state, path, isFile, name);
+    const QStringList created = copyIntoWorkingFolder(state, path, isFile, name);
+    ItemTable &table = state.items;
+    const int newId = table.nextId();
+    const int countBefore = table.storedCount();
     try {
         const int icon = isFile ? AddItemIcon(state, path) : ContentKind::Folder;
         AppendItem(state, folderPart(path) + name, icon, path);
     } catch (const IoError &) {
-        if (findCaption(state.items, name) < 0) {
-            const QString target = state.folders.working + name;
-            try {
-                removeCopy(target);
-                removeCopy(target + (isFile ? kFileZip : kFolderZip));
-            } catch (const IoError &) {
-            }
-        }
+        if (table.storedCount() > countBefore)
+            dropUnsavedItem(table, newId);
+        takeBack(created);
         throw;
     }
 }
@@ -280,14 +330,20 @@ QMap<int, QString> VersionFiles(const QString &versionsFolder, const QString &st
     return result;
 }
 
-bool StoreFileOrFolder(SharedState &state, const QString &rawPath)
+bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
 {
-    const QString path = withoutTrailingSlashes(rawPath);
+    // Nothing reaches the copy or a clean-up before the path is known to name a plain file or folder
+    // outside the program's own folders.
+    const QString path = NormalIncomingPath(incomingPath);
+    if (path.isEmpty() || IsInsideOwnFolders(state.folders, path))
+        return false;
     const QFileInfo info(path);
     if (refused(state, path, info))
         return false;
+    const QString name = StoredNameFor(info.fileName());
+    if (name.isEmpty())
+        return false;
 
-    const QString name = info.fileName();
     const bool isFile = info.isFile();
     const bool isFolder = info.isDir();
     ItemTable &table = state.items;
@@ -302,10 +358,8 @@ bool StoreFileOrFolder(SharedState &state, const QString &rawPath)
     makeCurrent(table, named);
     if (state.CopyFromWithin)
         return true;
-    const QString from = folderPart(path);
-    if (from == state.folders.working)
-        return false;
 
+    const QString from = folderPart(path);
     const int same = findCaption(table, name, &from);
     if (same >= 0) {
         makeCurrent(table, same);

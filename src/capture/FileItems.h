@@ -12,8 +12,12 @@ struct SharedState;
 // Stores the file or folder at path. Returns true when it was stored (as a new item or over the copy of
 // the same source), when it is the program's own copy-back, or when it no longer exists and no item has
 // its name; false when it was refused (settings, limits, the size question, the program's own folders).
-// The found or new item is current. Errors of the file system propagate as IoError; a copy that fails
-// leaves neither a partial copy nor an item behind.
+// The path is normalised first; the root, paths whose last part is no plain name and anything inside the
+// working or settings folder are refused before anything is copied. The copy is named after the last part
+// without its control characters, and that name is the item's caption. The same source stored again is
+// recognised by the folder part of an item's content. The found or new item is current. Errors of the
+// file system propagate as IoError; a copy or save that fails leaves neither an item nor anything the
+// failed step made (what was there before stays).
 bool StoreFileOrFolder(SharedState &state, const QString &path);
 // Files dropped on the main window: stores each path in order and touches the current item when the last
 // one was stored (the results for the others do not count). Marks the hot-key menu for rebuilding.

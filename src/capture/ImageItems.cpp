@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QImageWriter>
 
 #include <array>
@@ -236,10 +237,20 @@ bool IsDuplicateImage(SharedState &state, const QByteArray &jpeg)
 
 QString FreeImageName(const SharedState &state)
 {
-    const bool zipped = Read(*state.settings, Keys::ZipFolder);
+    // Taken in either form (a copy made before "ZipFolder" was switched is an older item's) and by any
+    // item's caption, as file names are: two items sharing a name would share, and delete, one copy.
+    const ItemTable &table = state.items;
+    QSet<QString> captions;
+    for (int row = 0; row < table.storedCount(); ++row)
+        captions.insert(table.storedRecord(row).values[fCaption].toString().toLower());
+    const auto taken = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
     for (int n = 1;; ++n) {
         const QString name = QStringLiteral("image%1.jpg").arg(n);
-        if (!QFileInfo::exists(state.folders.working + name + (zipped ? kZipSuffix : QString())))
+        const QString path = state.folders.working + name;
+        if (!taken(path) && !taken(path + kZipSuffix) && !captions.contains(name))
             return name;
     }
 }

@@ -25,7 +25,8 @@ QString ImageFileToCompare(SharedState &state, const QString &storedPath);
 bool FilesEqual(const QString &pathA, const QString &pathB);
 // Ext (with its dot) is one of the picture extensions, compared case-sensitively.
 bool IsImageExtension(const QString &ext);
-// The first free picture name "image" + n + ".jpg" (n >= 1) for the current "ZipFolder" setting.
+// The first free picture name "image" + n + ".jpg" (n >= 1): no copy of that name in either form (plain or
+// zipped) is in the working folder and no item has it as its caption (letter case aside).
 QString FreeImageName(const SharedState &state);
 // Forgets the remembered sizes and checksums of stored pictures (they are otherwise kept per file and
 // checked against the file's identity and times before each use).

@@ -28,15 +28,18 @@ double textSizeKB(const QStringList &lines)
     return double(chars) / 1024.0;
 }
 
-void fillFileFields(SharedState &state, ItemTable &table, const QString &firstLine, int kind, const QString &extra)
+// A file-like content is one path; a line break can only be part of a folder's name there, so the caption
+// (the stored name) is taken from the whole path, never from its first line.
+void fillFileFields(SharedState &state, ItemTable &table, QString source, int kind, const QString &extra)
 {
-    const QFileInfo info(firstLine);
-    table.setValue(fCaption, info.fileName().left(kCaptionWidth));
-    QString path = extra.isEmpty() ? firstLine : extra;
+    while (source.endsWith(QLatin1Char('\n')) || source.endsWith(QLatin1Char('\r')))
+        source.chop(1);
+    const qsizetype slash = source.lastIndexOf(QLatin1Char('/'));
+    table.setValue(fCaption, source.mid(slash + 1).left(kCaptionWidth));
+    QString path = extra.isEmpty() ? source : extra;
     if (!path.contains(QLatin1Char('/')))
         path = state.folders.working + path;
-    const qsizetype slash = firstLine.lastIndexOf(QLatin1Char('/'));
-    table.setValue(fCopiedFrom, slash >= 0 ? firstLine.left(slash + 1) : GetForegroundTitle(state));
+    table.setValue(fCopiedFrom, slash >= 0 ? source.left(slash + 1) : GetForegroundTitle(state));
     const qint64 kb = kind == ContentKind::Folder ? FolderSizeKB(WithTrailingSlash(path)) : FileSizeKB(path);
     table.setValue(fItemSize, double(kb));
 }
@@ -82,7 +85,7 @@ bool AppendItem(SharedState &state, const QString &text, int kind, const QString
             table.setValue(fItemSize, textSizeKB(lines));
             break;
         default:
-            fillFileFields(state, table, firstLine, kind, extra);
+            fillFileFields(state, table, text, kind, extra);
             break;
         }
         table.setValue(fApplicationName, GetClipboardOwnerApp(state));

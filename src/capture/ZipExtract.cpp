@@ -1,12 +1,12 @@
 #include "ZipExtract.h"
 
+#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/files/ZipOpen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 #include <sys/stat.h>
@@ -83,27 +83,17 @@ void writeEntry(zip_t *z, zip_uint64_t index, const QString &target, const QStri
     if (!file)
         failRead(z, zipPath);
     // A link left at the target is replaced by the rename, never written through.
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()));
+    AtomicFileWriter out(target);
     char buffer[kChunk];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
+        if (n < 0)
             failRead(z, zipPath);
-        }
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n) {
-            const QString error = out.errorString();
-            out.cancelWriting();
-            throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, error));
-        }
+        out.write(buffer, n);
     }
-    if (!out.commit())
-        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()));
+    out.commit();
 }
 
 // Creates the folders of a relative path below root one by one; refuses to pass through a link or a file,

@@ -22,10 +22,14 @@ public:
     // closeAlerts()).
     virtual void showAlert(const QString &caption, const QString &text, int displayMs) = 0;
     virtual void closeAlerts() = 0;
+    // Long work done in steps (a clipboard list of many files): shows text (for example "12 of 10000") in
+    // the wait alert, which offers a Cancel button, and lets pending events run so that the window stays
+    // responsive. Returns false when the user chose Cancel or the program is closing: stop then.
+    virtual bool showProgress(const QString &text) = 0;
     // Calls nest: the cursor is normal again after as many false as true calls.
     virtual void setBusyCursor(bool busy) = 0;
-    // Restores the program from the notification area or the task bar and brings it to the front, so
-    // that an important question does not open behind other windows.
+    // Restores the program from the notification area or the task bar and brings it to the front; called
+    // before every question a capture asks, so that it never opens behind a hidden window.
     virtual void bringToFront() = 0;
 };
 
@@ -38,6 +42,7 @@ public:
     void setStatusText(const QString &) override {}
     void showAlert(const QString &, const QString &, int) override {}
     void closeAlerts() override {}
+    bool showProgress(const QString &) override { return true; }
     void setBusyCursor(bool) override {}
     void bringToFront() override {}
 };

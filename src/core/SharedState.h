@@ -27,6 +27,9 @@ struct SharedState
     // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
     ItemIconList itemIcons;
 
+    // The repository file exists but could not be read: it is never written, and nothing is captured,
+    // until a load reads it or the user starts a new repository (RepositoryWritable).
+    bool repositoryUnavailable = false;
     // The program has just written the clipboard itself: do not store that content again.
     bool CopyFromWithin = false;
     bool UpdateHKMenu = false;

@@ -26,6 +26,9 @@ public:
     // The bytes of one format; nullopt when it is not offered, did not arrive in time or exceeded
     // kMaxFormatBytes. An offered format may legitimately be empty.
     virtual std::optional<QByteArray> data(const QString &mime, int timeoutMs = kDefaultTimeoutMs) = 0;
+    // Whether mime, as offered now, was skipped for exceeding kMaxFormatBytes (so that the user can be
+    // told why nothing was stored).
+    virtual bool skippedForSize(const QString &mime) const { (void)mime; return false; }
     // Replaces the clipboard content; takes ownership of data.
     virtual void setMimeData(QMimeData *data) = 0;
 

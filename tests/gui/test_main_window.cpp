@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "core/Version.h"
+#include "core/repository/Repository.h"
 #include "platform/PlatformServices.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
@@ -318,20 +319,77 @@ TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
     EXPECT_EQ(last->count(), 0);
 }
 
-TEST_F(MainWindowTest, BringToFrontRestoresAHiddenOrMinimisedWindow)
+TEST_F(MainWindowTest, CaptureQuestionsBringTheWindowToTheFront)
 {
     Application app(exe(), CreatePlatformServices());
     ASSERT_EQ(app.start(), Application::StartResult::Running);
     MainWindow &frm = *app.mainWindow();
-    ASSERT_FALSE(frm.isVisible());
-    app.prompts().bringToFront();
-    EXPECT_TRUE(frm.isVisible());
+    IPrompts &prompts = app.prompts();
+    for (const bool minimised : {false, true}) {
+        if (minimised)
+            frm.showMinimized();
+        else
+            frm.hide(); // in the notification area
+        prompts.bringToFront();
+        EXPECT_TRUE(frm.isVisible()) << minimised;
+        EXPECT_FALSE(frm.isMinimized()) << minimised;
+    }
+}
 
-    frm.showMinimized();
-    QCoreApplication::processEvents();
-    app.prompts().bringToFront();
-    EXPECT_TRUE(frm.isVisible());
-    EXPECT_FALSE(frm.isMinimized());
+TEST_F(MainWindowTest, ProgressShowsInTheWaitAlertWithACancelButton)
+{
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    IPrompts &prompts = app.prompts();
+    prompts.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
+    EXPECT_TRUE(prompts.showProgress(QStringLiteral("1 of 3")));
+    QWidget *alert = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("alertWindow") && w->isVisible())
+            alert = w;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->findChild<QLabel *>(QStringLiteral("text"))->text().endsWith(QStringLiteral("1 of 3")));
+    auto *cancel = alert->findChild<QAbstractButton *>(QStringLiteral("btnCancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_FALSE(prompts.showProgress(QStringLiteral("2 of 3")));
+    prompts.closeAlerts();
+    prompts.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
+    EXPECT_TRUE(prompts.showProgress(QStringLiteral("1 of 1"))) << "a new wait starts uncancelled";
+    prompts.closeAlerts();
+}
+
+TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored)
+{
+    // A folder in the file's place cannot be read, also by root; its content shows it was never replaced.
+    preset({{"General Settings", "FixedContent", "1"}});
+    const QString repository = settingsFolder() + "ClipboardContainer.stm";
+    touch(repository + "/marker");
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->button(QMessageBox::Cancel)) {
+            asked = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        } else if (box) {
+            box->close(); // not the question this test expects
+        }
+    });
+    answer.start(20);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
+    answer.stop();
+    EXPECT_TRUE(asked.contains(repository)) << asked.toStdString();
+
+    frm.show();
+    QTest::qWait(100); // the first activation clears the status bar of everything but this
+    const QString refused = RepositoryUnavailableText(app.shared());
+    EXPECT_EQ(frm.findChild<QLabel *>("m_statusText")->text(), refused);
+    EXPECT_TRUE(frm.trayTip().contains(refused)) << frm.trayTip().toStdString();
+    frm.close();
+    EXPECT_TRUE(QFileInfo(repository + "/marker").isFile());
 }
 
 TEST_F(MainWindowTest, BulkWorkOnTheTablePausesTheGridUntilItEnds)

@@ -15,6 +15,7 @@ public:
     QList<QString> order;
     QMap<QString, QByteArray> content;
     QSet<QString> unreadable; // offered, but the data never arrives
+    QSet<QString> tooLarge;   // offered, but dropped for exceeding kMaxFormatBytes
     QStringList reads;
     std::unique_ptr<QMimeData> written;
     int writes = 0;
@@ -24,6 +25,7 @@ public:
         order.clear();
         content.clear();
         unreadable.clear();
+        tooLarge.clear();
     }
     // Replaces the content with the given formats and announces the change.
     void set(const QList<QPair<QString, QByteArray>> &formats)
@@ -41,10 +43,11 @@ public:
     std::optional<QByteArray> data(const QString &mime, int) override
     {
         reads << mime;
-        if (!content.contains(mime) || unreadable.contains(mime))
+        if (!content.contains(mime) || unreadable.contains(mime) || tooLarge.contains(mime))
             return std::nullopt;
         return content.value(mime);
     }
+    bool skippedForSize(const QString &mime) const override { return tooLarge.contains(mime); }
     // Like the X11 clipboard: the written formats are on offer at once and the change is announced
     // synchronously (the watcher's pass over it is queued in the program).
     void setMimeData(QMimeData *data) override

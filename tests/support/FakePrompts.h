@@ -5,21 +5,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Records what the logic shows and answers questions from a script (then with the first button).
 class FakePrompts final : public IPrompts
 {
 public:
     QList<Button> answers; // consumed front to back
+    // Runs when a question is asked, before it is answered (a test may change files meanwhile).
+    std::function<void(const QString &question)> onQuestion;
     QStringList questions, messages, statusTexts, alerts;
     QList<QList<Button>> offered; // the buttons of each question
     int alertsClosed = 0;
     int busyDepth = 0;
-    int broughtToFront = 0;
+    // Front and question calls in order ("front", "ask"), to see that the window comes up first.
+    QStringList events;
+    QStringList progress;
+    int cancelAfterProgress = -1; // answers Cancel from this many progress calls on; -1: never
 
     Button ask(const QString &text, const QList<Button> &buttons) override
     {
         questions << text;
         offered << buttons;
+        events << QStringLiteral("ask");
+        if (onQuestion)
+            onQuestion(text);
         if (!answers.isEmpty())
             return answers.takeFirst();
         return buttons.value(0, Button::Ok);
@@ -31,6 +41,11 @@ public:
         alerts << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(displayMs);
     }
     void closeAlerts() override { ++alertsClosed; }
+    bool showProgress(const QString &text) override
+    {
+        progress << text;
+        return cancelAfterProgress < 0 || progress.size() < cancelAfterProgress;
+    }
     void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
-    void bringToFront() override { ++broughtToFront; }
+    void bringToFront() override { events << QStringLiteral("front"); }
 };

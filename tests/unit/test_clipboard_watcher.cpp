@@ -385,3 +385,112 @@ TEST_F(WatcherTest, SoundFileStaysInTheSettingsFolder)
     copy({{kText, QByteArrayLiteral("b")}});
     EXPECT_EQ(sound.played.size(), 1);
 }
+
+namespace {
+QByteArray pngChunk(const QByteArray &kind, const QByteArray &body)
+{
+    const QByteArray chunk = kind + body;
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : chunk) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    QByteArray out;
+    for (quint32 v : {quint32(body.size())})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((v >> shift) & 0xFF));
+    out += chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((crc >> shift) & 0xFF));
+    return out;
+}
+
+// A PNG whose header announces width × height; its pixel data is a stub, so it never decodes.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray ihdr;
+    for (quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.append(char((v >> shift) & 0xFF));
+    ihdr.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, no filter, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray(16, '\0'))
+           + pngChunk("IEND", QByteArray());
+}
+}
+
+TEST_F(WatcherTest, PassWithNothingReadableTouchesNothing)
+{
+    watcher.storePicture = [](const QImage &) { ADD_FAILURE() << "nothing decodable arrived"; };
+    const struct
+    {
+        const char *why;
+        QList<QPair<QString, QByteArray>> formats;
+        QStringList unreadable;
+    } cases[] = {
+        {"a picture that does not decode", {{QStringLiteral("image/png"), QByteArrayLiteral("not a picture")}}, {}},
+        {"an owner that does not answer", {{kText, QByteArrayLiteral("late")}}, {kText}},
+        {"html and text that never arrive", {{kHtml, "<b>x</b>"}, {kText, "x"}}, {kHtml, kText}},
+        {"the owner exited: an empty clipboard", {}, {}},
+    };
+    t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
+    t.table().setLastCopied(QStringLiteral("older"), 0);
+    for (const auto &c : cases) {
+        clip.set(c.formats);
+        for (const QString &mime : c.unreadable)
+            clip.unreadable << mime;
+        watcher.handleClipboardChange();
+        EXPECT_EQ(count(), 1) << c.why;
+        EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 0) << c.why;
+        EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("older")) << c.why << ": \"Last copied\" stays";
+    }
+}
+
+TEST_F(WatcherTest, ContentSkippedForItsSizeIsReported)
+{
+    watcher.storePicture = [](const QImage &) { ADD_FAILURE() << "too large to decode"; };
+    t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
+    clip.set({{kText, QByteArrayLiteral("(100 MB of text)")}});
+    clip.tooLarge << kText;
+    watcher.handleClipboardChange();
+    ASSERT_EQ(t.prompts.statusTexts.size(), 1);
+    EXPECT_EQ(t.prompts.statusTexts.last(), QStringLiteral("The copied text is too large and was not stored (more than 64 MB)"));
+
+    copy({{QStringLiteral("image/png"), pngHeaderOnly(20000, 20000)}});
+    ASSERT_EQ(t.prompts.statusTexts.size(), 2);
+    EXPECT_EQ(t.prompts.statusTexts.last(), QStringLiteral("The copied picture is too large and was not stored (20000 × 20000)"));
+    clip.set({{QStringLiteral("image/png"), QByteArrayLiteral("(100 MB of picture)")}});
+    clip.tooLarge << QStringLiteral("image/png");
+    watcher.handleClipboardChange();
+    ASSERT_EQ(t.prompts.statusTexts.size(), 3);
+    EXPECT_EQ(t.prompts.statusTexts.last(), QStringLiteral("The copied picture is too large and was not stored (more than 64 MB)"));
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 0);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(WatcherTest, LongFileListShowsProgressAndCanBeCancelled)
+{
+    QStringList calls;
+    watcher.storeFileOrFolder = [&](const QString &path) {
+        calls << path;
+        return true;
+    };
+    QByteArray list;
+    for (int i = 1; i <= 500; ++i)
+        list += "file:///home/u/f" + QByteArray::number(i) + "\r\n";
+    copy({{QStringLiteral("text/uri-list"), list}});
+    EXPECT_EQ(calls.size(), 500);
+    ASSERT_FALSE(t.prompts.progress.isEmpty());
+    EXPECT_EQ(t.prompts.progress.first(), QStringLiteral("1 of 500"));
+    EXPECT_EQ(t.prompts.progress.last(), QStringLiteral("500 of 500"));
+
+    calls.clear();
+    t.prompts.progress.clear();
+    t.prompts.cancelAfterProgress = 3;
+    copy({{QStringLiteral("text/uri-list"), list + "file:///home/u/last\r\n"}});
+    EXPECT_EQ(calls.size(), 2) << "nothing more is stored after Cancel";
+    EXPECT_EQ(waits.size(), 0) << "a cancelled list is not an error to retry";
+    EXPECT_EQ(t.prompts.busyDepth, 0);
+    EXPECT_GE(t.prompts.alertsClosed, 2);
+}

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestState.h"
 
 #include "capture/FileItems.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -372,13 +375,27 @@ TEST_F(FileItems, FolderCopyKeepsLinksAsLinks)
 TEST_F(FileItems, FailedFolderCopyLeavesNeitherCopyNorItem)
 {
     file(QStringLiteral("Tree/a.txt"), "a");
+    file(QStringLiteral("Tree/sub/b.txt"), QByteArray(64 * 1024, 'b'));
+    {
+        const FileSizeLimit full(16 * 1024); // the copy of b.txt fails half-way, as on a full disk
+        EXPECT_THROW(StoreFileOrFolder(t.state, src + QStringLiteral("Tree")), IoError);
+    }
+    EXPECT_EQ(t.table().storedCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("Tree"))));
+}
+
+TEST_F(FileItems, CleanUpAfterAFailedCopyRemovesOnlyWhatTheCopyMade)
+{
+    file(QStringLiteral("Tree/a.txt"), "a");
     file(QStringLiteral("Tree/sub/b.txt"), "b");
-    // Something in the way of the copy's subfolder makes it fail half-way.
-    QDir().mkpath(working(QStringLiteral("Tree")));
+    // A folder of that name was there before (no item has it): something in it is in the way of the copy.
+    t.writeFile(working(QStringLiteral("Tree/mine.txt")), "mine");
     t.writeFile(working(QStringLiteral("Tree/sub")), "in the way");
     EXPECT_THROW(StoreFileOrFolder(t.state, src + QStringLiteral("Tree")), IoError);
     EXPECT_EQ(t.table().storedCount(), 0);
-    EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("Tree"))));
+    EXPECT_EQ(ReadWholeFile(working(QStringLiteral("Tree/mine.txt"))), "mine");
+    EXPECT_EQ(ReadWholeFile(working(QStringLiteral("Tree/sub"))), "in the way");
+    EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("Tree/a.txt")))) << "made by the failed copy";
 }
 
 TEST_F(FileItems, DropsCountOnlyTheLastName)
@@ -403,6 +420,189 @@ TEST_F(FileItems, DropsCountOnlyTheLastName)
         EXPECT_EQ(t.table().storedCount(), c.items) << c.why;
         EXPECT_EQ(t.table().largeInt(fTimesUsed), c.timesUsed) << c.why;
         EXPECT_TRUE(t.state.UpdateHKMenu);
+        std::swap(t.state.folders, fresh.state.folders);
+    }
+}
+
+TEST_F(FileItems, OwnStoredCopiesAndDataAreNeverTakenAsNewItems)
+{
+    Write(t.settings(), Keys::ZipFolder, true);
+    ASSERT_TRUE(StoreFileOrFolder(t.state, file(QStringLiteral("Docs/a.txt"), "A")));
+    const QString zipped = working(QStringLiteral("a.txt-File.zip"));
+    const QString stray = t.writeFile(working(QStringLiteral("stray.txt")), "no item has it");
+    const QString settingsFile = t.writeFile(t.folders().settings + QStringLiteral("HoardlySettings.stm"), "S");
+    // A link elsewhere that leads to a stored copy, under the copy's own name.
+    QDir().mkpath(src + QStringLiteral("links"));
+    const QString link = src + QStringLiteral("links/a.txt-File.zip");
+    ASSERT_EQ(::symlink(QFile::encodeName(zipped).constData(), QFile::encodeName(link).constData()), 0);
+    QDir().mkpath(working(QStringLiteral("sub/deeper")));
+    for (const QString &path : {zipped, stray, settingsFile, t.folders().temp, link, working(QStringLiteral("sub")),
+                                working(QStringLiteral("sub/deeper"))}) {
+        EXPECT_FALSE(StoreFileOrFolder(t.state, path)) << qPrintable(path);
+        t.state.CopyFromWithin = true; // not even the copy-back path takes them
+        EXPECT_FALSE(StoreFileOrFolder(t.state, path)) << qPrintable(path);
+        t.state.CopyFromWithin = false;
+    }
+    EXPECT_EQ(t.table().storedCount(), 1);
+    EXPECT_EQ(ReadFirstZipEntry(zipped), "A");
+    EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("a.txt-File.zip-File.zip"))));
+    EXPECT_EQ(ReadWholeFile(stray), "no item has it");
+}
+
+TEST_F(FileItems, VersionsAreFoundForSourceFoldersLongerThanTheCopiedFromField)
+{
+    Write(t.settings(), Keys::FileVersionsToKeep, 2);
+    QString deep = QStringLiteral("Deep");
+    while (deep.size() < 300)
+        deep += QStringLiteral("/a-rather-long-folder-name");
+    const QString path = file(deep + QStringLiteral("/a.txt"), "v1");
+    ASSERT_TRUE(StoreFileOrFolder(t.state, path));
+    ASSERT_EQ(t.table().text(fCopiedFrom).size(), 255) << "the field is cut";
+    file(deep + QStringLiteral("/a.txt"), "v2");
+    ASSERT_TRUE(StoreFileOrFolder(t.state, path));
+    EXPECT_EQ(t.table().storedCount(), 1) << "the same source again is a version, not a new item";
+    EXPECT_EQ(ReadWholeFile(working(QStringLiteral("a.txt"))), "v2");
+    EXPECT_EQ(versionNames(), QStringList{QStringLiteral("0;a.txt")});
+}
+
+TEST_F(FileItems, NamesWithControlCharactersAreStoredWithoutThem)
+{
+    // An unrelated item whose copy is the first line of the hostile name.
+    ASSERT_TRUE(StoreFileOrFolder(t.state, file(QStringLiteral("Docs/evil"), "someone else")));
+    const QString hostile = file(QStringLiteral("Docs/evil\nname.txt"), "hostile");
+    ASSERT_TRUE(StoreFileOrFolder(t.state, hostile));
+    EXPECT_EQ(current().caption, QStringLiteral("evilname.txt"));
+    EXPECT_EQ(current().content, src + QStringLiteral("Docs/evilname.txt"));
+    EXPECT_EQ(ReadWholeFile(working(QStringLiteral("evilname.txt"))), "hostile");
+    EXPECT_EQ(ReadWholeFile(working(QStringLiteral("evil"))), "someone else");
+    EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("evil\nname.txt"))));
+    // A line break in a folder of the path does not cut the caption either.
+    const QString inFolder = file(QStringLiteral("two\nlines/b.txt"), "b");
+    ASSERT_TRUE(StoreFileOrFolder(t.state, inFolder));
+    EXPECT_EQ(current().caption, QStringLiteral("b.txt"));
+    EXPECT_EQ(current().copiedFrom, src + QStringLiteral("two\nlines/"));
+    // Names that are nothing but control characters have no plain name left.
+    EXPECT_FALSE(StoreFileOrFolder(t.state, file(QStringLiteral("Docs/\r\n"), "x")));
+    EXPECT_FALSE(StoreFileOrFolder(t.state, file(QStringLiteral("Docs/.\t."), "x")));
+    EXPECT_EQ(t.table().storedCount(), 3);
+}
+
+TEST_F(FileItems, FailedSaveLeavesNeitherItemNorCopy)
+{
+    bool failing = true;
+    t.table().setAfterPost([&] {
+        if (failing)
+            throw IoError(QStringLiteral("No space left on device"));
+    });
+    for (bool zipped : {false, true}) {
+        Write(t.settings(), Keys::ZipFolder, zipped);
+        EXPECT_THROW(StoreFileOrFolder(t.state, file(QStringLiteral("Docs/a.txt"), "A")), IoError);
+        QDir().mkpath(src + QStringLiteral("Folder"));
+        file(QStringLiteral("Folder/x.txt"));
+        EXPECT_THROW(StoreFileOrFolder(t.state, src + QStringLiteral("Folder")), IoError);
+        EXPECT_EQ(t.table().storedCount(), 0);
+        EXPECT_EQ(t.table().count(), 0);
+        EXPECT_EQ(QDir(t.folders().working).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("HoardlySettings")});
+    }
+    // Once the repository can be written again, the same file is stored as a new item, not as a version.
+    failing = false;
+    ASSERT_TRUE(StoreFileOrFolder(t.state, src + QStringLiteral("Docs/a.txt")));
+    EXPECT_EQ(t.table().storedCount(), 1);
+    EXPECT_EQ(current().caption, QStringLiteral("a.txt"));
+}
+
+namespace {
+// What must survive whatever path arrives: the program, its data folder and settings, and a stored copy.
+QStringList programFiles(const TestState &t)
+{
+    return {t.folders().program + QStringLiteral("hoardly"), t.folders().settings + QStringLiteral("HoardlySettings.stm"),
+            t.folders().settings + QStringLiteral("ClipboardContainer.stm"), t.folders().working + QStringLiteral("keep.txt")};
+}
+}
+
+TEST_F(FileItems, HostilePathsNeverDeleteTheProgramOrItsData)
+{
+    for (const QString &f : programFiles(t))
+        t.writeFile(f, "precious");
+    file(QStringLiteral("sub/big.bin"), QByteArray(64 * 1024, 'x'));
+    QDir().mkpath(src + QStringLiteral("sub/x"));
+    const struct
+    {
+        const char *why;
+        QString path;
+        bool refused;
+    } cases[] = {
+        {"the root", QStringLiteral("/"), true},
+        {"the root, doubled", QStringLiteral("//"), true},
+        {"no path", QString(), true},
+        {"a relative path", QStringLiteral("no-such-folder/.."), true},
+        {"the program folder through ..", t.folders().working + QStringLiteral(".."), true},
+        {"the working folder through .", t.folders().working + QStringLiteral("."), true},
+        {"the working folder from settings", t.folders().settings + QStringLiteral(".."), true},
+        {"the settings folder through .", t.folders().settings + QStringLiteral("/./"), true},
+        {"a folder through ..", src + QStringLiteral("sub/x/.."), false},
+        {"a folder through .", src + QStringLiteral("sub/."), false},
+    };
+    for (bool zipped : {false, true}) {
+        for (bool diskFull : {false, true}) {
+            Write(t.settings(), Keys::ZipFolder, zipped);
+            for (const auto &c : cases) {
+                t.table().clear();
+                const QString trace = QStringLiteral("%1 zipped=%2 full=%3").arg(QString::fromLatin1(c.why)).arg(zipped).arg(diskFull);
+                try {
+                    const FileSizeLimit limit(diskFull ? 16 * 1024 : RLIM_INFINITY);
+                    const bool stored = StoreFileOrFolder(t.state, c.path);
+                    if (c.refused) {
+                        EXPECT_FALSE(stored) << qPrintable(trace);
+                    }
+                } catch (const IoError &) {
+                    EXPECT_TRUE(diskFull) << qPrintable(trace);
+                }
+                for (const QString &f : programFiles(t))
+                    ASSERT_EQ(ReadWholeFile(f), "precious") << qPrintable(trace) << " " << qPrintable(f);
+                ASSERT_TRUE(QFileInfo(t.folders().versions).isDir()) << qPrintable(trace);
+                if (!c.refused && !diskFull) {
+                    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("sub")) << qPrintable(trace);
+                }
+            }
+            // What the cases stored goes again before the next round.
+            for (const QString &name : {QStringLiteral("sub"), QStringLiteral("sub-Folder.zip")})
+                if (QFileInfo(working(name)).isDir())
+                    QDir(working(name)).removeRecursively();
+                else
+                    QFile::remove(working(name));
+        }
+    }
+}
+
+TEST_F(FileItems, CopiesStopAtAShortWriteAndSayWhy)
+{
+    // A large file, and a small one whose copy goes through a buffer, where a short write once passed.
+    for (const qsizetype kb : {200, 10}) {
+        TestState fresh;
+        std::swap(t.state.folders, fresh.state.folders);
+        t.table().clear();
+        src = t.folders().program + QStringLiteral("src/");
+        const QString big = file(QStringLiteral("Docs/big.bin"), QByteArray(kb * 1024, 'x'));
+        Write(t.settings(), Keys::FileVersionsToKeep, 2);
+        ASSERT_TRUE(StoreFileOrFolder(t.state, big));
+        file(QStringLiteral("Docs/big.bin"), QByteArray(kb * 1024 * 3 / 2, 'y'));
+        file(QStringLiteral("Other/big.bin"), QByteArray(kb * 1024 * 3 / 2, 'z'));
+        for (const QString &path : {big, src + QStringLiteral("Other/big.bin")}) {
+            const FileSizeLimit full(kb * 1024 * 5 / 4);
+            try {
+                StoreFileOrFolder(t.state, path);
+                ADD_FAILURE() << "a cut-off copy was taken for " << qPrintable(path);
+            } catch (const IoError &e) {
+                EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(e.message());
+            }
+        }
+        // The stored copy is the whole first version; no cut-off second one or numbered copy stays.
+        EXPECT_EQ(ReadWholeFile(working(QStringLiteral("big.bin"))), QByteArray(kb * 1024, 'x')) << kb;
+        EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("big1.bin")))) << kb;
+        EXPECT_EQ(t.table().storedCount(), 1);
+        EXPECT_EQ(QDir(t.folders().working).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
         std::swap(t.state.folders, fresh.state.folders);
     }
 }

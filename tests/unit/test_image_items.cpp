@@ -4,6 +4,7 @@
 #include "capture/ImageItems.h"
 #include "capture/ItemIcons.h"
 #include "capture/ZipExtract.h"
+#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
 #include "core/settings/SettingsKeys.h"
@@ -84,11 +85,15 @@ TEST_P(ImageItems, NextPictureTakesTheFirstFreeNumber)
 {
     t.writeFile(storedPath(QStringLiteral("image1.jpg")), "x");
     t.writeFile(storedPath(QStringLiteral("image3.jpg")), "y");
-    // The other form does not count: only names of the current setting are taken.
-    t.writeFile(t.folders().working + QStringLiteral("image2.jpg") + (zipped() ? QString() : QStringLiteral("-File.zip")), "z");
-    EXPECT_EQ(FreeImageName(t.state), QStringLiteral("image2.jpg"));
+    // A copy in the other form (stored before "ZipFolder" was switched) is an older item's: never overwritten.
+    const QString otherForm = t.folders().working + QStringLiteral("image2.jpg") + (zipped() ? QString() : QStringLiteral("-File.zip"));
+    t.writeFile(otherForm, "z");
+    // An item whose copy is gone still owns its name (in any letter case), or deleting one would delete both.
+    t.addRecord(QStringLiteral("IMAGE4.jpg"), 7, t.clock);
+    EXPECT_EQ(FreeImageName(t.state), QStringLiteral("image5.jpg"));
     ASSERT_TRUE(StoreImage(t.state, TestPicture(5)));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("image2.jpg"));
+    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("image5.jpg"));
+    EXPECT_EQ(ReadWholeFile(otherForm), "z");
 }
 
 TEST_P(ImageItems, StoredFileWhoseContentChangedIsComparedAnew)

@@ -151,7 +151,7 @@ TEST_F(LimitsTest, DeleteItemFilesByKind)
     Write(t.settings(), Keys::ZipFolder, true);
     DeleteItemFiles(t.state, 11, QStringLiteral("image7.jpg"));
     EXPECT_FALSE(QFile::exists(w + QStringLiteral("image7.jpg-File.zip")));
-    EXPECT_TRUE(QFile::exists(w + QStringLiteral("image7.jpg"))) << "only the zipped copy goes";
+    EXPECT_FALSE(QFile::exists(w + QStringLiteral("image7.jpg"))) << "both forms of the copy go";
 
     Write(t.settings(), Keys::ZipFolder, false);
     DeleteItemFiles(t.state, 2, QStringLiteral("tree"));
@@ -173,4 +173,73 @@ TEST_F(LimitsTest, CaptionsThatLeaveTheWorkingFolderDeleteNothing)
     }
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(t.folders().working + QStringLiteral("keep.txt")));
+}
+
+TEST_F(LimitsTest, DeleteItemFilesRemovesEveryFormWhateverZipFolderSaysNow)
+{
+    // A copy made before "ZipFolder" was switched keeps its old form; it must go with its item, or it
+    // stays forever and keeps counting toward "LimitKB".
+    const QString w = t.folders().working;
+    for (const bool zipped : {false, true}) {
+        SCOPED_TRACE(zipped);
+        Write(t.settings(), Keys::ZipFolder, zipped);
+        const struct
+        {
+            int kind;
+            QStringList made;
+        } cases[] = {
+            {1, {QStringLiteral("a.txt"), QStringLiteral("a.txt-File.zip")}},
+            {9, {QStringLiteral("only-plain.txt")}},
+            {3, {QStringLiteral("only-zip.jpg-File.zip")}},
+            {2, {QStringLiteral("tree/sub/f.txt"), QStringLiteral("tree-Folder.zip")}},
+            {2, {QStringLiteral("flat-Folder.zip")}},
+        };
+        for (const auto &c : cases)
+            for (const QString &name : c.made)
+                t.writeFile(w + name, "x");
+        for (const QString &caption : {QStringLiteral("a.txt"), QStringLiteral("only-plain.txt"), QStringLiteral("only-zip.jpg")})
+            DeleteItemFiles(t.state, 1, caption);
+        DeleteItemFiles(t.state, 2, QStringLiteral("tree"));
+        DeleteItemFiles(t.state, 2, QStringLiteral("flat"));
+        for (const auto &c : cases)
+            for (const QString &name : c.made)
+                EXPECT_FALSE(QFileInfo::exists(w + name.section(QLatin1Char('/'), 0, 0))) << name.toStdString();
+    }
+}
+
+TEST_F(LimitsTest, KbLimitGetsUnderItWhenZipFolderWasSwitched)
+{
+    // Copies stored zipped, then "ZipFolder" switched off: deleting the oldest items must free their space.
+    const QString w = t.folders().working;
+    addItems({{QStringLiteral("old1.bin"), false}, {QStringLiteral("old2.bin"), false}, {QStringLiteral("new.bin"), false}});
+    for (int row = 0; row < 3; ++row) {
+        t.table().moveTo(row);
+        t.table().edit();
+        t.table().setValue(fContentType, 1);
+        t.table().post();
+        const QString caption = t.table().storedRecord(row).values[fCaption].toString();
+        t.writeFile(w + caption + QStringLiteral("-File.zip"), QByteArray(40 * 1024, 'x'));
+    }
+    Write(t.settings(), Keys::ZipFolder, false);
+    Write(t.settings(), Keys::LimitKB, 100);
+    EnforceLimits(t.state);
+    EXPECT_EQ(captions(t.table()), (QStringList{QStringLiteral("old2.bin"), QStringLiteral("new.bin")}));
+    EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("old1.bin-File.zip")));
+}
+
+TEST_F(LimitsTest, TheSettingsFolderIsNeverAStoredCopy)
+{
+    // An imported or foreign repository may hold a folder item named like the settings folder: deleting it
+    // must not delete the repository and the settings with it.
+    const QString repository = t.writeFile(t.folders().settings + QStringLiteral("ClipboardContainer.stm"), "items");
+    const QString zip = t.writeFile(t.folders().working + QStringLiteral("HoardlySettings-Folder.zip"), "zip");
+    for (const bool zipped : {false, true}) {
+        Write(t.settings(), Keys::ZipFolder, zipped);
+        for (const int kind : {1, 2, 3, 7})
+            for (const char *caption : {"HoardlySettings", "hoardlysettings", "HoardlySettings/", "a/b", "./HoardlySettings"})
+                DeleteItemFiles(t.state, kind, QString::fromLatin1(caption));
+    }
+    EXPECT_TRUE(QFileInfo::exists(repository));
+    EXPECT_TRUE(QFileInfo(t.folders().settings).isDir());
+    EXPECT_TRUE(QFileInfo::exists(zip));
 }

@@ -336,6 +336,95 @@ TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
     EXPECT_EQ(t.storedRecord(4).values[fTheContent].toString(), QStringLiteral("a b"));
 }
 
+TEST_F(RepositoryTest, FixContentOnceConvertsOnlyCommaTextOfTheTextKinds)
+{
+    // Paths of file, folder and picture items hold blanks and commas too, and a text with a line break
+    // is in line form already: none of them is comma text, whatever "FixedContent" says.
+    const struct
+    {
+        int kind;
+        QString content;
+        QString expected;
+    } cases[] = {
+        {0, QStringLiteral("first,second"), QStringLiteral("first\r\nsecond\r\n")},
+        {4, QStringLiteral("\"a b\",c"), QStringLiteral("a b\r\nc\r\n")},
+        {5, QStringLiteral("x,y"), QStringLiteral("x\r\ny\r\n")},
+        {6, QStringLiteral("p,q"), QStringLiteral("p\r\nq\r\n")},
+        {1, QStringLiteral("/home/u/My Docs/a.txt"), QStringLiteral("/home/u/My Docs/a.txt")},
+        {2, QStringLiteral("/home/u/My Docs"), QStringLiteral("/home/u/My Docs")},
+        {3, QStringLiteral("image1.jpg"), QStringLiteral("image1.jpg")},
+        {7, QStringLiteral("/tmp/a,b c.txt"), QStringLiteral("/tmp/a,b c.txt")},
+        {12, QStringLiteral("image2.jpg"), QStringLiteral("image2.jpg")},
+        {0, QStringLiteral("two lines,\r\nno end"), QStringLiteral("two lines,\r\nno end")},
+        {0, QStringLiteral("lf only\nsecond"), QStringLiteral("lf only\nsecond")},
+    };
+    ItemTable &t = state.items;
+    for (const auto &c : cases) {
+        t.append();
+        t.setValue(fContentType, c.kind);
+        t.setValue(fTheContent, c.content);
+        t.post();
+    }
+    FixContentOnce(state);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(t.storedRecord(i).values[fTheContent].toString(), cases[i].expected) << "kind " << cases[i].kind;
+}
+
+TEST_F(RepositoryTest, IdsAreNeverGivenAgainAfterARestart)
+{
+    // IDs are the calendar's event ids and the hot-key menu's keys: an ID once given stays taken, also
+    // when its item and every item after it were deleted before the program ended.
+    AttachRepositoryHooks(state);
+    for (const char *text : {"one", "two", "three"})
+        addText(QString::fromLatin1(text));
+    ItemTable &t = state.items;
+    t.last();
+    t.remove(); // ID 3
+    auto fresh = reloaded();
+    EXPECT_EQ(fresh->items.nextId(), 4);
+
+    // Deleting every item does not give the numbers back either.
+    AttachRepositoryHooks(*fresh);
+    ItemTable &again = fresh->items;
+    again.append();
+    again.setValue(fTheContent, QStringLiteral("four"));
+    again.post();
+    EXPECT_EQ(again.integer(fID), 4);
+    while (again.storedCount() > 0) {
+        again.first();
+        again.remove();
+    }
+    auto third = reloaded();
+    EXPECT_EQ(third->items.storedCount(), 0);
+    EXPECT_EQ(third->items.nextId(), 5);
+}
+
+TEST_F(RepositoryTest, NextIdOfOlderFilesIsOneAboveTheHighest)
+{
+    std::vector<std::vector<QVariant>> rows;
+    for (int id : {5, 9, 2}) {
+        const ItemRecord r = fullRecord(id, QStringLiteral("c%1").arg(id));
+        rows.push_back(std::vector<QVariant>(r.values.begin(), r.values.end()));
+    }
+    for (quint32 version : {1u, 2u}) {
+        SCOPED_TRACE(version);
+        writePlainPacket(EncodeItemPacket(ItemFieldDefs(), rows, version));
+        LoadRepository(state);
+        ASSERT_EQ(state.items.storedCount(), 3);
+        EXPECT_EQ(state.items.nextId(), 10);
+        // The first save writes the current format with the next ID in it.
+        SaveRepository(state);
+        EXPECT_EQ(ReadRepositoryFile(repositoryPath()).nextId, 10);
+    }
+    // A stored next ID at or below an ID in use (a hand-made file) never makes IDs collide.
+    writePlainPacket(EncodeItemPacket(ItemFieldDefs(), rows, kItemPacketVersion, 3));
+    LoadRepository(state);
+    EXPECT_EQ(state.items.nextId(), 10);
+    writePlainPacket(EncodeItemPacket(ItemFieldDefs(), rows, kItemPacketVersion, 70));
+    LoadRepository(state);
+    EXPECT_EQ(state.items.nextId(), 70);
+}
+
 TEST_F(RepositoryTest, SaveGroupListWritesCommaTextToTheSettingsFile)
 {
     SaveGroupList(state, {QStringLiteral("Work"), QStringLiteral("My home")});

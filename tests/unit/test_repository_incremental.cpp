@@ -293,7 +293,8 @@ TEST_F(IncrementalSaveTest, FileOfTheFirstFormatVersionStillLoads)
     table().remove();
     rows.pop_back();
     const QByteArray current = Unscrambled(ReadWholeFile(path()));
-    EXPECT_EQ(current.mid(8, 4), QByteArray("\x02\x00\x00\x00", 4));
-    EXPECT_EQ(current, EncodeItemPacket(ItemFieldDefs(), rows));
+    EXPECT_EQ(current.mid(8, 4), QByteArray("\x03\x00\x00\x00", 4));
+    // ID 10 stays taken although its item is gone.
+    EXPECT_EQ(current, EncodeItemPacket(ItemFieldDefs(), rows, kItemPacketVersion, 11));
     ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave("after the first save"));
 }

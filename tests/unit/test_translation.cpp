@@ -84,6 +84,28 @@ TEST_F(TranslationTest, FileWithoutMarkIsLatin1AndIsReadAtEveryCall)
     EXPECT_EQ(tr(QStringLiteral("Settings")), QStringLiteral("Optionen"));
 }
 
+TEST_F(TranslationTest, FileWithoutMarkIsUtf8WhenItIsValidUtf8)
+{
+    // What Linux editors write: UTF-8, with or without its own mark. Only bytes that are not valid
+    // UTF-8 are taken as Latin-1.
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"UTF-8", QByteArray("[Strings]\nItems=Eintr\xC3\xA4ge \xE2\x82\xAC\n"), QStringLiteral("Eintr\u00e4ge \u20ac")},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF[Strings]\nItems=Eintr\xC3\xA4ge\n"), QStringLiteral("Eintr\u00e4ge")},
+        {"Latin-1", QByteArray("[Strings]\nItems=Eintr\xE4ge\n"), QStringLiteral("Eintr\u00e4ge")},
+        {"Latin-1 that starts like UTF-8", QByteArray("[Strings]\nItems=\xC3\xA4 und \xE4\n"), QStringLiteral("\u00c3\u00a4 und \u00e4")},
+        {"ASCII", QByteArray("[Strings]\nItems=Elemente\n"), QStringLiteral("Elemente")},
+    };
+    for (const auto &c : cases) {
+        writeLanguage(QStringLiteral("Deutsch"), c.bytes);
+        EXPECT_EQ(tr(QStringLiteral("Items")), c.shown) << c.what;
+    }
+}
+
 TEST_F(TranslationTest, LanguageNameCannotLeaveTheSettingsFolder)
 {
     QTemporaryDir outside;

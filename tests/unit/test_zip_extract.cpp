@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestState.h"
 
 #include "capture/FileCopy.h"
@@ -111,4 +112,23 @@ TEST(FolderZip, RoundTripKeepsFilesAndLinks)
     EXPECT_EQ(ExtractZip(zip, out), 3);
     EXPECT_EQ(everythingBelow(out), everythingBelow(tree));
     EXPECT_EQ(QFileInfo(out + QStringLiteral("link")).symLinkTarget(), out + QStringLiteral("sub/b.txt"));
+}
+
+TEST(ZipExtract, ShortWriteFailsAndLeavesNoCutOffFile)
+{
+    // Large entries and small ones (a small write goes through a buffer, where a short write once passed).
+    for (const qsizetype size : {300 * 1024, 10 * 1024}) {
+        TestState t;
+        const QString zip = t.folders().temp + QStringLiteral("big.zip");
+        writeArchive(zip, {{"big.bin", QByteArray(size, 'x')}});
+        const QString into = t.folders().unzip;
+        t.writeFile(into + QStringLiteral("big.bin"), "older");
+        for (bool firstOnly : {true, false}) {
+            const FileSizeLimit full(size / 3);
+            EXPECT_THROW(firstOnly ? (void)ExtractFirstZipEntry(zip, into) : (void)ExtractZip(zip, into), IoError)
+                << size << " " << firstOnly;
+        }
+        EXPECT_EQ(ReadWholeFile(into + QStringLiteral("big.bin")), "older") << size;
+        EXPECT_EQ(QDir(into).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
+    }
 }

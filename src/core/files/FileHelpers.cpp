@@ -4,6 +4,7 @@
 #include "core/files/ZipOpen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -143,4 +144,23 @@ void ClearFolder(const QString &folder, bool removeFolder)
     DeleteSubfolders(folder);
     if (removeFolder && ::rmdir(QFile::encodeName(folder).constData()) != 0 && errno != ENOENT)
         throw IoError(QStringLiteral("Cannot remove \"%1\": %2").arg(folder, systemMessage(errno)));
+}
+
+QString AsideFileName(const QString &path, const QString &tag, const QDateTime &now)
+{
+    const QFileInfo info(path);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + tag + QLatin1Char('-')
+                         + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString name = stem + suffix;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = stem + QStringLiteral("-%1").arg(n) + suffix;
+    return name;
+}
+
+void MoveAside(const QString &path, const QString &aside)
+{
+    // A plain rename, which also moves a folder or a file the program may not read.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        throw IoError(QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(path, aside, QString::fromLocal8Bit(std::strerror(errno))));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 // Small file-system operations shared by many features. Paths are full; folders end in "/".
@@ -25,3 +26,8 @@ bool MatchesShellMask(const QString &name, const QString &mask);
 void DeleteSubfolders(const QString &folder);
 // Deletes one file; throws IoError with the system's message when it exists and cannot be deleted.
 void DeleteFileOrThrow(const QString &path);
+// A free name beside a data file that cannot be used, for keeping it aside: "<folder>/<name>.<tag>-
+// <yyyyMMdd-HHmmss>.<suffix>", with "-2", "-3", ... before the suffix when that name is taken.
+QString AsideFileName(const QString &path, const QString &tag, const QDateTime &now);
+// Renames a file (or whatever stands in its place) to aside. Throws IoError with the system's message.
+void MoveAside(const QString &path, const QString &aside);

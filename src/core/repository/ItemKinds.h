@@ -12,4 +12,6 @@ inline constexpr int RichText = 6;
 inline constexpr int FirstOwnIcon = 7;
 // Items with a stored copy of a file in the working folder.
 inline bool isFileLike(int kind) { return kind == File || kind == Image || kind >= FirstOwnIcon; }
+// Items whose content is the text itself (plain text, URL or e-mail address, HTML, rich text).
+inline bool isTextLike(int kind) { return kind == Text || kind == Url || kind == Html || kind == RichText; }
 }

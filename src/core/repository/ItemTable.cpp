@@ -322,6 +322,11 @@ bool ItemTable::locateContent(const QString &text)
     return true;
 }
 
+void ItemTable::raiseNextId(int nextId)
+{
+    m_nextId = std::max(m_nextId, nextId);
+}
+
 void ItemTable::replaceAll(std::vector<ItemRecord> records)
 {
     m_state = State::Browse;

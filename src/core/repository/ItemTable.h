@@ -133,6 +133,9 @@ public:
     void replaceAll(std::vector<ItemRecord> records);
     void clear() { replaceAll({}); }
     int nextId() const { return m_nextId; }
+    // The next new record gets at least nextId: an ID once given, also to a record deleted since, is
+    // never given again (IDs are the calendar's event ids and the hot-key menu's keys).
+    void raiseNextId(int nextId);
 
     // --- what the views show beside the records
     // Bulk work: the views stop repainting at the outermost begin and resume (and repaint) at its end.

@@ -12,32 +12,36 @@
 
 namespace {
 // Stored copies are named after the caption directly inside the working folder; a caption with a
-// separator, or "." / "..", would reach outside it.
-bool isPlainName(const QString &caption)
+// separator, or "." / "..", would reach outside it, and one naming the settings folder would reach the
+// repository and the settings (an imported or foreign repository may hold such a folder item). Letter
+// case is ignored there, for folders on file systems that ignore it.
+bool isStoredCopyName(const QString &caption)
 {
     return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..")
-           && !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0));
+           && !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0))
+           && caption.compare(QLatin1String("HoardlySettings"), Qt::CaseInsensitive) != 0;
+}
+
+void deleteFileIfThere(const QString &path)
+{
+    if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+        DeleteFileOrThrow(path);
 }
 }
 
 void DeleteItemFiles(SharedState &state, int kind, const QString &caption)
 {
-    if (!isPlainName(caption))
+    if (!isStoredCopyName(caption))
         return;
+    // Both forms go, whatever "ZipFolder" says now: a copy made before it was switched keeps its old form.
     const QString base = state.folders.working + caption;
-    const bool zipped = Read(state.store(), Keys::ZipFolder);
     if (ContentKind::isFileLike(kind)) {
-        const QString zip = base + QStringLiteral("-File.zip");
-        if (zipped && QFileInfo::exists(zip))
-            DeleteFileOrThrow(zip);
-        else if (QFileInfo(base).isFile())
-            DeleteFileOrThrow(base);
+        deleteFileIfThere(base + QStringLiteral("-File.zip"));
+        deleteFileIfThere(base);
     } else if (kind == ContentKind::Folder) {
-        const QString zip = base + QStringLiteral("-Folder.zip");
+        deleteFileIfThere(base + QStringLiteral("-Folder.zip"));
         const QFileInfo folder(base);
-        if (zipped && QFileInfo::exists(zip))
-            DeleteFileOrThrow(zip);
-        else if (folder.isSymLink())
+        if (folder.isSymLink())
             DeleteFileOrThrow(base); // remove the link, never what it points to
         else if (folder.isDir())
             ClearFolder(base + QLatin1Char('/'), true);

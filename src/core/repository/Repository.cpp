@@ -1,13 +1,15 @@
 #include "core/repository/Repository.h"
 
-#include "core/Errors.h"
-#include "core/SharedState.h"
 #include "core/files/AtomicFile.h"
+#include "core/text/CommaText.h"
+#include "core/Errors.h"
+#include "core/files/FileHelpers.h"
+#include "core/repository/ItemKinds.h"
 #include "core/files/Scrambler.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/SharedState.h"
 #include "core/settings/Translation.h"
-#include "core/text/CommaText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,27 +62,61 @@ QVariant convertedToField(ItemField field, const QVariant &value)
     return ok ? result : QVariant();
 }
 
-QString asideName(const QString &folder, const QDateTime &now)
-{
-    const QString stem = folder + QStringLiteral("ClipboardContainer.corrupt-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = stem + QStringLiteral(".stm");
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = stem + QStringLiteral("-%1.stm").arg(n);
-    return name;
-}
 
-void setDamagedFileAside(SharedState &state, const QString &folder, const QString &path, const QString &reason)
+void setDamagedFileAside(SharedState &state, const QString &path, const QString &reason)
 {
-    const QString aside = asideName(folder, state.now());
+    const QString aside = AsideFileName(path, QStringLiteral("corrupt"), state.now());
     QFile file(path);
     if (!file.rename(aside))
         throw IoError(QStringLiteral("The repository file \"%1\" cannot be read (%2) and cannot be moved aside: %3")
                           .arg(path, reason, file.errorString()));
     state.items.clear();
-    state.prompts->showMessage(Translate(state, QStringLiteral("The item repository could not be read and was kept aside as:"))
-                               + QLatin1Char('\n') + aside + QStringLiteral("\n\n")
-                               + Translate(state, QStringLiteral("Hoardly starts with an empty repository."))
-                               + QStringLiteral("\n\n(") + reason + QLatin1Char(')'));
+    state.prompts->showMessage(Translate(state, QStringLiteral("The item repository could not be read and was kept aside as:")) + QLatin1Char('\n') + aside
+                          + QStringLiteral("\n\n") + Translate(state, QStringLiteral("Hoardly starts with an empty repository.")) + QStringLiteral("\n\n(")
+                          + reason + QLatin1Char(')'));
+}
+
+enum class UnreadableChoice { TryAgain, StartNew, GoOnWithout };
+
+// The file is there but cannot be read (no rights, an I/O error): its items may come back, so it is never
+// replaced unless the user says so. The first button is the safe answer of a user interface that cannot ask.
+UnreadableChoice askAboutUnreadableFile(SharedState &state, const QString &path, const QString &reason)
+{
+    using Button = IPrompts::Button;
+    const QString text = Translate(state, QStringLiteral("The item repository cannot be read:")) + QLatin1Char('\n') + path + QStringLiteral("\n(")
+                         + reason + QStringLiteral(")\n\n")
+                         + Translate(state, QStringLiteral("Yes tries again. No starts a new, empty repository and keeps this file aside. "
+                                     "Cancel goes on without storing anything; the file is read again at the next start."))
+                         + QStringLiteral("\n\n") + Translate(state, QStringLiteral("Try to read the file again")) + QLatin1Char('?');
+    state.prompts->bringToFront();
+    switch (state.prompts->ask(text, {Button::Cancel, Button::Yes, Button::No})) {
+    case Button::Yes:
+        return UnreadableChoice::TryAgain;
+    case Button::No:
+        return UnreadableChoice::StartNew;
+    default:
+        return UnreadableChoice::GoOnWithout;
+    }
+}
+
+void startNewRepository(SharedState &state, const QString &path)
+{
+    const QString aside = AsideFileName(path, QStringLiteral("unreadable"), state.now());
+    MoveAside(path, aside);
+    state.repositoryUnavailable = false;
+    state.prompts->showMessage(Translate(state, QStringLiteral("The item repository that could not be read was kept aside as:")) + QLatin1Char('\n') + aside
+                          + QStringLiteral("\n\n") + Translate(state, QStringLiteral("Hoardly starts with an empty repository.")));
+}
+
+// Only texts were ever kept as comma text, and comma text is one line: a content with a line break is in
+// line form already (every text captured by this version is). File, folder and picture items hold a path
+// or a file name, which splitting at its blanks and commas would spoil.
+bool isOldCommaText(int kind, const QVariant &content)
+{
+    if (!ContentKind::isTextLike(kind) || !content.isValid())
+        return false;
+    const QString text = content.toString();
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
 }
 
 QString contentAsLines(const QString &commaText)
@@ -116,18 +152,46 @@ StoredPacket ReadRepositoryFile(const QString &path)
 void LoadRepository(SharedState &state, const QString &folder)
 {
     const QString path = RepositoryFilePath(folder);
+    state.repositoryUnavailable = false;
     if (!QFile::exists(path)) {
         state.items.clear();
         return;
     }
-    StoredPacket packet;
-    try {
-        packet = ReadRepositoryFile(path);
-    } catch (const PacketFormatError &e) {
-        setDamagedFileAside(state, folder, path, QString::fromUtf8(e.what()));
+    for (;;) {
+        StoredPacket packet;
+        try {
+            packet = ReadRepositoryFile(path);
+        } catch (const PacketFormatError &e) {
+            setDamagedFileAside(state, path, QString::fromUtf8(e.what()));
+            return;
+        } catch (const IoError &e) {
+            // Closed before the question: nothing may write the file while the user decides.
+            state.items.clear();
+            state.repositoryUnavailable = true;
+            switch (askAboutUnreadableFile(state, path, e.message())) {
+            case UnreadableChoice::TryAgain:
+                continue;
+            case UnreadableChoice::StartNew:
+                startNewRepository(state, path);
+                return;
+            case UnreadableChoice::GoOnWithout:
+                return;
+            }
+        }
+        state.repositoryUnavailable = false;
+        AdoptStoredItems(state, std::move(packet));
         return;
     }
-    AdoptStoredItems(state, std::move(packet));
+}
+
+bool RepositoryWritable(const SharedState &state)
+{
+    return !state.repositoryUnavailable;
+}
+
+QString RepositoryUnavailableText(const SharedState &state)
+{
+    return Translate(state, QStringLiteral("Nothing is stored: the item repository cannot be read"));
 }
 
 void LoadRepository(SharedState &state)
@@ -140,6 +204,9 @@ void SaveRepository(SharedState &state)
     // The save runs after every change: the cache encodes and scrambles only the records from the first
     // change on, and the whole file is then written as always.
     const QString path = RepositoryFilePath(state.folders.settings);
+    // A file that could not be read may hold items that come back once it can be: it is never replaced.
+    if (!RepositoryWritable(state))
+        throw IoError(RepositoryUnavailableText(state) + QStringLiteral(":\n") + path);
     WriteFileAtomically(path, state.repositorySaveCache.fileBytes(state.items, path));
 }
 
@@ -147,6 +214,7 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet)
 {
     if (packet.matchesCurrentStructure()) {
         table.replaceAll(std::move(packet.records));
+        table.raiseNextId(packet.nextId);
         return false;
     }
     ItemTableHooksSuspended suspended(table);
@@ -165,6 +233,7 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet)
         if (++copied % kRecordsBetweenEvents == 0)
             QCoreApplication::processEvents();
     }
+    table.raiseNextId(packet.nextId);
     table.first();
     return true;
 }
@@ -185,9 +254,7 @@ void FixContentOnce(SharedState &state)
         const ItemTableHooksSuspended suspended(table);
         const ItemUpdateGuard viewsSuspended(table);
         for (table.first(); !table.eof(); table.next()) {
-            // Comma text never ends in a bare line break: a content that does is in line form already
-            // (every text captured by this version is), and splitting it at its blanks would spoil it.
-            if (table.isNull(fTheContent) || table.text(fTheContent).endsWith(QLatin1String("\r\n")))
+            if (!isOldCommaText(table.integer(fContentType), table.value(fTheContent)))
                 continue;
             const QString lines = contentAsLines(table.text(fTheContent));
             if (lines == table.text(fTheContent))

@@ -14,13 +14,24 @@ QString RepositoryFilePath(const QString &settingsFolder);
 // Fills the item table from folder's repository file; a missing file gives an empty table. A damaged or
 // foreign file is never overwritten by a later save: it is renamed to
 // "ClipboardContainer.corrupt-<yyyyMMdd-HHmmss>.stm" in the same folder, the user is told where it went,
-// and the table starts empty. Throws IoError when the file cannot be read or cannot be moved aside.
+// and the table starts empty. A file that cannot be read at all (no rights, an I/O error) may hold items
+// that come back: the user is asked to try again, to start a new repository (the file is then renamed to
+// "ClipboardContainer.unreadable-<yyyyMMdd-HHmmss>.stm") or to go on without one; in the last case the
+// table stays empty and RepositoryWritable is false until a later load reads a file. Throws IoError when
+// a file cannot be moved aside.
 void LoadRepository(SharedState &state, const QString &folder);
 // The same for the settings folder in use.
 void LoadRepository(SharedState &state);
 
-// Writes the whole item table to the repository file of the settings folder in use. Throws IoError;
-// the table in memory keeps its content, so the next successful save writes it.
+// False while the repository file of the settings folder in use exists but could not be read and the user
+// did not start a new one: nothing may then be captured or saved, so that the file is never replaced.
+bool RepositoryWritable(const SharedState &state);
+// The (translated) reason shown in the status bar and the tray tip while captures are refused.
+QString RepositoryUnavailableText(const SharedState &state);
+
+// Writes the whole item table to the repository file of the settings folder in use. Throws IoError, also
+// while the repository is not writable; the table in memory keeps its content, so the next successful
+// save writes it.
 void SaveRepository(SharedState &state);
 
 // Takes a stored packet into the item table: a packet of the current structure is taken whole (IDs and
@@ -34,8 +45,9 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet);
 // packet of the current structure. Throws IoError and PacketFormatError.
 StoredPacket ReadRepositoryFile(const QString &path);
 
-// One-time conversion of early repositories whose contents were kept as comma text: every content
-// becomes its names as lines (CR LF after each). Runs only while "FixedContent" is off, then sets it.
+// One-time conversion of early repositories whose texts were kept as comma text: the content of every
+// text-like item (kinds 0, 4, 5, 6) that is still one line becomes its names as lines (CR LF after each).
+// File, folder and picture items are never touched. Runs only while "FixedContent" is off, then sets it.
 void FixContentOnce(SharedState &state);
 
 // Writes "Groups" as comma text and saves the settings file; nothing while the settings store is gone.

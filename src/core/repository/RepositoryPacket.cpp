@@ -3,13 +3,21 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 constexpr char kMagic[8] = {'H', 'R', 'D', 'L', 'Y', 'R', 'E', 'P'};
 // Version 1 kept the record count before the records; version 2 keeps it in a trailer after them, so that
-// the bytes before a record never change when records are appended or changed after it.
+// the bytes before a record never change when records are appended or changed after it; version 3 adds
+// the next ID to the trailer, so that IDs of deleted items are not given again after a restart.
 constexpr quint32 kFirstFormatVersion = 1;
+constexpr quint32 kCountTrailerVersion = 2;
+
+qsizetype countSize(quint32 formatVersion)
+{
+    return formatVersion == kItemPacketVersion ? kItemPacketTrailerSize : 4;
+}
 constexpr quint32 kMaxFields = 256;
 constexpr quint32 kMaxNameLength = 256;
 constexpr quint8 kValuePresent = 0;
@@ -124,7 +132,7 @@ private:
 
 qsizetype headerSize(const std::vector<FieldDef> &fields)
 {
-    qsizetype size = sizeof(kMagic) + 4 + 4 + 4; // the count: before the records or after them
+    qsizetype size = sizeof(kMagic) + 4 + 4;
     for (const FieldDef &f : fields)
         size += 2 + f.name.size() * 2 + 1 + 4;
     return size;
@@ -319,7 +327,7 @@ void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
     const int count = table.storedCount();
     // One pass to size the buffer for the widest form of every text, one to fill it; the buffer is then
     // cut to what was written. The file is written from this single allocation.
-    qsizetype size = headerSize(ItemFieldDefs());
+    qsizetype size = headerSize(ItemFieldDefs()) + kItemPacketTrailerSize;
     for (int row = 0; row < count; ++row)
         size += MaxEncodedRecordSize(table.storedRecord(row));
     buffer.resize(size);
@@ -328,13 +336,13 @@ void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
     char *p = w.position();
     for (int row = 0; row < count; ++row)
         p = EncodeItemRecord(table.storedRecord(row), p);
-    EncodeItemPacketTrailer(quint32(count), p);
+    EncodeItemPacketTrailer(quint32(count), quint32(table.nextId()), p);
     buffer.resize(p + kItemPacketTrailerSize - buffer.constData());
 }
 
 QByteArray EncodeItemPacketHeader()
 {
-    QByteArray out(headerSize(ItemFieldDefs()) - kItemPacketTrailerSize, Qt::Uninitialized);
+    QByteArray out(headerSize(ItemFieldDefs()), Qt::Uninitialized);
     Writer w(out.data());
     writeHeader(w, ItemFieldDefs(), kItemPacketVersion);
     Q_ASSERT(w.position() == out.constData() + out.size());
@@ -359,15 +367,17 @@ char *EncodeItemRecord(const ItemRecord &record, char *out)
     return w.position();
 }
 
-void EncodeItemPacketTrailer(quint32 recordCount, char *out)
+void EncodeItemPacketTrailer(quint32 recordCount, quint32 nextId, char *out)
 {
-    qToLittleEndian(recordCount, out);
+    // The count comes last, as in version 2.
+    qToLittleEndian(nextId, out);
+    qToLittleEndian(recordCount, out + 4);
 }
 
 QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records,
-                            quint32 formatVersion)
+                            quint32 formatVersion, quint32 nextId)
 {
-    qsizetype size = headerSize(fields);
+    qsizetype size = headerSize(fields) + countSize(formatVersion);
     for (const auto &rec : records)
         for (size_t f = 0; f < fields.size(); ++f)
             size += valueSize(fields[f].type, f < rec.size() ? rec[f] : QVariant());
@@ -379,6 +389,8 @@ QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vect
     for (const auto &rec : records)
         for (size_t f = 0; f < fields.size(); ++f)
             writeValue(w, fields[f].type, f < rec.size() ? rec[f] : QVariant());
+    if (formatVersion == kItemPacketVersion)
+        w.number(nextId);
     if (formatVersion != kFirstFormatVersion)
         w.number(quint32(records.size()));
     out.resize(w.position() - out.constData());
@@ -393,7 +405,7 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
         throw PacketFormatError("it is not a Hoardly repository file");
     r.skip(sizeof(kMagic));
     const quint32 version = r.number<quint32>();
-    if (version != kFirstFormatVersion && version != kItemPacketVersion)
+    if (version != kFirstFormatVersion && version != kCountTrailerVersion && version != kItemPacketVersion)
         throw PacketFormatError("it was written in an unknown format version");
 
     StoredPacket packet;
@@ -415,9 +427,17 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
     if (version == kFirstFormatVersion) {
         recordCount = r.number<quint32>();
     } else {
-        r.need(kItemPacketTrailerSize);
-        recordCount = qFromLittleEndian<quint32>(bytes.constData() + bytes.size() - kItemPacketTrailerSize);
-        r.dropTail(kItemPacketTrailerSize);
+        const qsizetype trailer = countSize(version);
+        r.need(trailer);
+        const char *end = bytes.constData() + bytes.size();
+        recordCount = qFromLittleEndian<quint32>(end - 4);
+        if (version == kItemPacketVersion) {
+            const quint32 nextId = qFromLittleEndian<quint32>(end - trailer);
+            if (nextId > quint32(INT32_MAX))
+                throw PacketFormatError("it holds an impossible next ID");
+            packet.nextId = int(nextId);
+        }
+        r.dropTail(trailer);
     }
     // Every value takes at least its null flag, so the count cannot exceed what the bytes can hold.
     if (qint64(recordCount) * fieldCount > r.remaining())

@@ -7,9 +7,11 @@
 
 // The repository file's content before scrambling: a magic text and format version, the stored record
 // structure (field count, then each field's name, type and size), every record with each value behind a
-// null flag, and the record count as a trailer (format version 1 had the count before the records; it is
-// still read). Numbers are little-endian; a text is its length in UTF-16 code units,
-// then one byte per character when all lie below 256 (marked by the length's top bit), else UTF-16 LE.
+// null flag, and a trailer: the next ID to give and the record count. Older format versions are still
+// read: version 2 had only the count in its trailer, version 1 had the count before the records; their
+// next ID is one above the highest stored ID. Numbers are little-endian; a text is its length in UTF-16
+// code units, then one byte per character when all lie below 256 (marked by the length's top bit), else
+// UTF-16 LE.
 
 // A stored packet read back. Values of stored fields that the current record also has are placed at that
 // field's position, still in their stored type; values of other stored fields are dropped.
@@ -18,6 +20,7 @@ struct StoredPacket
     std::vector<FieldDef> fields; // the stored structure, in stored order
     std::vector<int> mapping;     // per stored field: the current field of the same name, or -1
     std::vector<ItemRecord> records;
+    int nextId = 0; // the stored next ID; 0 when the file kept none
 
     // Same field count, and every stored field exists now with the same type and size.
     bool matchesCurrentStructure() const;
@@ -40,8 +43,8 @@ void EncodeItemPacket(const ItemTable &table, QByteArray &buffer);
 StoredPacket DecodeItemPacket(const QByteArray &bytes);
 
 // The format version written now.
-constexpr quint32 kItemPacketVersion = 2;
-constexpr qsizetype kItemPacketTrailerSize = 4;
+constexpr quint32 kItemPacketVersion = 3;
+constexpr qsizetype kItemPacketTrailerSize = 8;
 
 // The pieces of a packet of the current structure, for a writer that keeps encoded records between saves:
 // header + each record + trailer gives exactly what EncodeItemPacket gives. The header never changes.
@@ -50,9 +53,9 @@ QByteArray EncodeItemPacketHeader();
 // end of what it wrote.
 qsizetype MaxEncodedRecordSize(const ItemRecord &record);
 char *EncodeItemRecord(const ItemRecord &record, char *out);
-void EncodeItemPacketTrailer(quint32 recordCount, char *out); // writes kItemPacketTrailerSize bytes
+void EncodeItemPacketTrailer(quint32 recordCount, quint32 nextId, char *out); // writes kItemPacketTrailerSize bytes
 
-// The packet writer for tests and tools that need other structures (older files, foreign sizes) or the
-// earlier format version.
+// The packet writer for tests and tools that need other structures (older files, foreign sizes) or an
+// earlier format version. nextId is written by the current version only.
 QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records,
-                            quint32 formatVersion = kItemPacketVersion);
+                            quint32 formatVersion = kItemPacketVersion, quint32 nextId = 0);

@@ -85,7 +85,7 @@ const QByteArray &RepositorySaveCache::fileBytes(const ItemTable &table, const Q
         p = EncodeItemRecord(table.storedRecord(row), p);
         m_recordEnd[size_t(row)] = p - (base + start); // relative to start while scrambling
     }
-    EncodeItemPacketTrailer(quint32(count), p);
+    EncodeItemPacketTrailer(quint32(count), quint32(table.nextId()), p);
     const qsizetype end = (p - base) + kItemPacketTrailerSize;
     ScrambleRangeInPlace(reinterpret_cast<uint8_t *>(base + start), end - start, state, DataFileKey(),
                          m_recordEnd.data() + from, size_t(count - from), m_stateAfter.data() + from);

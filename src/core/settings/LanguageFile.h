@@ -4,9 +4,10 @@
 
 // A language file ("<language>.clf" in the settings folder): an INI-style text whose section "Strings"
 // maps English texts to their translations, one "English=Translation" line each. UTF-16 LE with the
-// FF FE mark, or Latin-1 without a mark. Keys match without regard to letter case; blanks around keys and
-// values are dropped, and one pair of enclosing single or double quotes is taken off a value. The first
-// of repeated keys wins; other sections and lines without "=" are ignored.
+// FF FE mark; without a mark UTF-8 when the bytes are valid UTF-8, else Latin-1. Keys match without
+// regard to letter case; blanks around keys and values are dropped, and one pair of enclosing single or
+// double quotes is taken off a value. The first of repeated keys wins; other sections and lines without
+// "=" are ignored.
 class LanguageFile
 {
 public:

@@ -15,6 +15,7 @@ X11Clipboard::X11Clipboard(QObject *parent) : IClipboard(parent), m_clipboard(QG
 void X11Clipboard::contentChanged()
 {
     m_ownerUnresponsive = false;
+    m_tooLarge.clear();
     emit changed();
 }
 
@@ -57,9 +58,15 @@ std::optional<QByteArray> X11Clipboard::data(const QString &mime, int timeoutMs)
     if (bytes.size() > kMaxFormatBytes) {
         qWarning("Clipboard: format %s skipped, %lld bytes exceed the limit of %lld", qPrintable(mime),
                  qint64(bytes.size()), qint64(kMaxFormatBytes));
+        m_tooLarge.insert(mime);
         return std::nullopt;
     }
     return bytes;
+}
+
+bool X11Clipboard::skippedForSize(const QString &mime) const
+{
+    return m_tooLarge.contains(mime);
 }
 
 void X11Clipboard::setMimeData(QMimeData *data)

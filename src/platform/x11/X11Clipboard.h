@@ -2,6 +2,7 @@
 #include "platform/Clipboard.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 class QClipboard;
 
@@ -22,6 +23,7 @@ public:
 
     QStringList formats() override;
     std::optional<QByteArray> data(const QString &mime, int timeoutMs = kDefaultTimeoutMs) override;
+    bool skippedForSize(const QString &mime) const override;
     void setMimeData(QMimeData *data) override;
 
 private:
@@ -30,4 +32,5 @@ private:
 
     QClipboard *m_clipboard = nullptr;
     bool m_ownerUnresponsive = false;
+    QSet<QString> m_tooLarge; // formats of the current content dropped for their size
 };
