@@ -151,7 +151,7 @@ class CopyBackTest(unittest.TestCase):
             self.wait_copied("Rich first", 2)
             self.assertEqual(self.target("text/rtf"), rtf.encode() + b"\r\n")
             self.assertEqual(self.target("application/rtf"), rtf.encode() + b"\r\n")
-            self.assertEqual(self.target("UTF8_STRING"), b"Rich first")
+            self.assertEqual(self.target("UTF8_STRING"), "Rich first\nCaf\u00e9".encode())
 
             self.assertEqual(len(self.items()), count, "nothing copied back was stored again")
 
