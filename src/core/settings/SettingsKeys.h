@@ -64,7 +64,7 @@ inline constexpr SettingKey<const char *> Language{General, "Language", "English
 inline constexpr SettingKey<bool> FixedContent{General, "FixedContent", false};
 inline constexpr SettingKey<const char *> AccessToken{General, "AccessToken", ""};
 inline constexpr SettingKey<const char *> AccessTokenExpiration{General, "AccessTokenExpiration", ""};
-// Their defaults depend on the program folder: see WorkingFoldersDefault() and Folders::data().
+// Their defaults depend on the program folder (the data folder, Folders::data()): the readers pass them.
 inline constexpr SettingKey<const char *> WorkingFolders{General, "WorkingFolders", ""};
 inline constexpr SettingKey<const char *> CurrentWorkingFolder{General, "CurrentWorkingFolder", ""};
 
