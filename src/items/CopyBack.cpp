@@ -141,9 +141,8 @@ PictureChoice choosePictureForm(SharedState &state, bool quickAccess)
         break;
     }
     using B = IPrompts::Button;
-    const QString question = Translate(state.store(), state.folders.settings,
-                                       QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy the file or "
-                                                      "\"Cancel\" to cancel the operation"));
+    const QString question = Translate(state, QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy the file or "
+                                                             "\"Cancel\" to cancel the operation"));
     switch (state.prompts->ask(question, {B::Yes, B::No, B::Cancel})) {
     case B::Yes:
         return PictureChoice::Image;
