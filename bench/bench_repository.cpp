@@ -1,9 +1,11 @@
-// The repository file is rewritten after every single change, so saving must stay close to the cost of
-// writing the same bytes plainly; loading must stay well under a second at 100,000 items.
-#include "core/SharedState.h"
+// A change costs one journal record, whatever the size of the repository; the whole file is written only
+// by a compaction, whose cost should stay close to writing the same bytes plainly. Loading (the file plus
+// a journal) must stay well under 300 ms at 100,000 items.
 #include "core/files/AtomicFile.h"
-#include "core/files/Scrambler.h"
 #include "core/repository/Repository.h"
+#include "core/repository/RepositoryLoader.h"
+#include "core/files/Scrambler.h"
+#include "core/SharedState.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -44,20 +46,25 @@ struct Fixture
     SharedState state;
 };
 
-// A save that encodes and scrambles everything, as the first one after loading does.
-void BM_SaveRepository(benchmark::State &s)
+qint64 journalBytes(const Fixture &f)
+{
+    return QFileInfo(RepositoryFiles::of(RepositoryFilePath(f.state.folders.settings)).journal).size();
+}
+
+// A compaction: the whole table encoded, scrambled and written as a new generation.
+void BM_CompactRepository(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
-    for (auto _ : s) {
-        f.state.repositorySaveCache.invalidate();
-        SaveRepository(f.state);
-    }
+    for (auto _ : s)
+        f.state.repositoryStore.compact(RepositoryFilePath(f.state.folders.settings));
     const qint64 bytes = QFileInfo(RepositoryFilePath(f.state.folders.settings)).size();
     s.counters["file_MB"] = double(bytes) / 1e6;
     s.SetBytesProcessed(s.iterations() * bytes);
 }
 
-// A capture: one record appended to n and saved through the table's save hook.
+// A capture: one record of about 300 characters appended to n and saved through the table's save hook
+// (one journal record, flushed to the disk). Compactions start when the journal grows past its threshold
+// and run on their worker thread, as in the program.
 void BM_AppendThenSave(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
@@ -65,23 +72,21 @@ void BM_AppendThenSave(benchmark::State &s)
     AttachRepositoryHooks(f.state);
     ItemTable &t = f.state.items;
     const QString content = QStringLiteral("appended ") + QString(280, QLatin1Char('y')) + QStringLiteral("\r\n");
+    qint64 appended = 0;
     for (auto _ : s) {
+        const qint64 before = journalBytes(f);
         t.append();
         t.setValue(fCaption, content.left(30));
         t.setValue(fTheContent, content);
         t.setValue(fLastUsed, 46500.0);
         t.setValue(fTimesUsed, qint64(0));
         t.post();
-        // Back to n items, unsaved and untimed, so that every save writes a file of the same size.
-        s.PauseTiming();
-        {
-            ItemTableHooksSuspended off(t);
-            t.last();
-            t.remove();
-        }
-        s.ResumeTiming();
+        const qint64 after = journalBytes(f);
+        if (after > before)
+            appended += after - before;
     }
-    s.SetBytesProcessed(s.iterations() * QFileInfo(RepositoryFilePath(f.state.folders.settings)).size());
+    f.state.repositoryStore.waitForCompaction();
+    s.counters["journal_bytes_per_save"] = double(appended) / double(s.iterations());
 }
 
 // The touch that follows a capture or a reuse: LastUsed and TimesUsed of the last record, saved.
@@ -99,7 +104,7 @@ void BM_TouchLastThenSave(benchmark::State &s)
         t.setValue(fTimesUsed, t.largeInt(fTimesUsed) + 1);
         t.post();
     }
-    s.SetBytesProcessed(s.iterations() * QFileInfo(RepositoryFilePath(f.state.folders.settings)).size());
+    f.state.repositoryStore.waitForCompaction();
 }
 
 // The same number of bytes written plainly through a buffered stream, for comparison.
@@ -118,16 +123,34 @@ void BM_PlainBufferedWrite(benchmark::State &s)
     s.SetBytesProcessed(s.iterations() * bytes);
 }
 
+// A start: the repository file of n items plus a journal of s.range(1) changes (captures and touches).
 void BM_LoadRepository(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
     SaveRepository(f.state);
+    AttachRepositoryHooks(f.state);
+    f.state.repositoryStore.setMinimumCompactionSize(qint64(1) << 40);
+    ItemTable &t = f.state.items;
+    for (int i = 0; i < int(s.range(1)); ++i) {
+        if (i % 2 == 0) {
+            t.append();
+            t.setValue(fTheContent, QStringLiteral("journal %1 ").arg(i) + QString(200, QLatin1Char('j')));
+            t.setValue(fTimesUsed, qint64(0));
+            t.post();
+        } else {
+            t.last();
+            t.edit();
+            t.setValue(fTimesUsed, qint64(i));
+            t.post();
+        }
+    }
     SharedState loaded;
     loaded.folders = f.state.folders;
     for (auto _ : s) {
         LoadRepository(loaded);
         benchmark::DoNotOptimize(loaded.items.storedCount());
     }
+    s.counters["journal_MB"] = double(journalBytes(f)) / 1e6;
 }
 
 void BM_FindContent(benchmark::State &s)
@@ -142,11 +165,11 @@ void BM_FindContent(benchmark::State &s)
 }
 }
 
-BENCHMARK(BM_SaveRepository)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactRepository)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendThenSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TouchLastThenSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBufferedWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadRepository)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRepository)->Args({10000, 0})->Args({100000, 0})->Args({100000, 10000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindContent)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
 

@@ -199,6 +199,9 @@ void Application::shutdown()
         SaveWindowPosition(m_state.store(), m_window->savedBounds(), m_window->isMaximized());
         saveSettings();
     }
+    // The journal's changes go into the repository file while the instance lock is still held.
+    if (m_started)
+        CloseRepository(m_state);
     m_state.settings.reset();
     m_instance.reset();
     emit shutDown();

@@ -3,7 +3,7 @@
 #include "core/files/Folders.h"
 #include "core/repository/ItemIconList.h"
 #include "core/repository/ItemTable.h"
-#include "core/repository/RepositorySaveCache.h"
+#include "core/repository/RepositoryStore.h"
 #include "core/settings/SettingsStore.h"
 
 #include <QDateTime>
@@ -14,16 +14,16 @@
 class IClipboard;
 class ISourceInfo;
 
-// Everything the application shares with the features for the whole run. The application object owns one; tests
-// build a fresh one over a temporary program folder. Nothing here is a hidden global.
+// Everything the application shares with the features for the whole run. The application object owns one;
+// tests build a fresh one over a temporary program folder. Nothing here is a hidden global.
 struct SharedState
 {
     Folders folders;
     // Gone during the last moments of shutdown; readers that may run then test for it.
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>();
     ItemTable items;
-    // The repository file's bytes from the last save, so that the next one encodes only what changed.
-    RepositorySaveCache repositorySaveCache;
+    // Writes each change of the table to the repository's journal, and the whole file now and then.
+    RepositoryStore repositoryStore{items};
     // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
     ItemIconList itemIcons;
 

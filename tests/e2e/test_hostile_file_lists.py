@@ -54,7 +54,7 @@ class HostileFileListTest(unittest.TestCase):
                     self.assertIsNone(app.poll(), uri)
                     after = self.snapshot(env)
                     for path, data in before.items():
-                        if path.parts[-1] in ("ClipboardContainer.stm", "Icons.stm", "HoardlySettings.stm"):
+                        if path.parts[-1] in ("ClipboardContainer.stm", "ClipboardContainer.journal", "Icons.stm", "HoardlySettings.stm"):
                             self.assertIn(path, after, uri)  # rewritten with every item
                         else:
                             self.assertEqual(after.get(path), data, "%s changed %s" % (uri, path))

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include "support/FakePrompts.h"
@@ -242,9 +243,11 @@ TEST_F(RepositoryTest, DamagedFileIsKeptAsideAndNeverOverwritten)
     state.items.replaceAll(two);
     const QByteArray valid = EncodeItemPacket(state.items);
     QByteArray hugeCount = valid;
-    // The record count is the trailer after the records; claim four billion records.
-    const qsizetype countAt = valid.size() - 4;
+    // The record count is in the trailer after the records, before the checksum; claim four billion
+    // records, under a checksum that matches.
+    const qsizetype countAt = valid.size() - 8;
     hugeCount[countAt] = hugeCount[countAt + 1] = hugeCount[countAt + 2] = hugeCount[countAt + 3] = char(0xFF);
+    qToLittleEndian(ItemPacketChecksum(0, hugeCount.constData(), hugeCount.size() - 4), hugeCount.data() + hugeCount.size() - 4);
     QByteArray badVersion = valid;
     badVersion[8] = 9;
     const struct
@@ -265,6 +268,9 @@ TEST_F(RepositoryTest, DamagedFileIsKeptAsideAndNeverOverwritten)
         SCOPED_TRACE(c.what);
         prompts.messages.clear();
         state.now = [n] { return QDateTime(QDate(2026, 12, 13), QTime(10, 15, n)); };
+        // Nothing to fall back on: no earlier generation, no journal.
+        for (const QString &side : {QStringLiteral("journal"), QStringLiteral("previous.stm"), QStringLiteral("previous.journal")})
+            QFile::remove(state.folders.settings + QStringLiteral("ClipboardContainer.") + side);
         WriteFileAtomically(repositoryPath(), c.scrambled);
         state.items.replaceAll(two);
         EXPECT_NO_THROW(LoadRepository(state));

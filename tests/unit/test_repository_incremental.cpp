@@ -1,10 +1,10 @@
-// Saves encode only from the first changed record on; the file must nevertheless always hold exactly the
-// bytes a full encode of the table gives, and read back into the same table.
-#include "core/Errors.h"
-#include "core/SharedState.h"
+// Saves write only the changes since the last one (to the journal) or, now and then, the whole file; after
+// any sequence of changes, saves, failures and folder switches the files must read back into the table.
 #include "core/files/AtomicFile.h"
-#include "core/files/Scrambler.h"
+#include "core/Errors.h"
 #include "core/repository/Repository.h"
+#include "core/files/Scrambler.h"
+#include "core/SharedState.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -31,21 +31,17 @@ protected:
     ItemTable &table() { return state.items; }
     QString path() const { return RepositoryFilePath(state.folders.settings); }
 
-    // The file holds what a full encode gives, byte for byte, and decodes into the table's records.
+    // The repository file and its journal read back into the table's records and next ID.
     void expectFileIsFullSave(const std::string &step)
     {
         SCOPED_TRACE(step);
-        const QByteArray file = ReadWholeFile(path());
-        const QByteArray full = Scrambled(EncodeItemPacket(table()));
-        ASSERT_EQ(file.size(), full.size());
-        ASSERT_TRUE(file == full) << "first difference at byte "
-                                  << std::mismatch(file.begin(), file.end(), full.begin()).first - file.begin();
         const StoredPacket back = ReadRepositoryFile(path());
         ASSERT_EQ(int(back.records.size()), table().storedCount());
         for (int row = 0; row < table().storedCount(); ++row)
             for (int f = 0; f < ItemFieldCount; ++f)
                 ASSERT_EQ(back.records[size_t(row)].values[size_t(f)], table().storedRecord(row).values[size_t(f)])
                     << "row " << row << " field " << f;
+        ASSERT_EQ(back.nextId, table().nextId());
     }
 
     QVariant randomText(std::mt19937 &rng)
@@ -222,49 +218,6 @@ TEST_F(IncrementalSaveTest, RandomChangesAlwaysWriteWhatAFullSaveWrites)
     }
 }
 
-TEST_F(IncrementalSaveTest, SavesEncodeFromTheFirstChangedRecord)
-{
-    for (int i = 0; i < 50; ++i) {
-        table().append();
-        table().setValue(fTheContent, QStringLiteral("item %1").arg(i));
-        table().post();
-    }
-    const struct
-    {
-        const char *what;
-        std::function<void()> change;
-        int encodedFrom;
-    } cases[] = {
-        {"touch of the last record", [&] { table().last(); table().edit(); table().setValue(fTimesUsed, qint64(3)); table().post(); }, 49},
-        {"append", [&] { table().append(); table().setValue(fTheContent, QStringLiteral("new")); table().post(); }, 50},
-        {"delete of row 10", [&] { table().moveTo(10); table().remove(); }, 10},
-        {"save without change", [&] { SaveRepository(state); }, 50},
-        {"two changes between saves",
-         [&] {
-             ItemTableHooksSuspended off(table());
-             table().moveTo(30);
-             table().remove();
-             table().moveTo(20);
-             table().edit();
-             table().setValue(fFavorite, true);
-             table().post();
-         },
-         -1}, // nothing saved yet; checked with the next case
-        {"the bulk save after them", [&] { table().afterBulkChange(); }, 20},
-        {"reset", [&] { table().replaceAll({table().storedRecord(0)}); SaveRepository(state); }, 0},
-        {"another folder", [&] { state.folders.settings = m_folders[1]; SaveRepository(state); }, 0},
-    };
-    SaveRepository(state);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        c.change();
-        if (c.encodedFrom >= 0) {
-            EXPECT_EQ(state.repositorySaveCache.lastEncodedFrom(), c.encodedFrom);
-            ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave(c.what));
-        }
-    }
-}
-
 TEST_F(IncrementalSaveTest, FileOfTheFirstFormatVersionStillLoads)
 {
     std::vector<std::vector<QVariant>> rows;
@@ -293,8 +246,8 @@ TEST_F(IncrementalSaveTest, FileOfTheFirstFormatVersionStillLoads)
     table().remove();
     rows.pop_back();
     const QByteArray current = Unscrambled(ReadWholeFile(path()));
-    EXPECT_EQ(current.mid(8, 4), QByteArray("\x03\x00\x00\x00", 4));
-    // ID 10 stays taken although its item is gone.
-    EXPECT_EQ(current, EncodeItemPacket(ItemFieldDefs(), rows, kItemPacketVersion, 11));
+    EXPECT_EQ(current.mid(8, 4), QByteArray("\x04\x00\x00\x00", 4));
+    // ID 10 stays taken although its item is gone; the file holds the first journal change.
+    EXPECT_EQ(current, EncodeItemPacket(ItemFieldDefs(), rows, kItemPacketVersion, 11, 1));
     ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave("after the first save"));
 }

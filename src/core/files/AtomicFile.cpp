@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 // Qt's error text, or the system's own when Qt has none to give ("Unknown error" tells the user nothing).
@@ -64,6 +65,9 @@ void AtomicFileWriter::write(const char *data, qint64 size)
 void AtomicFileWriter::commit()
 {
     errno = 0;
+    // On the disk before the rename makes it the file: a crash never leaves a renamed empty file.
+    if (::fdatasync(m_file.handle()) != 0)
+        fail(reasonOf(m_file, errno));
     m_done = true;
     if (!m_file.commit())
         throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, reasonOf(m_file, errno)));

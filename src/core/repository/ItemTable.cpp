@@ -235,7 +235,7 @@ void ItemTable::post()
         if (!m_buffer.values[fID].isValid())
             m_buffer.values[fID] = m_nextId;
         m_nextId = std::max(m_nextId, m_buffer.values[fID].toInt() + 1);
-        m_records.push_back(std::make_unique<ItemRecord>(std::move(m_buffer)));
+        m_records.push_back(std::make_shared<const ItemRecord>(std::move(m_buffer)));
         m_seq.push_back(m_nextSeq++);
         storedRow = int(m_records.size()) - 1;
         indexContent(storedRow);
@@ -259,7 +259,7 @@ void ItemTable::post()
         }
         storedRow = int(seqIt - m_seq.begin());
         unindexContent(storedRow);
-        *m_records[size_t(storedRow)] = std::move(m_buffer);
+        m_records[size_t(storedRow)] = std::make_shared<const ItemRecord>(std::move(m_buffer));
         indexContent(storedRow);
         m_state = State::Browse;
         m_buffer = ItemRecord{};
@@ -339,7 +339,7 @@ void ItemTable::replaceAll(std::vector<ItemRecord> records)
     m_seq.reserve(records.size());
     for (ItemRecord &r : records) {
         m_nextId = std::max(m_nextId, r.values[fID].toInt() + 1);
-        m_records.push_back(std::make_unique<ItemRecord>(std::move(r)));
+        m_records.push_back(std::make_shared<const ItemRecord>(std::move(r)));
         m_seq.push_back(m_nextSeq++);
         indexContent(int(m_records.size()) - 1);
     }

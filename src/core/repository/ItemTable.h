@@ -133,6 +133,10 @@ public:
     void replaceAll(std::vector<ItemRecord> records);
     void clear() { replaceAll({}); }
     int nextId() const { return m_nextId; }
+    // Every record in stored order, as it is now. Records are never changed in place (an edit replaces the
+    // record), so another thread may read a snapshot while the table goes on changing.
+    std::vector<std::shared_ptr<const ItemRecord>> snapshot() const { return {m_records.begin(), m_records.end()}; }
+    std::shared_ptr<const ItemRecord> sharedRecord(int storedRow) const { return m_records[size_t(storedRow)]; }
     // The next new record gets at least nextId: an ID once given, also to a record deleted since, is
     // never given again (IDs are the calendar's event ids and the hot-key menu's keys).
     void raiseNextId(int nextId);
@@ -176,7 +180,7 @@ private:
     void unindexContent(int storedRow);
     void setPos(int pos);
 
-    std::vector<std::unique_ptr<ItemRecord>> m_records;
+    std::vector<std::shared_ptr<const ItemRecord>> m_records;
     std::vector<quint64> m_seq;        // stored-order key of each record, ascending
     QMultiHash<size_t, quint64> m_contentHash; // hash of TheContent -> seq
     std::vector<int> m_view;           // stored rows in view order

@@ -5,7 +5,7 @@
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
 #include "core/repository/ItemKinds.h"
-#include "core/files/Scrambler.h"
+#include "core/repository/RepositoryLoader.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/SharedState.h"
@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 
 #include <cmath>
 
@@ -63,17 +64,42 @@ QVariant convertedToField(ItemField field, const QVariant &value)
 }
 
 
-void setDamagedFileAside(SharedState &state, const QString &path, const QString &reason)
+// What came back after the repository file was found damaged, for the message that says so.
+QString recoveredText(SharedState &state, const LoadedRepository &loaded)
+{
+    const int items = int(loaded.packet.records.size());
+    if (loaded.fromPrevious)
+        return Translate(state, QStringLiteral("Items recovered from the previous copy of the repository and the journal of changes:"))
+               + QStringLiteral(" %1").arg(items);
+    if (items > 0)
+        return Translate(state, QStringLiteral("Items recovered from the journal of changes:")) + QStringLiteral(" %1").arg(items);
+    return Translate(state, QStringLiteral("Hoardly starts with an empty repository."));
+}
+
+// A damaged file is never overwritten: it goes aside under a name that says so.
+QString moveDamagedFileAside(SharedState &state, const QString &path, const QString &reason)
 {
     const QString aside = AsideFileName(path, QStringLiteral("corrupt"), state.now());
     QFile file(path);
     if (!file.rename(aside))
         throw IoError(QStringLiteral("The repository file \"%1\" cannot be read (%2) and cannot be moved aside: %3")
                           .arg(path, reason, file.errorString()));
-    state.items.clear();
+    return aside;
+}
+
+void setDamagedFileAside(SharedState &state, const QString &path, const QString &reason, const LoadedRepository &loaded)
+{
+    const QString aside = moveDamagedFileAside(state, path, reason);
     state.prompts->showMessage(Translate(state, QStringLiteral("The item repository could not be read and was kept aside as:")) + QLatin1Char('\n') + aside
-                          + QStringLiteral("\n\n") + Translate(state, QStringLiteral("Hoardly starts with an empty repository.")) + QStringLiteral("\n\n(")
+                          + QStringLiteral("\n\n") + recoveredText(state, loaded) + QStringLiteral("\n\n(")
                           + reason + QLatin1Char(')'));
+}
+
+void setDamagedJournalAside(SharedState &state, const QString &path, const QString &reason)
+{
+    const QString aside = moveDamagedFileAside(state, path, reason);
+    state.prompts->showMessage(Translate(state, QStringLiteral("The journal of changes to the item repository could not be read and was kept aside as:"))
+                          + QLatin1Char('\n') + aside + QStringLiteral("\n\n(") + reason + QLatin1Char(')'));
 }
 
 enum class UnreadableChoice { TryAgain, StartNew, GoOnWithout };
@@ -103,6 +129,10 @@ void startNewRepository(SharedState &state, const QString &path)
 {
     const QString aside = AsideFileName(path, QStringLiteral("unreadable"), state.now());
     MoveAside(path, aside);
+    // The journal belongs to the file set aside: replayed onto the new repository it would bring back a part.
+    const QString journal = RepositoryFiles::of(path).journal;
+    if (QFileInfo::exists(journal))
+        MoveAside(journal, AsideFileName(journal, QStringLiteral("unreadable"), state.now()));
     state.repositoryUnavailable = false;
     state.prompts->showMessage(Translate(state, QStringLiteral("The item repository that could not be read was kept aside as:")) + QLatin1Char('\n') + aside
                           + QStringLiteral("\n\n") + Translate(state, QStringLiteral("Hoardly starts with an empty repository.")));
@@ -137,33 +167,24 @@ QString RepositoryFilePath(const QString &settingsFolder)
 
 StoredPacket ReadRepositoryFile(const QString &path)
 {
-    if (!QFile::exists(path)) {
-        StoredPacket empty;
-        empty.fields = ItemFieldDefs();
-        for (int i = 0; i < ItemFieldCount; ++i)
-            empty.mapping.push_back(i);
-        return empty;
-    }
-    QByteArray bytes = ReadWholeFile(path);
-    UnscrambleInPlace(bytes);
-    return DecodeItemPacket(bytes);
+    LoadedRepository loaded = LoadRepositoryFiles(path);
+    // A reader that cannot set files aside reports damage rather than show what came back.
+    if (!loaded.repositoryDamage.isEmpty())
+        throw PacketFormatError(loaded.repositoryDamage.toStdString());
+    if (!loaded.journalDamage.isEmpty())
+        throw PacketFormatError("its journal cannot be read: " + loaded.journalDamage.toStdString());
+    return std::move(loaded.packet);
 }
 
 void LoadRepository(SharedState &state, const QString &folder)
 {
     const QString path = RepositoryFilePath(folder);
     state.repositoryUnavailable = false;
-    if (!QFile::exists(path)) {
-        state.items.clear();
-        return;
-    }
+    state.repositoryStore.detach();
     for (;;) {
-        StoredPacket packet;
+        LoadedRepository loaded;
         try {
-            packet = ReadRepositoryFile(path);
-        } catch (const PacketFormatError &e) {
-            setDamagedFileAside(state, path, QString::fromUtf8(e.what()));
-            return;
+            loaded = LoadRepositoryFiles(path);
         } catch (const IoError &e) {
             // Closed before the question: nothing may write the file while the user decides.
             state.items.clear();
@@ -173,13 +194,28 @@ void LoadRepository(SharedState &state, const QString &folder)
                 continue;
             case UnreadableChoice::StartNew:
                 startNewRepository(state, path);
+                state.repositoryStore.attach(path, LoadedRepository());
                 return;
             case UnreadableChoice::GoOnWithout:
                 return;
             }
         }
         state.repositoryUnavailable = false;
-        AdoptStoredItems(state, std::move(packet));
+        const bool damaged = !loaded.repositoryDamage.isEmpty();
+        if (damaged)
+            setDamagedFileAside(state, path, loaded.repositoryDamage, loaded);
+        if (!loaded.journalDamage.isEmpty())
+            setDamagedJournalAside(state, RepositoryFiles::of(path).journal, loaded.journalDamage);
+        const bool recovered = damaged && (loaded.fromPrevious || !loaded.packet.records.empty());
+        const bool copied = TakeStoredItems(state.items, std::move(loaded.packet));
+        state.repositoryStore.attach(path, loaded);
+        // What came back, or was converted, is written whole at once.
+        if (copied || recovered || (loaded.fromPrevious && !loaded.repositoryExists))
+            state.repositoryStore.compact(path);
+        // The damaged file went aside, so the previous generation is still the old one: a second write
+        // makes it a sound copy of the recovered items, which a later fallback can start from.
+        if (recovered)
+            state.repositoryStore.compact(path);
         return;
     }
 }
@@ -201,13 +237,29 @@ void LoadRepository(SharedState &state)
 
 void SaveRepository(SharedState &state)
 {
-    // The save runs after every change: the cache encodes and scrambles only the records from the first
-    // change on, and the whole file is then written as always.
     const QString path = RepositoryFilePath(state.folders.settings);
     // A file that could not be read may hold items that come back once it can be: it is never replaced.
     if (!RepositoryWritable(state))
         throw IoError(RepositoryUnavailableText(state) + QStringLiteral(":\n") + path);
-    WriteFileAtomically(path, state.repositorySaveCache.fileBytes(state.items, path));
+    state.repositoryStore.save(path);
+}
+
+void CompactRepository(SharedState &state)
+{
+    if (!RepositoryWritable(state) || !state.repositoryStore.hasJournalChanges())
+        return;
+    state.repositoryStore.compact(RepositoryFilePath(state.folders.settings));
+}
+
+void CloseRepository(SharedState &state)
+{
+    try {
+        CompactRepository(state);
+    } catch (const IoError &e) {
+        // Every change is in the journal: the next start replays it.
+        qWarning().noquote() << "The repository was not compacted at exit:" << e.message();
+    }
+    state.repositoryStore.detach();
 }
 
 bool TakeStoredItems(ItemTable &table, StoredPacket packet)

@@ -3,6 +3,9 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -10,13 +13,23 @@ namespace {
 constexpr char kMagic[8] = {'H', 'R', 'D', 'L', 'Y', 'R', 'E', 'P'};
 // Version 1 kept the record count before the records; version 2 keeps it in a trailer after them, so that
 // the bytes before a record never change when records are appended or changed after it; version 3 adds
-// the next ID to the trailer, so that IDs of deleted items are not given again after a restart.
+// the next ID to the trailer, so that IDs of deleted items are not given again after a restart; version 4
+// adds the sequence number of the last journal change the file holds and a checksum of all its bytes, so
+// that a damaged file is always recognised and the journal knows where it continues.
 constexpr quint32 kFirstFormatVersion = 1;
 constexpr quint32 kCountTrailerVersion = 2;
+constexpr quint32 kNextIdVersion = 3;
 
 qsizetype countSize(quint32 formatVersion)
 {
-    return formatVersion == kItemPacketVersion ? kItemPacketTrailerSize : 4;
+    switch (formatVersion) {
+    case kItemPacketVersion:
+        return kItemPacketTrailerSize;
+    case kNextIdVersion:
+        return 8;
+    default:
+        return 4;
+    }
 }
 constexpr quint32 kMaxFields = 256;
 constexpr quint32 kMaxNameLength = 256;
@@ -315,14 +328,27 @@ bool StoredPacket::matchesCurrentStructure() const
     return true;
 }
 
-QByteArray EncodeItemPacket(const ItemTable &table)
+QByteArray EncodeItemPacket(const ItemTable &table, quint64 journalSeq)
 {
     QByteArray out;
-    EncodeItemPacket(table, out);
+    EncodeItemPacket(table, out, journalSeq);
     return out;
 }
 
-void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
+quint32 ItemPacketChecksum(quint32 crc, const char *data, qsizetype size)
+{
+    // zlib takes at most 4 GB per call.
+    uLong c = crc;
+    while (size > 0) {
+        const uInt n = uInt(std::min<qsizetype>(size, qsizetype(1) << 30));
+        c = crc32(c, reinterpret_cast<const Bytef *>(data), n);
+        data += n;
+        size -= n;
+    }
+    return quint32(c);
+}
+
+void EncodeItemPacket(const ItemTable &table, QByteArray &buffer, quint64 journalSeq)
 {
     const int count = table.storedCount();
     // One pass to size the buffer for the widest form of every text, one to fill it; the buffer is then
@@ -336,7 +362,8 @@ void EncodeItemPacket(const ItemTable &table, QByteArray &buffer)
     char *p = w.position();
     for (int row = 0; row < count; ++row)
         p = EncodeItemRecord(table.storedRecord(row), p);
-    EncodeItemPacketTrailer(quint32(count), quint32(table.nextId()), p);
+    const quint32 crc = ItemPacketChecksum(0, buffer.constData(), p - buffer.constData());
+    EncodeItemPacketTrailer(quint32(count), quint32(table.nextId()), journalSeq, crc, p);
     buffer.resize(p + kItemPacketTrailerSize - buffer.constData());
 }
 
@@ -367,15 +394,17 @@ char *EncodeItemRecord(const ItemRecord &record, char *out)
     return w.position();
 }
 
-void EncodeItemPacketTrailer(quint32 recordCount, quint32 nextId, char *out)
+void EncodeItemPacketTrailer(quint32 recordCount, quint32 nextId, quint64 journalSeq, quint32 crcBefore, char *out)
 {
-    // The count comes last, as in version 2.
-    qToLittleEndian(nextId, out);
-    qToLittleEndian(recordCount, out + 4);
+    qToLittleEndian(journalSeq, out);
+    qToLittleEndian(nextId, out + 8);
+    qToLittleEndian(recordCount, out + 12);
+    // The checksum covers every byte before it, the rest of the trailer included.
+    qToLittleEndian(ItemPacketChecksum(crcBefore, out, 16), out + 16);
 }
 
 QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vector<std::vector<QVariant>> &records,
-                            quint32 formatVersion, quint32 nextId)
+                            quint32 formatVersion, quint32 nextId, quint64 journalSeq)
 {
     qsizetype size = headerSize(fields) + countSize(formatVersion);
     for (const auto &rec : records)
@@ -389,7 +418,14 @@ QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vect
     for (const auto &rec : records)
         for (size_t f = 0; f < fields.size(); ++f)
             writeValue(w, fields[f].type, f < rec.size() ? rec[f] : QVariant());
-    if (formatVersion == kItemPacketVersion)
+    if (formatVersion == kItemPacketVersion) {
+        const qsizetype body = w.position() - out.constData();
+        EncodeItemPacketTrailer(quint32(records.size()), nextId, journalSeq, ItemPacketChecksum(0, out.constData(), body),
+                                w.position());
+        out.resize(body + kItemPacketTrailerSize);
+        return out;
+    }
+    if (formatVersion == kNextIdVersion)
         w.number(nextId);
     if (formatVersion != kFirstFormatVersion)
         w.number(quint32(records.size()));
@@ -405,10 +441,12 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
         throw PacketFormatError("it is not a Hoardly repository file");
     r.skip(sizeof(kMagic));
     const quint32 version = r.number<quint32>();
-    if (version != kFirstFormatVersion && version != kCountTrailerVersion && version != kItemPacketVersion)
+    if (version != kFirstFormatVersion && version != kCountTrailerVersion && version != kNextIdVersion
+        && version != kItemPacketVersion)
         throw PacketFormatError("it was written in an unknown format version");
 
     StoredPacket packet;
+    packet.formatVersion = version;
     const quint32 fieldCount = r.number<quint32>();
     if (fieldCount == 0 || fieldCount > kMaxFields)
         throw PacketFormatError("it has an impossible number of fields");
@@ -430,12 +468,24 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
         const qsizetype trailer = countSize(version);
         r.need(trailer);
         const char *end = bytes.constData() + bytes.size();
-        recordCount = qFromLittleEndian<quint32>(end - 4);
         if (version == kItemPacketVersion) {
-            const quint32 nextId = qFromLittleEndian<quint32>(end - trailer);
+            const char *t = end - trailer;
+            if (ItemPacketChecksum(0, bytes.constData(), bytes.size() - 4) != qFromLittleEndian<quint32>(t + 16))
+                throw PacketFormatError("its checksum does not match its content");
+            packet.journalSeq = qFromLittleEndian<quint64>(t);
+            recordCount = qFromLittleEndian<quint32>(t + 12);
+            const quint32 nextId = qFromLittleEndian<quint32>(t + 8);
             if (nextId > quint32(INT32_MAX))
                 throw PacketFormatError("it holds an impossible next ID");
             packet.nextId = int(nextId);
+        } else {
+            recordCount = qFromLittleEndian<quint32>(end - 4);
+            if (version == kNextIdVersion) {
+                const quint32 nextId = qFromLittleEndian<quint32>(end - trailer);
+                if (nextId > quint32(INT32_MAX))
+                    throw PacketFormatError("it holds an impossible next ID");
+                packet.nextId = int(nextId);
+            }
         }
         r.dropTail(trailer);
     }
@@ -453,4 +503,16 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
     if (r.remaining() != 0)
         throw PacketFormatError("it holds bytes after its last record");
     return packet;
+}
+
+ItemRecord DecodeItemRecord(const char *data, qsizetype size, qsizetype *used)
+{
+    const QByteArray bytes = QByteArray::fromRawData(data, size);
+    Reader r(bytes);
+    ItemRecord rec;
+    const auto &fields = ItemFieldDefs();
+    for (int f = 0; f < ItemFieldCount; ++f)
+        rec.values[size_t(f)] = readValue(r, fields[size_t(f)].type);
+    *used = size - r.remaining();
+    return rec;
 }

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Whole-program figures of the running binary over a repository of N items (built with hoardlyctl
+import): time from start to the shown main window, RSS right after start, and over 100 captured texts of
+1 KB each the bytes written to the disk (/proc/PID/io write_bytes) and the CPU time of the process.
+
+    HOARDLY_BIN=build/src/app/hoardly HOARDLYCTL_BIN=build/tools/hoardlyctl/hoardlyctl \
+        python3 bench/measure_program.py 10000 100000
+"""
+
+import json
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+from x11env import X11Env  # noqa: E402
+
+CAPTURES = 100
+
+
+def proc_io(pid):
+    values = dict(line.split(": ") for line in Path(f"/proc/{pid}/io").read_text().splitlines())
+    return int(values["write_bytes"])
+
+
+def proc_cpu(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / 100.0  # utime + stime, in clock ticks of 1/100 s
+
+
+def proc_rss_mb(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def measure(items):
+    with X11Env() as env:
+        filler = "x" * 190
+        data = [{"Caption": f"item {i}", "TheContent": f"item {i} {filler}\r\n", "ContentType": 0,
+                 "TimesUsed": 1} for i in range(items)]
+        source = env.program_dir / "items.json"
+        source.write_text(json.dumps(data))
+        env.hoardlyctl("import", str(source), timeout=600)
+        source.unlink()
+
+        started = time.monotonic()
+        proc = env.start_hoardly()
+        # Polled every few milliseconds: xdotool's own --sync waits in steps of half a second.
+        while not env.find_windows():
+            if time.monotonic() - started > 60:
+                raise TimeoutError("the main window")
+            time.sleep(0.005)
+        start_ms = (time.monotonic() - started) * 1000
+        time.sleep(1.0)
+        rss = proc_rss_mb(proc.pid)
+
+        io_before, cpu_before = proc_io(proc.pid), proc_cpu(proc.pid)
+        for n in range(CAPTURES):
+            text = f"capture {n} " + "c" * 1010
+            xclip = env.spawn(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
+            xclip.stdin.write(text.encode())
+            xclip.stdin.close()
+            time.sleep(0.25)
+        time.sleep(1.0)
+        io_after, cpu_after = proc_io(proc.pid), proc_cpu(proc.pid)
+        count = int(env.hoardlyctl("count").stdout)
+        env.stop(proc)
+        print(f"{items} items: start to window {start_ms:.0f} ms, RSS after start {rss:.1f} MB, "
+              f"per 1 KB capture {(io_after - io_before) / CAPTURES / 1024:.1f} KB written, "
+              f"{(cpu_after - cpu_before) / CAPTURES * 1000:.2f} ms CPU "
+              f"({count - items} of {CAPTURES} captures stored)")
+
+
+if __name__ == "__main__":
+    for arg in sys.argv[1:] or ["10000", "100000"]:
+        measure(int(arg))

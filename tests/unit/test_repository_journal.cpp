@@ -1,0 +1,323 @@
+#include "core/files/AtomicFile.h"
+#include "core/Errors.h"
+#include "core/repository/Repository.h"
+#include "core/repository/RepositoryJournal.h"
+#include "core/repository/RepositoryLoader.h"
+#include "core/repository/RepositoryPacket.h"
+#include "core/SharedState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "support/FileSizeLimit.h"
+#include "support/TestState.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The table's content and next ID, as the repository file would hold them.
+QByteArray contentOf(const ItemTable &table)
+{
+    return EncodeItemPacket(table);
+}
+
+class JournalTest : public ::testing::Test
+{
+protected:
+    JournalTest()
+    {
+        LoadRepository(t.state);
+        AttachRepositoryHooks(t.state);
+    }
+    ItemTable &table() { return t.table(); }
+    RepositoryFiles files() const { return RepositoryFiles::of(RepositoryFilePath(t.folders().settings)); }
+
+    void addText(const QString &content)
+    {
+        table().append();
+        table().setValue(fCaption, content.left(20));
+        table().setValue(fTheContent, content);
+        table().setValue(fTimesUsed, qint64(0));
+        table().post();
+    }
+    void editCurrent(ItemField field, const QVariant &value)
+    {
+        table().edit();
+        table().setValue(field, value);
+        table().post();
+    }
+    // A fresh program state over the same folder, loaded as at a start.
+    std::unique_ptr<TestState> restarted()
+    {
+        auto fresh = std::make_unique<TestState>();
+        fresh->state.folders = t.state.folders;
+        LoadRepository(fresh->state);
+        return fresh;
+    }
+
+    TestState t;
+};
+
+TEST_F(JournalTest, EveryKindOfChangeComesBackAfterARestartWithoutRewritingTheRepositoryFile)
+{
+    addText(QStringLiteral("first")); // the first save writes the repository file and starts the journal
+    const QByteArray repositoryBefore = fileBytes(files().repository);
+    ASSERT_FALSE(repositoryBefore.isEmpty());
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"append", [&] { addText(QStringLiteral("second ünïcødé ✓")); }},
+        {"edit of an older item", [&] { table().moveToId(1); editCurrent(fGroup, QStringLiteral("work")); }},
+        {"touch", [&] { table().moveToId(2); editCurrent(fTimesUsed, qint64(5)); }},
+        {"null value", [&] { table().moveToId(2); editCurrent(fCopiedFrom, QVariant()); }},
+        {"delete", [&] { table().moveToId(1); table().remove(); }},
+        {"delete of the newest item (its ID is never given again)", [&] { addText(QStringLiteral("third")); table().moveToId(3); table().remove(); }},
+        {"bulk: many changes, one save", [&] {
+             ItemTableHooksSuspended suspended(table());
+             for (int i = 0; i < 5; ++i)
+                 addText(QStringLiteral("bulk %1").arg(i));
+             table().moveToId(5);
+             editCurrent(fFavorite, true);
+             table().moveToId(6);
+             table().remove();
+             table().moveToId(2);
+             table().remove();
+             table().append(); // inserted and deleted inside the bulk change: nothing of it is written
+             table().setValue(fTheContent, QStringLiteral("gone"));
+             table().post();
+             table().remove();
+             table().afterBulkChange();
+         }},
+    };
+    for (const Case &c : cases) {
+        const qint64 journalBefore = QFileInfo(files().journal).size();
+        c.change();
+        EXPECT_GT(QFileInfo(files().journal).size(), journalBefore) << c.what;
+        const auto fresh = restarted();
+        EXPECT_EQ(contentOf(fresh->table()), contentOf(table())) << c.what;
+        EXPECT_EQ(fresh->table().nextId(), table().nextId()) << c.what;
+    }
+    EXPECT_EQ(fileBytes(files().repository), repositoryBefore);
+}
+
+TEST_F(JournalTest, ABulkChangeIsOneJournalRecord)
+{
+    addText(QStringLiteral("first"));
+    const qint64 before = ReadJournalFile(files().journal).records.size();
+    {
+        ItemTableHooksSuspended suspended(table());
+        for (int i = 0; i < 20; ++i)
+            addText(QStringLiteral("bulk %1").arg(i));
+    }
+    table().afterBulkChange();
+    EXPECT_EQ(qint64(ReadJournalFile(files().journal).records.size()), before + 1);
+}
+
+// A crash can cut the journal anywhere inside the record being written: whatever the cut, the load gives
+// exactly the items of the records before it, and the next change is appended after them.
+TEST_F(JournalTest, AJournalCutAtEveryByteOfItsLastRecordLoadsTheRecordsBeforeIt)
+{
+    for (int i = 0; i < 3; ++i)
+        addText(QStringLiteral("item %1").arg(i));
+    const QByteArray expected = contentOf(table());
+    const qint64 lastStart = QFileInfo(files().journal).size();
+    addText(QStringLiteral("the last one, long enough to be cut in many places ") + QString(300, QLatin1Char('x')));
+    const QByteArray whole = fileBytes(files().journal);
+    ASSERT_GT(whole.size(), lastStart);
+
+    for (qint64 cut = lastStart; cut < whole.size(); ++cut) {
+        writeBytes(files().journal, whole.left(cut));
+        const LoadedRepository loaded = LoadRepositoryFiles(files().repository);
+        ItemTable back;
+        back.replaceAll(loaded.packet.records);
+        back.raiseNextId(loaded.packet.nextId);
+        ASSERT_EQ(contentOf(back), expected) << "cut at " << cut;
+        ASSERT_EQ(loaded.journal.goodLength, lastStart) << "cut at " << cut;
+        ASSERT_EQ(loaded.tornTail, cut > lastStart) << "cut at " << cut;
+    }
+
+    // The program cuts the torn tail off before it appends, so the next record follows a whole one.
+    writeBytes(files().journal, whole.left(lastStart + (whole.size() - lastStart) / 2));
+    auto fresh = restarted();
+    EXPECT_EQ(QFileInfo(files().journal).size(), lastStart);
+    AttachRepositoryHooks(fresh->state);
+    fresh->table().append();
+    fresh->table().setValue(fTheContent, QStringLiteral("after the crash"));
+    fresh->table().post();
+    const auto third = restarted();
+    EXPECT_EQ(third->table().storedCount(), 4);
+    EXPECT_TRUE(third->table().locateContent(QStringLiteral("after the crash")));
+    EXPECT_EQ(ReadJournalFile(files().journal).damagedStretches, 0);
+}
+
+TEST_F(JournalTest, ADamagedRecordInTheMiddleLosesOnlyItsOwnChange)
+{
+    addText(QStringLiteral("one"));
+    const qint64 secondStart = QFileInfo(files().journal).size();
+    addText(QStringLiteral("two"));
+    const qint64 thirdStart = QFileInfo(files().journal).size();
+    addText(QStringLiteral("three"));
+    addText(QStringLiteral("four"));
+    QByteArray bytes = fileBytes(files().journal);
+    bytes[secondStart + (thirdStart - secondStart) / 2] ^= 0x10;
+    writeBytes(files().journal, bytes);
+
+    const auto fresh = restarted();
+    EXPECT_EQ(fresh->table().storedCount(), 3);
+    EXPECT_FALSE(fresh->table().locateContent(QStringLiteral("two")));
+    for (const char *kept : {"one", "three", "four"})
+        EXPECT_TRUE(fresh->table().locateContent(QString::fromLatin1(kept))) << kept;
+    // Nothing after the damage is cut off: the good records behind it stay in the file.
+    EXPECT_EQ(fileBytes(files().journal), bytes);
+    EXPECT_EQ(LoadRepositoryFiles(files().repository).damagedStretches, 1);
+}
+
+TEST_F(JournalTest, AChangeThatDoesNotApplyIsSkippedAndTheRestIsLoaded)
+{
+    addText(QStringLiteral("kept"));
+    const LoadedRepository before = LoadRepositoryFiles(files().repository);
+    auto record = std::make_shared<ItemRecord>(table().storedRecord(0));
+    auto stranger = std::make_shared<ItemRecord>(*record);
+    stranger->values[fID] = 77;
+    auto added = std::make_shared<ItemRecord>(*record);
+    added->values[fID] = 78;
+    added->values[fTheContent] = QStringLiteral("added after the bad ones");
+    ItemChangeBatch batch;
+    batch.nextId = 79;
+    batch.changes = {{ItemChange::Delete, 500, nullptr},
+                     {ItemChange::Update, 77, stranger},
+                     {ItemChange::Insert, 1, record}, // the ID exists already
+                     {ItemChange::Insert, 78, added}};
+    QFile journal(files().journal);
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write(EncodeJournalRecord(before.lastSeq + 1, EncodeChangeBatch(batch)));
+    journal.write(EncodeJournalRecord(before.lastSeq + 2, QByteArray("not a batch at all")));
+    journal.close();
+
+    const LoadedRepository loaded = LoadRepositoryFiles(files().repository);
+    EXPECT_EQ(loaded.changesSkipped, 4);
+    ASSERT_EQ(loaded.packet.records.size(), 2u);
+    EXPECT_EQ(loaded.packet.records[1].values[fTheContent].toString(), QStringLiteral("added after the bad ones"));
+    EXPECT_EQ(loaded.packet.nextId, 79);
+    const auto fresh = restarted();
+    EXPECT_EQ(fresh->table().storedCount(), 2);
+}
+
+TEST_F(JournalTest, CompactionWritesTheWholeFileKeepsThePreviousGenerationAndStartsTheJournalAnew)
+{
+    t.state.repositoryStore.setMinimumCompactionSize(2000);
+    for (int i = 0; i < 40; ++i)
+        addText(QStringLiteral("item %1 ").arg(i) + QString(100, QLatin1Char('c')));
+    // Changes made while a compaction runs stay in the journal after it.
+    t.state.repositoryStore.waitForCompaction();
+    EXPECT_TRUE(QFileInfo::exists(files().previous));
+    EXPECT_TRUE(QFileInfo::exists(files().previousJournal));
+    EXPECT_LT(QFileInfo(files().journal).size(), 2000 + 2000);
+    const auto fresh = restarted();
+    EXPECT_EQ(contentOf(fresh->table()), contentOf(table()));
+
+    // At a clean exit everything goes into the repository file.
+    CloseRepository(t.state);
+    EXPECT_EQ(QFileInfo(files().journal).size(), kJournalHeaderSize);
+    EXPECT_EQ(ReadRepositoryFile(files().repository).records.size(), 40u);
+    const auto afterExit = restarted();
+    EXPECT_EQ(contentOf(afterExit->table()), contentOf(table()));
+}
+
+TEST_F(JournalTest, ADamagedRepositoryFileFallsBackToThePreviousGenerationAndBothJournals)
+{
+    for (int i = 0; i < 5; ++i)
+        addText(QStringLiteral("before the compaction %1").arg(i));
+    CompactRepository(t.state); // the file now holds five items; the previous generation holds one
+    for (int i = 0; i < 3; ++i)
+        addText(QStringLiteral("after the compaction %1").arg(i));
+    table().moveToId(2);
+    table().remove();
+    const QByteArray expected = contentOf(table());
+
+    for (const qint64 position : {qint64(3), QFileInfo(files().repository).size() / 2, QFileInfo(files().repository).size() - 1}) {
+        SCOPED_TRACE(position);
+        QByteArray bytes = fileBytes(files().repository);
+        bytes[position] ^= 0x01;
+        writeBytes(files().repository, bytes);
+        const auto fresh = restarted();
+        EXPECT_EQ(contentOf(fresh->table()), expected);
+        ASSERT_FALSE(fresh->prompts.messages.isEmpty());
+        EXPECT_TRUE(fresh->prompts.messages.last().contains(QStringLiteral("recovered from the previous copy")))
+            << fresh->prompts.messages.last().toStdString();
+        EXPECT_TRUE(fresh->prompts.messages.last().contains(QStringLiteral(": 7"))) << fresh->prompts.messages.last().toStdString();
+        // The damaged file is kept aside and the recovered items are written at once.
+        EXPECT_FALSE(QDir(t.folders().settings).entryList({QStringLiteral("ClipboardContainer.corrupt-*")}).isEmpty());
+        EXPECT_EQ(ReadRepositoryFile(files().repository).records.size(), 7u);
+        EXPECT_EQ(restarted()->prompts.messages.size(), 0);
+    }
+}
+
+TEST_F(JournalTest, ARepositoryMissingBetweenTheTwoRenamesOfACompactionLoadsFromThePreviousGeneration)
+{
+    for (int i = 0; i < 3; ++i)
+        addText(QStringLiteral("item %1").arg(i));
+    CompactRepository(t.state);
+    addText(QStringLiteral("in the journal"));
+    ASSERT_TRUE(QFile::rename(files().repository, files().previous + QStringLiteral(".x")));
+    QFile::remove(files().previous);
+    // As after "rename the file in place to the previous one": the new file is not there yet.
+    ASSERT_TRUE(QFile::rename(files().previous + QStringLiteral(".x"), files().previous));
+    const auto fresh = restarted();
+    EXPECT_EQ(contentOf(fresh->table()), contentOf(table()));
+    EXPECT_TRUE(fresh->prompts.messages.isEmpty());
+}
+
+TEST_F(JournalTest, AChangeRefusedByAFullDiskLeavesBothFilesAsTheyWere)
+{
+    addText(QStringLiteral("stored"));
+    addText(QStringLiteral("stored too"));
+    const QByteArray repository = fileBytes(files().repository);
+    const QByteArray journal = fileBytes(files().journal);
+    {
+        // Room for part of the record only: the write stops inside it.
+        FileSizeLimit limit(rlim_t(journal.size() + 100));
+        EXPECT_THROW(addText(QString(2000, QLatin1Char('z'))), IoError);
+        EXPECT_THROW(SaveRepository(t.state), IoError); // still pending, still refused
+    }
+    EXPECT_EQ(fileBytes(files().repository), repository);
+    EXPECT_EQ(fileBytes(files().journal), journal);
+    EXPECT_EQ(restarted()->table().storedCount(), 2);
+    // The change stays in memory and the next save writes it.
+    SaveRepository(t.state);
+    EXPECT_EQ(restarted()->table().storedCount(), 3);
+}
+
+TEST_F(JournalTest, AForeignJournalIsSetAsideNotOverwritten)
+{
+    addText(QStringLiteral("stored"));
+    CompactRepository(t.state);
+    writeBytes(files().journal, QByteArray("this is some other program's file, not a journal"));
+    const auto fresh = restarted();
+    EXPECT_EQ(fresh->table().storedCount(), 1);
+    ASSERT_EQ(fresh->prompts.messages.size(), 1);
+    const QStringList aside = QDir(t.folders().settings).entryList({QStringLiteral("ClipboardContainer.corrupt-*.journal")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(fileBytes(t.folders().settings + aside[0]), QByteArray("this is some other program's file, not a journal"));
+}
+} // namespace
