@@ -4,9 +4,9 @@
 // rewrite the repository file as the program does. The source detection is the real /proc walk.
 #include "capture/ClipboardWatcher.h"
 #include "core/DateTime.h"
-#include "core/Repository.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsKeys.h"
 #include "platform/Clipboard.h"
 #include "platform/ProcessList.h"
 
@@ -41,7 +41,7 @@ public:
 
 void fill(SharedState &state, int count)
 {
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     const double now = DayTime::fromDateTime(QDateTime::currentDateTime());
     for (int i = 0; i < count; ++i) {
         table.append();
@@ -79,9 +79,9 @@ void BM_CaptureText(benchmark::State &bench)
     qint64 n = 0;
     for (auto _ : bench) {
         clipboard.text = QByteArrayLiteral("freshly copied text ") + QByteArray::number(n++);
-        watcher.WMDrawClipboard();
+        watcher.handleClipboardChange();
     }
-    bench.counters["items"] = double(state.cdsClipboardData.storedCount());
+    bench.counters["items"] = double(state.items.storedCount());
 }
 BENCHMARK(BM_CaptureText)
     ->ArgsProduct({{0, 10000, 100000}, {0, 1}, {0, 1}})

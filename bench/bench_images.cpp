@@ -2,9 +2,9 @@
 // plain and zipped copies, from a cold start (nothing remembered) and in steady state.
 #include "capture/ImageItems.h"
 #include "capture/ItemIcons.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +38,7 @@ struct Store
             QDir().mkpath(f);
         Write(state.store(), Keys::ZipFolder, zipped);
         ResetItemIcons(state);
-        ItemTable &t = state.cdsClipboardData;
+        ItemTable &t = state.items;
         for (int i = 1; i <= count; ++i) {
             const QString name = QStringLiteral("image%1.jpg").arg(i);
             QFile f(state.folders.working + name);
@@ -50,11 +50,11 @@ struct Store
             t.append();
             t.setValue(fCaption, name);
             t.setValue(fTheContent, name);
-            t.setValue(fContentType, int(state.cxImageList1.size()));
+            t.setValue(fContentType, int(state.itemIcons.size()));
             t.post();
-            state.cxImageList1.append(MakeThumbnail(picture(i)));
+            state.itemIcons.append(MakeThumbnail(picture(i)));
         }
-        state.cxImageList1.entryCount = int(state.cxImageList1.size());
+        state.itemIcons.entryCount = int(state.itemIcons.size());
     }
 };
 

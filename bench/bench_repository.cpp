@@ -1,10 +1,10 @@
 // A change costs one journal record, whatever the size of the repository; the whole file is written only
 // by a compaction, whose cost should stay close to writing the same bytes plainly. Loading (the file plus
 // a journal) must stay well under 300 ms at 100,000 items.
-#include "core/AtomicFile.h"
-#include "core/Repository.h"
-#include "core/RepositoryLoader.h"
-#include "core/Scrambler.h"
+#include "core/files/AtomicFile.h"
+#include "core/repository/Repository.h"
+#include "core/repository/RepositoryLoader.h"
+#include "core/files/Scrambler.h"
 #include "core/SharedState.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ struct Fixture
     {
         state.folders = Folders::forProgramFolder(dir.path());
         QDir().mkpath(state.folders.settings);
-        ItemTable &t = state.cdsClipboardData;
+        ItemTable &t = state.items;
         const QString filler(260, QLatin1Char('x'));
         for (int i = 0; i < n; ++i) {
             t.append();
@@ -70,7 +70,7 @@ void BM_AppendThenSave(benchmark::State &s)
     Fixture f(int(s.range(0)));
     SaveRepository(f.state);
     AttachRepositoryHooks(f.state);
-    ItemTable &t = f.state.cdsClipboardData;
+    ItemTable &t = f.state.items;
     const QString content = QStringLiteral("appended ") + QString(280, QLatin1Char('y')) + QStringLiteral("\r\n");
     qint64 appended = 0;
     for (auto _ : s) {
@@ -95,7 +95,7 @@ void BM_TouchLastThenSave(benchmark::State &s)
     Fixture f(int(s.range(0)));
     SaveRepository(f.state);
     AttachRepositoryHooks(f.state);
-    ItemTable &t = f.state.cdsClipboardData;
+    ItemTable &t = f.state.items;
     double lastUsed = 46600.0;
     for (auto _ : s) {
         t.last();
@@ -130,7 +130,7 @@ void BM_LoadRepository(benchmark::State &s)
     SaveRepository(f.state);
     AttachRepositoryHooks(f.state);
     f.state.repositoryStore.setMinimumCompactionSize(qint64(1) << 40);
-    ItemTable &t = f.state.cdsClipboardData;
+    ItemTable &t = f.state.items;
     for (int i = 0; i < int(s.range(1)); ++i) {
         if (i % 2 == 0) {
             t.append();
@@ -148,7 +148,7 @@ void BM_LoadRepository(benchmark::State &s)
     loaded.folders = f.state.folders;
     for (auto _ : s) {
         LoadRepository(loaded);
-        benchmark::DoNotOptimize(loaded.cdsClipboardData.storedCount());
+        benchmark::DoNotOptimize(loaded.items.storedCount());
     }
     s.counters["journal_MB"] = double(journalBytes(f)) / 1e6;
 }
@@ -156,11 +156,11 @@ void BM_LoadRepository(benchmark::State &s)
 void BM_FindContent(benchmark::State &s)
 {
     Fixture f(100000);
-    const QString present = f.state.cdsClipboardData.storedRecord(99999).values[fTheContent].toString();
+    const QString present = f.state.items.storedRecord(99999).values[fTheContent].toString();
     const QString absent = present + QStringLiteral("!");
     for (auto _ : s) {
-        benchmark::DoNotOptimize(f.state.cdsClipboardData.findStoredRowByContent(present));
-        benchmark::DoNotOptimize(f.state.cdsClipboardData.findStoredRowByContent(absent));
+        benchmark::DoNotOptimize(f.state.items.findStoredRowByContent(present));
+        benchmark::DoNotOptimize(f.state.items.findStoredRowByContent(absent));
     }
 }
 }
@@ -178,33 +178,33 @@ void BM_EncodeOnly(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
     for (auto _ : s)
-        benchmark::DoNotOptimize(EncodeItemPacket(f.state.cdsClipboardData));
+        benchmark::DoNotOptimize(EncodeItemPacket(f.state.items));
 }
 void BM_ScrambleOnly(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
-    const QByteArray plain = EncodeItemPacket(f.state.cdsClipboardData);
+    const QByteArray plain = EncodeItemPacket(f.state.items);
     for (auto _ : s)
         benchmark::DoNotOptimize(Scrambled(plain));
 }
 void BM_ScrambleInPlaceOnly(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
-    QByteArray buffer = EncodeItemPacket(f.state.cdsClipboardData);
+    QByteArray buffer = EncodeItemPacket(f.state.items);
     for (auto _ : s)
         ScrambleInPlace(buffer);
 }
 void BM_UnscrambleInPlaceOnly(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
-    QByteArray buffer = EncodeItemPacket(f.state.cdsClipboardData);
+    QByteArray buffer = EncodeItemPacket(f.state.items);
     for (auto _ : s)
         UnscrambleInPlace(buffer);
 }
 void BM_DecodeOnly(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
-    const QByteArray plain = EncodeItemPacket(f.state.cdsClipboardData);
+    const QByteArray plain = EncodeItemPacket(f.state.items);
     for (auto _ : s)
         benchmark::DoNotOptimize(DecodeItemPacket(plain));
 }
@@ -219,7 +219,7 @@ namespace {
 void BM_AtomicWriteOnly(benchmark::State &s)
 {
     Fixture f(int(s.range(0)));
-    const QByteArray plain = EncodeItemPacket(f.state.cdsClipboardData);
+    const QByteArray plain = EncodeItemPacket(f.state.items);
     const QString path = f.state.folders.settings + QStringLiteral("atomic.bin");
     for (auto _ : s)
         WriteFileAtomically(path, plain);

@@ -1,5 +1,5 @@
 // Bytes into the language file reader: any file must parse, and a lookup never returns more than the cap.
-#include "core/LanguageFile.h"
+#include "core/settings/LanguageFile.h"
 
 #include <QByteArray>
 #include <QString>

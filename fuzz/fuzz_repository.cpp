@@ -2,13 +2,13 @@
 // bytes. Hostile counts and lengths must be refused before they cost memory, a damaged journal must be
 // read up to its last good record, and whatever loads must go into the item table and round-trip through
 // the writer.
-#include "core/ItemTable.h"
-#include "core/Repository.h"
-#include "core/RepositoryJournal.h"
-#include "core/RepositoryLoader.h"
-#include "core/RepositoryPacket.h"
-#include "core/Scrambler.h"
-#include "core/UserInterface.h"
+#include "core/repository/ItemTable.h"
+#include "core/repository/Repository.h"
+#include "core/repository/RepositoryJournal.h"
+#include "core/repository/RepositoryLoader.h"
+#include "core/repository/RepositoryPacket.h"
+#include "core/files/Scrambler.h"
+#include "core/Prompts.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -38,14 +38,13 @@ void loadPair(const QByteArray &repository, const QByteArray &journalBytes)
     LoadedRepository loaded;
     if (packet.matchesCurrentStructure())
         ReplayJournal(packet, {&journal}, loaded);
-    SilentUserInterface ui;
     ItemTable table;
-    TakeStoredItems(table, std::move(packet), ui);
+    TakeStoredItems(table, std::move(packet));
     // What the writer makes of the table reads back into the same table: writing it again gives the
     // very same bytes.
     const QByteArray written = EncodeItemPacket(table, 7);
     ItemTable again;
-    TakeStoredItems(again, DecodeItemPacket(written), ui);
+    TakeStoredItems(again, DecodeItemPacket(written));
     if (again.storedCount() != table.storedCount() || EncodeItemPacket(again, 7) != written)
         std::abort();
 }

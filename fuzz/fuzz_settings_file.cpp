@@ -1,8 +1,8 @@
 // Scrambled bytes into the settings reader: any file must load into some store without a crash, and
 // whatever loads must survive a save and a second load.
-#include "core/Scrambler.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsStore.h"
+#include "core/files/Scrambler.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QByteArray>
 

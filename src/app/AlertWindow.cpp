@@ -54,7 +54,7 @@ QWidget *makePopup(const QString &caption, const QString &text)
 
 AlertWindowManager::AlertWindowManager(QObject *parent) : QObject(parent)
 {
-    setObjectName(QStringLiteral("awProcessing"));
+    setObjectName(QStringLiteral("m_alerts"));
 }
 
 AlertWindowManager::~AlertWindowManager()

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// The alert-window manager (the main window's awProcessing): small frameless pop-ups with a caption and
+// The alert-window manager (the prompts' alerts): small frameless pop-ups with a caption and
 // a text, stacked upwards from the bottom-right corner of the screen. They appear without animation at
 // 200/255 opacity, never take the focus, ignore mouse clicks (a right click does not close them; only their
 // close button does) and vanish after their display time.

@@ -1,7 +1,7 @@
 #include "FileDrops.h"
 
 #include "capture/FileItems.h"
-#include "core/Repository.h"
+#include "core/repository/Repository.h"
 #include "core/SharedState.h"
 
 #include <QMimeData>
@@ -21,8 +21,8 @@ QStringList DroppedPaths(const QMimeData *mime)
 bool StoreDroppedFiles(SharedState &state, const QStringList &paths)
 {
     if (!RepositoryWritable(state)) {
-        state.ui->setStatusText(RepositoryUnavailableText(state));
+        state.prompts->setStatusText(RepositoryUnavailableText(state));
         return false;
     }
-    return WMDropFiles(state, paths);
+    return StoreDroppedPaths(state, paths);
 }

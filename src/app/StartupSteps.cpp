@@ -1,17 +1,12 @@
 #include "StartupSteps.h"
 
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/Folders.h"
+#include "core/files/FileHelpers.h"
+#include "core/files/Folders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
-
-bool IsUpdaterExecutable(const QString &executablePath)
-{
-    return QFileInfo(executablePath).fileName().toLower() == QLatin1String("hup");
-}
 
 void CreateStartupFolders(const Folders &folders)
 {

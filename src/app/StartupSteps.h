@@ -3,9 +3,6 @@
 
 struct Folders;
 
-// The executable runs as its own updater when its file name, lower-cased, is "hup".
-bool IsUpdaterExecutable(const QString &executablePath);
-
 // Creates the working, settings, temp, versions and unzip folders, each when missing. Throws IoError.
 void CreateStartupFolders(const Folders &folders);
 

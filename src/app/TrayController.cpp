@@ -8,9 +8,9 @@
 
 TrayController::TrayController(QObject *parent) : QObject(parent), m_menu(std::make_unique<QMenu>())
 {
-    m_menu->setObjectName(QStringLiteral("pmMain"));
+    m_menu->setObjectName(QStringLiteral("m_menu"));
     m_exit = m_menu->addAction(QStringLiteral("Exit"));
-    m_exit->setObjectName(QStringLiteral("Exit1"));
+    m_exit->setObjectName(QStringLiteral("m_exit"));
     connect(m_exit, &QAction::triggered, this, &TrayController::exitChosen);
 
     m_icon = new QSystemTrayIcon(Glyphs::application(), this);

@@ -8,7 +8,7 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
-// The notification-area icon with its tip and the tray menu `pmMain`.
+// The notification-area icon with its tip and its menu.
 class TrayController final : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
     void show();
     void remove();
 
-    QMenu *pmMain() const { return m_menu.get(); }
+    QMenu *menu() const { return m_menu.get(); }
 
 signals:
     void leftClicked();

@@ -1,8 +1,8 @@
 #include "WindowLifecycle.h"
 
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "items/UiText.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/Translation.h"
 
 WindowLifecycle::CloseAction WindowLifecycle::closeRequested(CloseSource source) const
 {
@@ -13,9 +13,9 @@ WindowLifecycle::CloseAction WindowLifecycle::closeRequested(CloseSource source)
         return CloseAction::Minimise;
     if (!Read(store, Keys::ConfirmExit))
         return CloseAction::Close;
-    using Button = IUserInterface::Button;
-    const Button answer = m_state.ui->ask(UiText(m_state, QStringLiteral("Are you sure you want to exit")) + QLatin1Char('?'),
-                                          {Button::Yes, Button::No});
+    using Button = IPrompts::Button;
+    const Button answer = m_state.prompts->ask(
+        Translate(m_state, QStringLiteral("Are you sure you want to exit")) + QLatin1Char('?'), {Button::Yes, Button::No});
     return answer == Button::Yes ? CloseAction::Close : CloseAction::Stay;
 }
 

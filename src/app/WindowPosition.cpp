@@ -1,6 +1,6 @@
 #include "WindowPosition.h"
 
-#include "core/SettingsKeys.h"
+#include "core/settings/SettingsKeys.h"
 
 int CentredOffset(int total, int part)
 {

@@ -1,21 +1,24 @@
-#include "Skin.h"
-#include "fMain.h"
+#include "Application.h"
+#include "ApplicationStyle.h"
+#include "MainWindow.h"
+#include "core/Version.h"
+#include "platform/PlatformServices.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hoardly"));
-    QApplication::setApplicationVersion(QStringLiteral("1.7.1"));
-    // The window may hide in the notification area; the program ends when the window has shut down.
+    QApplication::setApplicationVersion(QStringLiteral(HOARDLY_VERSION));
+    // The window may hide in the notification area; the program ends when everything has shut down.
     QApplication::setQuitOnLastWindowClosed(false);
-    ApplyLiquidSkySkin(app);
+    ApplyApplicationStyle(qtApp);
 
-    TfrmMain frmMain(QCoreApplication::applicationFilePath());
-    if (frmMain.FormCreate() == TfrmMain::StartResult::AlreadyRunning)
+    Application app(QCoreApplication::applicationFilePath(), CreatePlatformServices());
+    if (app.start() == Application::StartResult::AlreadyRunning)
         return 0;
-    QObject::connect(&frmMain, &TfrmMain::shutDown, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    frmMain.show();
-    return app.exec();
+    QObject::connect(&app, &Application::shutDown, &qtApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    app.mainWindow()->show();
+    return qtApp.exec();
 }

@@ -3,13 +3,13 @@
 #include "TextItems.h"
 
 #include "core/Errors.h"
-#include "core/Repository.h"
-#include "core/SettingsKeys.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "core/Translation.h"
-#include "core/uGeneral.h"
+#include "core/settings/Translation.h"
+#include "core/text/TextLines.h"
 #include "platform/Clipboard.h"
-#include "platform/HtmlFormat.h"
+#include "core/text/HtmlClipboardBlock.h"
 #include "platform/Sound.h"
 
 #include <QBuffer>
@@ -89,12 +89,7 @@ bool ClipboardWatcher::isPictureFormat(const QString &mime)
     return readable.contains(mime.toLatin1());
 }
 
-QString ClipboardWatcher::translated(const QString &text) const
-{
-    return Translate(m_state.store(), m_state.folders.settings, text);
-}
-
-void ClipboardWatcher::WMDrawClipboard()
+void ClipboardWatcher::handleClipboardChange()
 {
     // Waiting for a sound or for files lets events run; a change arriving then is handled right after.
     if (m_running) {
@@ -132,7 +127,7 @@ void ClipboardWatcher::runNotice()
         return;
     // A repository that could not be read is never written: nothing is taken until it can be.
     if (!RepositoryWritable(m_state)) {
-        m_state.ui->setStatusText(RepositoryUnavailableText(m_state));
+        m_state.prompts->setStatusText(RepositoryUnavailableText(m_state));
         return;
     }
     if (isSecret()) {
@@ -175,15 +170,13 @@ void ClipboardWatcher::runNotice()
     // The window was closed while a long capture let events run: the settings are gone.
     if (!m_state.settings)
         return;
-    IUserInterface &ui = *m_state.ui;
     m_state.CopyFromWithin = false;
-    ui.updateNoItemsLabel();
     reportSkippedForSize();
     // Every format the pass asked for failed to arrive (an owner that does not answer, a picture that does
     // not decode, a content too large): nothing was copied, so nothing is touched and "Last copied" stays.
     const bool nothingArrived = !reported && m_reads.asked > 0 && m_reads.arrived == 0;
     if (ignored && !nothingArrived) {
-        ui.clearLastCopied();
+        m_state.items.clearLastCopied();
     } else if (!nothingArrived) {
         // Marking the item as used saves the repository too. When that fails the user hears of it once,
         // instead of the error escaping the event loop.
@@ -194,12 +187,8 @@ void ClipboardWatcher::runNotice()
                 reportFailure(QString::fromLocal8Bit(e.what()));
         }
     }
-    if (ui.hasSelectedItems()) {
-        m_state.fCurrentSelectedRow = -1;
-        ui.focusFirstSelectedItem();
-    }
     m_state.UpdateHKMenu = true;
-    ui.refreshSidebarLists();
+    emit passFinished();
 }
 
 std::optional<QByteArray> ClipboardWatcher::readFormat(const QString &mime)
@@ -217,12 +206,12 @@ void ClipboardWatcher::reportSkippedForSize()
 {
     // The status bar says why a copy left no item: the detail is the picture's size, or else the limit
     // of one clipboard format.
-    const QString limit = QStringLiteral(" (") + translated(QStringLiteral("more than"))
+    const QString limit = QStringLiteral(" (") + Translate(m_state, QStringLiteral("more than"))
                           + QStringLiteral(" %1 MB)").arg(IClipboard::kMaxFormatBytes / (1024 * 1024));
     if (m_reads.textTooLarge)
-        m_state.ui->setStatusText(translated(QStringLiteral("The copied text is too large and was not stored")) + limit);
+        m_state.prompts->setStatusText(Translate(m_state, QStringLiteral("The copied text is too large and was not stored")) + limit);
     if (m_reads.pictureTooLarge)
-        m_state.ui->setStatusText(translated(QStringLiteral("The copied picture is too large and was not stored"))
+        m_state.prompts->setStatusText(Translate(m_state, QStringLiteral("The copied picture is too large and was not stored"))
                                   + (m_reads.pictureSize.isValid() ? QStringLiteral(" (%1 × %2)")
                                                                          .arg(m_reads.pictureSize.width())
                                                                          .arg(m_reads.pictureSize.height())
@@ -231,9 +220,9 @@ void ClipboardWatcher::reportSkippedForSize()
 
 void ClipboardWatcher::reportFailure(const QString &error)
 {
-    const QString first = translated(QStringLiteral("Hoardly failed to store the last item"));
-    m_state.ui->showMessage(first + QStringLiteral("\r\n") + error);
-    m_state.ui->showAlert(kHoardly, first, kFailureAlertMs);
+    const QString first = Translate(m_state, QStringLiteral("Hoardly failed to store the last item"));
+    m_state.prompts->showMessage(first + QStringLiteral("\r\n") + error);
+    m_state.prompts->showAlert(kHoardly, first, kFailureAlertMs);
 }
 
 void ClipboardWatcher::capturePass(bool &ignored)
@@ -383,34 +372,32 @@ QImage ClipboardWatcher::readPicture(const QString &mime)
 
 void ClipboardWatcher::fileListBranch(const QStringList &paths, bool &ignored)
 {
-    IUserInterface &ui = *m_state.ui;
-    ui.showAlert(kHoardly, translated(QStringLiteral("Wait while copying file/folder (According to your settings)"))
-                               + QStringLiteral("..."),
-                 kWaitAlertMs);
-    ui.processEvents();
-    ui.setBusyCursor(true);
-    // Only the last name decides whether the list counts as stored; after Cancel, the last one handled.
+    IPrompts &prompts = *m_state.prompts;
+    prompts.showAlert(kHoardly,
+                      Translate(m_state, QStringLiteral("Wait while copying file/folder (According to your settings)"))
+                          + QStringLiteral("..."),
+                      kWaitAlertMs);
+    // Only the last name decides whether the list counts as stored; after Cancel, the last one handled. A
+    // failure leaves the list not stored.
     bool stored = false;
-    const auto finish = [&] {
-        if (!stored)
+    {
+        const AlertsClosedAtEnd alertsClosed(prompts);
+        const BusyCursorGuard busy(prompts);
+        const QString of = QLatin1Char(' ') + Translate(m_state, QStringLiteral("of")) + QLatin1Char(' ');
+        try {
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                // Between two names the window answers events and the user may cancel the rest of the list.
+                if (!prompts.showProgress(QString::number(i + 1) + of + QString::number(paths.size())) || !m_state.settings)
+                    break;
+                stored = storeFileOrFolder && storeFileOrFolder(paths[i]);
+            }
+        } catch (...) {
             ignored = true;
-        ui.closeAlerts();
-        ui.setBusyCursor(false);
-    };
-    try {
-        const QString of = QLatin1Char(' ') + translated(QStringLiteral("of")) + QLatin1Char(' ');
-        for (qsizetype i = 0; i < paths.size(); ++i) {
-            // Between two names the window answers events and the user may cancel the rest of the list.
-            if (!ui.showProgress(QString::number(i + 1) + of + QString::number(paths.size())) || !m_state.settings)
-                break;
-            stored = storeFileOrFolder && storeFileOrFolder(paths[i]);
+            throw;
         }
-    } catch (...) {
-        stored = false;
-        finish();
-        throw;
     }
-    finish();
+    if (!stored)
+        ignored = true;
     if (m_state.settings && Read(m_state.store(), Keys::PlaySound))
         PlayNotifySound();
 }

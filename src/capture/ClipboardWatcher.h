@@ -12,9 +12,9 @@
 struct SharedState;
 class ISound;
 
-// Turns each clipboard change into items (WMDrawClipboard). Formats are looked at in a fixed order: HTML,
+// Turns each clipboard change into items (handleClipboardChange). Formats are looked at in a fixed order: HTML,
 // then text (unless rich text is there), then the first of picture, file list and rich text. The main
-// window connects IClipboard::changed to WMDrawClipboard (queued) and runs it once at start, so the content
+// window connects IClipboard::changed to handleClipboardChange (queued) and runs it once at start, so the content
 // found on the clipboard then is taken like a fresh copy.
 //
 // Content that a password manager marks as secret (x-kde-passwordManagerHint: secret) is never read:
@@ -54,7 +54,11 @@ public:
     static bool isPictureFormat(const QString &mime);
 
 public slots:
-    void WMDrawClipboard();
+    void handleClipboardChange();
+
+signals:
+    // A clipboard pass has ended (stored, touched, ignored or reported): the views may follow up.
+    void passFinished();
 
 public:
     void PlayNotifySound();
@@ -71,7 +75,6 @@ private:
     void reportFailure(const QString &error);
     QStringList localFileList(const QStringList &formats);
     QString clipboardText(const QString &mime);
-    QString translated(const QString &text) const;
     // Reads of one pass: how many formats were asked for and how many arrived (a picture counts when it
     // decodes), and what was skipped for its size.
     std::optional<QByteArray> readFormat(const QString &mime);

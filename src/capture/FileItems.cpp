@@ -7,11 +7,11 @@
 #include "ZipExtract.h"
 
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "core/Translation.h"
+#include "core/settings/Translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,11 +25,6 @@
 namespace {
 const QString kFileZip = QStringLiteral("-File.zip");
 const QString kFolderZip = QStringLiteral("-Folder.zip");
-
-QString translated(const SharedState &state, const QString &text)
-{
-    return Translate(*state.settings, state.folders.settings, text);
-}
 
 QString folderPart(const QString &path)
 {
@@ -77,15 +72,15 @@ bool containsWorkingFolder(const QString &folder, const QString &working)
 // Asks before storing something big. Returns true to go on; "No" also makes the size a limit from now on.
 bool confirmSize(SharedState &state, const QString &name, int warnMB)
 {
-    const QString text = name + QStringLiteral(": ") + translated(state, QStringLiteral("size is more than"))
+    const QString text = name + QStringLiteral(": ") + Translate(state, QStringLiteral("size is more than"))
                          + QLatin1Char(' ') + QString::number(warnMB)
-                         + translated(state, QStringLiteral("MB, store anyway")) + QStringLiteral("?\r\n")
-                         + translated(state, QStringLiteral("Clicking \"No\" will set this size as a limit from now on"))
+                         + Translate(state, QStringLiteral("MB, store anyway")) + QStringLiteral("?\r\n")
+                         + Translate(state, QStringLiteral("Clicking \"No\" will set this size as a limit from now on"))
                          + QStringLiteral("\r\n")
-                         + translated(state, QStringLiteral("Clicking \"Cancel\" will cancel the operation without setting a limit"));
-    state.ui->bringToFront();
-    using B = IUserInterface::Button;
-    const B answer = state.ui->ask(text, {B::Yes, B::No, B::Cancel});
+                         + Translate(state, QStringLiteral("Clicking \"Cancel\" will cancel the operation without setting a limit"));
+    state.prompts->bringToFront();
+    using B = IPrompts::Button;
+    const B answer = state.prompts->ask(text, {B::Yes, B::No, B::Cancel});
     if (answer == B::Yes)
         return true;
     if (answer == B::No) {
@@ -204,7 +199,7 @@ QString numberedName(const SharedState &state, const QString &name, bool isFile)
         const QString path = state.folders.working + candidate;
         const bool taken = QFileInfo::exists(path) || QFileInfo(path).isSymLink()
                            || QFileInfo::exists(path + (isFile ? kFileZip : kFolderZip))
-                           || findCaption(state.cdsClipboardData, candidate) >= 0;
+                           || findCaption(state.items, candidate) >= 0;
         if (!taken)
             return candidate;
     }
@@ -303,7 +298,7 @@ void dropUnsavedItem(ItemTable &table, int id)
 void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const QString &name)
 {
     const QStringList created = copyIntoWorkingFolder(state, path, isFile, name);
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     const int newId = table.nextId();
     const int countBefore = table.storedCount();
     try {
@@ -345,9 +340,9 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     if (state.CopyFromWithin) {
         // The program's own copy back put this path on the clipboard: nothing is copied or stored, the
         // item it came from becomes current so that the pass marks it used.
-        const int named = findCaption(state.cdsClipboardData, StoredNameFor(QFileInfo(path).fileName()));
+        const int named = findCaption(state.items, StoredNameFor(QFileInfo(path).fileName()));
         if (named >= 0)
-            makeCurrent(state.cdsClipboardData, named);
+            makeCurrent(state.items, named);
         return true;
     }
     if (IsInsideOwnFolders(state.folders, path))
@@ -361,7 +356,7 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
 
     const bool isFile = info.isFile();
     const bool isFolder = info.isDir();
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     const int named = findCaption(table, name);
     if (named < 0) {
         if (!isFile && !isFolder)
@@ -393,7 +388,7 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     return true;
 }
 
-bool WMDropFiles(SharedState &state, const QStringList &paths)
+bool StoreDroppedPaths(SharedState &state, const QStringList &paths)
 {
     bool lastStored = false;
     for (const QString &path : paths)

@@ -22,7 +22,7 @@ bool StoreFileOrFolder(SharedState &state, const QString &path);
 // Files dropped on the main window: stores each path in order and touches the current item when the last
 // one was stored (the results for the others do not count). Marks the hot-key menu for rebuilding.
 // Returns whether the last path was stored. Errors propagate and end the drop there.
-bool WMDropFiles(SharedState &state, const QStringList &paths);
+bool StoreDroppedPaths(SharedState &state, const QStringList &paths);
 
 // The version files of the stored name N in the versions folder, by version number: k + ";" + N + suffix
 // (suffix "-File.zip" for versions of zipped copies). Names are matched exactly, never as a wildcard.

@@ -1,7 +1,7 @@
 #include "IconsFile.h"
 
-#include "core/AtomicFile.h"
-#include "core/ItemIconList.h"
+#include "core/files/AtomicFile.h"
+#include "core/repository/ItemIconList.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -4,11 +4,11 @@
 #include "TextItems.h"
 #include "ZipExtract.h"
 
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -225,11 +225,11 @@ bool IsDuplicateImage(SharedState &state, const QByteArray &jpeg)
             const bool equal = bytesEqualFile(extracted, jpeg);
             QFile::remove(extracted);
             if (equal)
-                return locateCaption(state.cdsClipboardData, QFileInfo(extracted).fileName());
+                return locateCaption(state.items, QFileInfo(extracted).fileName());
         } else {
             if (fileCrc(path, d) != crc || !bytesEqualFile(path, jpeg))
                 continue;
-            return locateCaption(state.cdsClipboardData, name);
+            return locateCaption(state.items, name);
         }
     }
     return false;
@@ -239,7 +239,7 @@ QString FreeImageName(const SharedState &state)
 {
     // Taken in either form (a copy made before "ZipFolder" was switched is an older item's) and by any
     // item's caption, as file names are: two items sharing a name would share, and delete, one copy.
-    const ItemTable &table = state.cdsClipboardData;
+    const ItemTable &table = state.items;
     QSet<QString> captions;
     for (int row = 0; row < table.storedCount(); ++row)
         captions.insert(table.storedRecord(row).values[fCaption].toString().toLower());
@@ -276,7 +276,7 @@ bool StoreImage(SharedState &state, const QImage &image)
         AppendItem(state, name, icon, sizeSource);
     } catch (const IoError &) {
         // No item points at the picture yet: leave no stray copy behind for the next attempt to trip on.
-        if (state.cdsClipboardData.findStoredRowByContent(name) < 0) {
+        if (state.items.findStoredRowByContent(name) < 0) {
             QFile::remove(stored);
             if (zipped)
                 QFile::remove(stored + kZipSuffix);

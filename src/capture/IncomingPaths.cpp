@@ -1,6 +1,6 @@
 #include "IncomingPaths.h"
 
-#include "core/Folders.h"
+#include "core/files/Folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,10 +6,10 @@
 #include "ZipExtract.h"
 
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "core/Translation.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/Translation.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -112,14 +112,14 @@ int appendIcon(SharedState &state, const QImage &image)
 {
     if (image.isNull())
         return -1;
-    state.cxImageList1.append(image);
-    return int(state.cxImageList1.size()) - 1;
+    state.itemIcons.append(image);
+    return int(state.itemIcons.size()) - 1;
 }
 
 // The icon for path without saving "Icons.stm"; the rebuild saves once at its end.
 int addItemIcon(SharedState &state, const QString &path, bool save)
 {
-    ItemIconList &list = state.cxImageList1;
+    ItemIconList &list = state.itemIcons;
     int result = 1;
     try {
         const QFileInfo info(path);
@@ -162,15 +162,11 @@ void rebuildItemIcons(SharedState &state)
     addItemIcon(state, QString(), false);
     const bool zipped = Read(state.store(), Keys::ZipFolder);
     const Folders &folders = state.folders;
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     bool changed = false;
-    state.ui->beginItemUpdate();
-    table.setHooksEnabled(false);
-    auto finish = [&] {
-        table.setHooksEnabled(true);
-        state.ui->endItemUpdate();
-    };
-    try {
+    {
+        const ItemUpdateGuard viewsSuspended(table);
+        const ItemTableHooksSuspended hooksOff(table);
         for (int row = 0; row < table.storedCount(); ++row) {
             const ItemRecord &record = table.storedRecord(row);
             const int kind = record.values[fContentType].toInt();
@@ -195,11 +191,7 @@ void rebuildItemIcons(SharedState &state)
             QFile::remove(folders.temp + caption);
         }
         ClearFolder(folders.temp, false);
-    } catch (...) {
-        finish();
-        throw;
     }
-    finish();
     SaveItemIcons(state);
     // The new indexes must reach the repository file together with the new icon list.
     if (changed)
@@ -216,7 +208,7 @@ QImage BuiltInKindIcon(int kind)
 
 void ResetItemIcons(SharedState &state)
 {
-    ItemIconList &list = state.cxImageList1;
+    ItemIconList &list = state.itemIcons;
     list.clear();
     list.forgetEncoded();
     list.entryCount = 0;
@@ -254,7 +246,7 @@ void LoadItemIcons(SharedState &state)
         // A list without the built-in kind icons cannot be the one the items were made with.
         ItemIconList loaded;
         if (LoadIconsFile(path, loaded) && loaded.size() >= kBuiltInCount) {
-            ItemIconList &list = state.cxImageList1;
+            ItemIconList &list = state.itemIcons;
             const int entries = std::max(list.entryCount, int(loaded.size()));
             list = std::move(loaded);
             list.entryCount = entries;
@@ -265,8 +257,7 @@ void LoadItemIcons(SharedState &state)
         QFile::remove(aside);
         if (!QFile::rename(path, aside))
             DeleteFileOrThrow(path);
-        state.ui->showMessage(Translate(state.store(), state.folders.settings,
-                                        QStringLiteral("The item icon list \"Icons.stm\" was damaged; the icons are made "
+        state.prompts->showMessage(Translate(state, QStringLiteral("The item icon list \"Icons.stm\" was damaged; the icons are made "
                                                        "again from the stored copies. The damaged file was kept as"))
                               + QLatin1Char(' ') + QFileInfo(aside).fileName());
     }
@@ -275,5 +266,5 @@ void LoadItemIcons(SharedState &state)
 
 void SaveItemIcons(const SharedState &state)
 {
-    SaveIconsFile(iconsFilePath(state), state.cxImageList1);
+    SaveIconsFile(iconsFilePath(state), state.itemIcons);
 }

@@ -4,7 +4,7 @@
 
 struct SharedState;
 
-// The item icon list (SharedState::cxImageList1): images 0..6 are the built-in kind icons, and every file
+// The item icon list (SharedState::itemIcons): images 0..6 are the built-in kind icons, and every file
 // or image item with an icon of its own appends one more. An item's ContentType is its icon's index. The
 // list is saved whole as settings folder + "Icons.stm" whenever it grows.
 

@@ -1,7 +1,7 @@
 #include "SourceDetection.h"
 
 #include "core/SharedState.h"
-#include "core/uGeneral.h"
+#include "core/text/TextLines.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -37,7 +37,7 @@ bool ListProcesses(SharedState &state, QList<ProcessEntry> &list, bool fullPath)
     return state.sourceInfo && state.sourceInfo->listProcesses(list, fullPath);
 }
 
-QString GetProcessImageName(SharedState &state, qint64 pid, bool fullPath)
+QString ProcessExecutableName(SharedState &state, qint64 pid, bool fullPath)
 {
     return state.sourceInfo ? state.sourceInfo->processImageName(pid, fullPath) : QString();
 }

@@ -3,21 +3,21 @@
 #include "SourceDetection.h"
 
 #include "core/DateTime.h"
-#include "core/FileHelpers.h"
-#include "core/Limits.h"
 #include "core/SharedState.h"
-#include "core/uGeneral.h"
+#include "core/files/FileHelpers.h"
+#include "core/repository/Limits.h"
+#include "core/text/TextLines.h"
 
 #include <QFileInfo>
 
 namespace {
 constexpr int kCaptionWidth = 255;
 
-// Focuses the current item however the append ends (after the views resume).
-struct FocusAfterAppend
+// Shows the current item however the append ends (after the views resume).
+struct ShowCurrentAtEnd
 {
-    IUserInterface &ui;
-    ~FocusAfterAppend() { ui.focusCurrentItem(); }
+    ItemTable &table;
+    ~ShowCurrentAtEnd() { table.showCurrent(); }
 };
 
 double textSizeKB(const QStringList &lines)
@@ -48,9 +48,9 @@ void fillFileFields(SharedState &state, ItemTable &table, QString source, int ki
 bool AppendItem(SharedState &state, const QString &text, int kind, const QString &extra)
 {
     EnforceLimits(state);
-    FocusAfterAppend focus{*state.ui};
-    ItemUpdateGuard viewsSuspended(*state.ui);
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
+    const ShowCurrentAtEnd showCurrent{table};
+    const ItemUpdateGuard viewsSuspended(table);
     table.append();
     table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
     table.setValue(fTheContent, text);
@@ -106,13 +106,11 @@ bool AppendItem(SharedState &state, const QString &text, int kind, const QString
 
 void TouchItem(SharedState &state, bool showInLastCopied)
 {
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     if (!table.hasCurrent())
         return;
-    if (showInLastCopied) {
-        state.ui->clearLastCopied();
-        state.ui->showLastCopied(table.text(fCaption), table.integer(fContentType));
-    }
+    if (showInLastCopied)
+        table.setLastCopied(table.text(fCaption), table.integer(fContentType));
     table.edit();
     table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
     table.setValue(fTimesUsed, table.largeInt(fTimesUsed) + 1);
@@ -121,7 +119,7 @@ void TouchItem(SharedState &state, bool showInLastCopied)
 
 bool FindContent(SharedState &state, const QString &text)
 {
-    return state.cdsClipboardData.locateContent(text);
+    return state.items.locateContent(text);
 }
 
 bool IsURL(const QString &text)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ItemKinds.h"
+#include "core/repository/ItemKinds.h"
 
 #include <QString>
 #include <QStringList>

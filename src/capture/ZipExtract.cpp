@@ -1,8 +1,8 @@
 #include "ZipExtract.h"
 
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/ZipOpen.h"
+#include "core/files/ZipOpen.h"
 
 #include <QDir>
 #include <QFile>

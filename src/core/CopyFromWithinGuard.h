@@ -1,5 +1,5 @@
 #pragma once
-#include "SharedState.h"
+#include "core/SharedState.h"
 
 // Marks a clipboard write as the program's own (CopyFromWithin), so that the clipboard watcher does not
 // store it again. Set it just before the write and call written() right after the write succeeded.

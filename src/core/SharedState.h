@@ -1,10 +1,10 @@
 #pragma once
-#include "Folders.h"
-#include "ItemIconList.h"
-#include "ItemTable.h"
-#include "RepositoryStore.h"
-#include "SettingsStore.h"
-#include "UserInterface.h"
+#include "core/Prompts.h"
+#include "core/files/Folders.h"
+#include "core/repository/ItemIconList.h"
+#include "core/repository/ItemTable.h"
+#include "core/repository/RepositoryStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QDateTime>
 
@@ -14,18 +14,18 @@
 class IClipboard;
 class ISourceInfo;
 
-// Everything the main window shares with the features for the whole run. The main window owns one; tests
-// build a fresh one over a temporary program folder. Nothing here is a hidden global.
+// Everything the application shares with the features for the whole run. The application object owns one;
+// tests build a fresh one over a temporary program folder. Nothing here is a hidden global.
 struct SharedState
 {
     Folders folders;
     // Gone during the last moments of shutdown; readers that may run then test for it.
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>();
-    ItemTable cdsClipboardData;
+    ItemTable items;
     // Writes each change of the table to the repository's journal, and the whole file now and then.
-    RepositoryStore repositoryStore{cdsClipboardData};
+    RepositoryStore repositoryStore{items};
     // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
-    ItemIconList cxImageList1;
+    ItemIconList itemIcons;
 
     // The repository file exists but could not be read: it is never written, and nothing is captured,
     // until a load reads it or the user starts a new repository (RepositoryWritable).
@@ -39,8 +39,8 @@ struct SharedState
     int UpdateRetries = 0;
     quint16 fCurrentDay = 0;
 
-    // The two seams. ui is never null; the platform pointers may be null in tests that do not need them.
-    IUserInterface *ui = &m_silentUi;
+    // The two seams. prompts is never null; the platform pointers may be null in tests that do not need them.
+    IPrompts *prompts = &m_silentPrompts;
     IClipboard *clipboard = nullptr;
     ISourceInfo *sourceInfo = nullptr;
 
@@ -50,5 +50,5 @@ struct SharedState
     SettingsStore &store() { return *settings; }
 
 private:
-    SilentUserInterface m_silentUi;
+    SilentPrompts m_silentPrompts;
 };

@@ -7,14 +7,14 @@
 #include "capture/ZipExtract.h"
 #include "core/CopyFromWithinGuard.h"
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "core/Translation.h"
+#include "core/settings/Translation.h"
 #include "core/text/RtfPlainText.h"
-#include "core/uGeneral.h"
+#include "core/text/TextLines.h"
 #include "platform/Clipboard.h"
-#include "platform/HtmlFormat.h"
+#include "core/text/HtmlClipboardBlock.h"
 #include "platform/SourceInfo.h"
 
 #include <QDir>
@@ -140,11 +140,10 @@ PictureChoice choosePictureForm(SharedState &state, bool quickAccess)
     default:
         break;
     }
-    using B = IUserInterface::Button;
-    const QString question = Translate(state.store(), state.folders.settings,
-                                       QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy the file or "
-                                                      "\"Cancel\" to cancel the operation"));
-    switch (state.ui->ask(question, {B::Yes, B::No, B::Cancel})) {
+    using B = IPrompts::Button;
+    const QString question = Translate(state, QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy the file or "
+                                                             "\"Cancel\" to cancel the operation"));
+    switch (state.prompts->ask(question, {B::Yes, B::No, B::Cancel})) {
     case B::Yes:
         return PictureChoice::Image;
     case B::No:
@@ -178,7 +177,7 @@ CopyBackResult copyFileOrPicture(SharedState &state, const ItemRecord &item, boo
 
 CopyBackResult CopyItemToClipboard(SharedState &state, int storedRow, bool quickAccess)
 {
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     if (!state.clipboard || storedRow < 0 || storedRow >= table.storedCount())
         return CopyBackResult::NothingToCopy;
     // The focused item is the current one: the watcher's pass over this write marks the current item used.

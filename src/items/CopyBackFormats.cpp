@@ -1,7 +1,7 @@
 #include "CopyBackFormats.h"
 
-#include "core/uGeneral.h"
-#include "platform/HtmlFormat.h"
+#include "core/text/TextLines.h"
+#include "core/text/HtmlClipboardBlock.h"
 
 #include <QMimeData>
 #include <QUrl>

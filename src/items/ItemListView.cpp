@@ -1,9 +1,9 @@
 #include "ItemListView.h"
 
-#include "DelphiDateFormat.h"
 #include "ItemGridDelegate.h"
 #include "ItemTableModel.h"
 #include "core/SharedState.h"
+#include "core/text/DateTimeFormat.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 struct ColumnSize
@@ -39,48 +41,53 @@ ItemListView::ItemListView(SharedState &state, QWidget *parent) : QWidget(parent
 {
     m_model = new ItemTableModel(state, this);
 
-    cxGrid1 = new QTreeView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(m_model);
-    cxGrid1->setItemDelegate(new ItemGridDelegate(cxGrid1));
-    cxGrid1->setRootIsDecorated(false);
-    cxGrid1->setItemsExpandable(false);
-    cxGrid1->setUniformRowHeights(true);
-    cxGrid1->setAlternatingRowColors(true);
-    cxGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setAllColumnsShowFocus(true);
-    cxGrid1->setTextElideMode(Qt::ElideRight);
-    cxGrid1->setWordWrap(false);
+    m_grid = new QTreeView(this);
+    m_grid->setObjectName(QStringLiteral("m_grid"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new ItemGridDelegate(m_grid));
+    m_grid->setRootIsDecorated(false);
+    m_grid->setItemsExpandable(false);
+    m_grid->setUniformRowHeights(true);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAllColumnsShowFocus(true);
+    m_grid->setTextElideMode(Qt::ElideRight);
+    m_grid->setWordWrap(false);
     setUpColumns();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(cxGrid1);
+    layout->addWidget(m_grid);
 
-    lblNoItems1 = new QLabel(QStringLiteral("There are no items in the repository"), this);
-    lblNoItems1->setObjectName(QStringLiteral("lblNoItems1"));
-    lblNoItems1->setAlignment(Qt::AlignCenter);
-    lblNoItems1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lblNoItems1->setWordWrap(true);
-    QFont font = lblNoItems1->font();
+    m_noItemsLabel = new QLabel(QStringLiteral("There are no items in the repository"), this);
+    m_noItemsLabel->setObjectName(QStringLiteral("m_noItemsLabel"));
+    m_noItemsLabel->setAlignment(Qt::AlignCenter);
+    m_noItemsLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_noItemsLabel->setWordWrap(true);
+    QFont font = m_noItemsLabel->font();
     font.setBold(true);
     font.setPixelSize(27);
-    lblNoItems1->setFont(font);
-    QPalette palette = lblNoItems1->palette();
+    m_noItemsLabel->setFont(font);
+    QPalette palette = m_noItemsLabel->palette();
     palette.setColor(QPalette::WindowText, QColor(0x7d, 0x93, 0xb2));
-    lblNoItems1->setPalette(palette);
+    m_noItemsLabel->setPalette(palette);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &ItemListView::UpdateNoItemsLabel);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ItemListView::UpdateNoItemsLabel);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ItemListView::UpdateNoItemsLabel);
     UpdateNoItemsLabel();
+
+    const ItemTable &table = state.items;
+    connect(&table, &ItemTable::bulkUpdateStarted, m_grid, [this] { m_grid->setUpdatesEnabled(false); });
+    connect(&table, &ItemTable::bulkUpdateFinished, m_grid, [this] { m_grid->setUpdatesEnabled(true); });
+    connect(&table, &ItemTable::showCurrentRequested, this, &ItemListView::focusRow);
 }
 
 void ItemListView::setUpColumns()
 {
-    QHeaderView *header = cxGrid1->header();
+    QHeaderView *header = m_grid->header();
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
     header->setSectionsMovable(true);
@@ -90,24 +97,44 @@ void ItemListView::setUpColumns()
         header->setSectionResizeMode(c.column, c.mode);
     }
     for (int column = 0; column < ItemTableModel::ColumnCount; ++column)
-        cxGrid1->setColumnHidden(column, ItemTableModel::isHiddenColumn(column));
+        m_grid->setColumnHidden(column, ItemTableModel::isHiddenColumn(column));
 }
 
 void ItemListView::UpdateNoItemsLabel()
 {
-    lblNoItems1->setVisible(m_state.cdsClipboardData.isEmpty());
-    lblNoItems1->raise();
+    m_noItemsLabel->setVisible(m_state.items.isEmpty());
+    m_noItemsLabel->raise();
 }
 
 void ItemListView::FocusFirstRecord()
 {
     if (m_model->rowCount() == 0)
         return;
-    QItemSelectionModel *selection = cxGrid1->selectionModel();
+    QItemSelectionModel *selection = m_grid->selectionModel();
     selection->clearSelection();
     selection->setCurrentIndex(m_model->index(0, ItemTableModel::ColCaption),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    cxGrid1->scrollTo(m_model->index(0, ItemTableModel::ColCaption));
+    m_grid->scrollTo(m_model->index(0, ItemTableModel::ColCaption));
+}
+
+void ItemListView::focusRow(int storedRow)
+{
+    const QModelIndex index = m_model->index(storedRow, ItemTableModel::ColCaption);
+    if (!index.isValid())
+        return;
+    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->scrollTo(index);
+}
+
+bool ItemListView::focusFirstSelectedRow()
+{
+    QItemSelectionModel *selection = m_grid->selectionModel();
+    QModelIndexList rows = selection->selectedRows();
+    if (rows.isEmpty())
+        return false;
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    selection->setCurrentIndex(rows.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
 }
 
 void ItemListView::setLastUsedFormat(const QString &dateFormat, const QString &timeFormat)
@@ -116,15 +143,15 @@ void ItemListView::setLastUsedFormat(const QString &dateFormat, const QString &t
     m_model->setDateTimeFormat(format);
     // The designed 110 pixels are a minimum: a longer format or a larger font must not cut the date.
     const QString widest = QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)).toString(format);
-    const int needed = cxGrid1->fontMetrics().horizontalAdvance(widest) + 16;
-    cxGrid1->header()->resizeSection(ItemTableModel::ColLastUsed, qMax(110, needed));
+    const int needed = m_grid->fontMetrics().horizontalAdvance(widest) + 16;
+    m_grid->header()->resizeSection(ItemTableModel::ColLastUsed, qMax(110, needed));
 }
 
 void ItemListView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The label covers the rows' area below the header, centred there.
-    QRect area = cxGrid1->geometry();
-    area.setTop(area.top() + cxGrid1->header()->height());
-    lblNoItems1->setGeometry(area.adjusted(16, 8, -16, -8));
+    QRect area = m_grid->geometry();
+    area.setTop(area.top() + m_grid->header()->height());
+    m_noItemsLabel->setGeometry(area.adjusted(16, 8, -16, -8));
 }

@@ -1,9 +1,9 @@
 #include "ItemTableModel.h"
 
-#include "DelphiDateFormat.h"
 #include "Glyphs.h"
 #include "core/DateTime.h"
 #include "core/SharedState.h"
+#include "core/text/DateTimeFormat.h"
 
 #include <QLocale>
 #include <QPixmap>
@@ -16,17 +16,17 @@ constexpr int ReminderSet = 4;
 ItemTableModel::ItemTableModel(SharedState &state, QObject *parent)
     : QAbstractTableModel(parent),
       m_state(state),
-      m_rows(state.cdsClipboardData.storedCount()),
+      m_rows(state.items.storedCount()),
       m_dateTimeFormat(ToQtDateTimeFormat(QStringLiteral("dd/mm/yyyy hh:nn"))),
       m_favorite(Glyphs::favorite()),
       m_locked(Glyphs::locked()),
       m_reminder(Glyphs::reminder())
 {
-    const ItemTable *table = &state.cdsClipboardData;
+    const ItemTable *table = &state.items;
     // The table reports a change after making it, except for removals, which it announces first.
     connect(table, &ItemTable::tableReset, this, [this] {
         beginResetModel();
-        m_rows = m_state.cdsClipboardData.storedCount();
+        m_rows = m_state.items.storedCount();
         endResetModel();
     });
     connect(table, &ItemTable::recordInserted, this, [this](int storedRow) {
@@ -103,7 +103,7 @@ QVariant ItemTableModel::displayText(const ItemRecord &record, int column) const
 
 QIcon ItemTableModel::kindIcon(int contentType) const
 {
-    const QVector<QImage> &images = m_state.cxImageList1;
+    const QVector<QImage> &images = m_state.itemIcons;
     if (contentType < 0 || contentType >= images.size() || images[contentType].isNull())
         return {};
     if (m_kindIcons.size() < images.size())
@@ -139,7 +139,7 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ItemRecord &record = m_state.cdsClipboardData.storedRecord(index.row());
+    const ItemRecord &record = m_state.items.storedRecord(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

@@ -1,7 +1,7 @@
 #include "TranslateForm.h"
 
-#include "core/LanguageFile.h"
-#include "core/Translation.h"
+#include "core/settings/LanguageFile.h"
+#include "core/settings/Translation.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -54,9 +54,8 @@ class HostileFileListTest(unittest.TestCase):
                     self.assertIsNone(app.poll(), uri)
                     after = self.snapshot(env)
                     for path, data in before.items():
-                        if path.parts[-1] in ("ClipboardContainer.stm", "ClipboardContainer.journal", "Icons.stm",
-                                              "HoardlySettings.stm"):
-                            self.assertIn(path, after, uri)  # written with every item
+                        if path.parts[-1] in ("ClipboardContainer.stm", "ClipboardContainer.journal", "Icons.stm", "HoardlySettings.stm"):
+                            self.assertIn(path, after, uri)  # rewritten with every item
                         else:
                             self.assertEqual(after.get(path), data, "%s changed %s" % (uri, path))
                 captions = self.captions(env)

@@ -11,7 +11,7 @@
 TEST(AlertWindowManager, StacksFromTheBottomRightAndCloses)
 {
     AlertWindowManager manager;
-    EXPECT_EQ(manager.objectName(), QStringLiteral("awProcessing"));
+    EXPECT_EQ(manager.objectName(), QStringLiteral("m_alerts"));
     QWidget *first = manager.show(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."));
     QWidget *second = manager.show(QStringLiteral("Hoardly"), QStringLiteral("Second"));
     ASSERT_EQ(manager.windows(), (QList<QWidget *>{first, second}));

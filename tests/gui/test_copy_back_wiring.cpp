@@ -1,8 +1,10 @@
 #include "FakeClipboard.h"
 
-#include "app/fMain.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
 #include "core/DateTime.h"
-#include "core/SettingsKeys.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/PlatformServices.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -18,18 +20,23 @@ class CopyBackWiringTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
-    FakeClipboard clip;
+    std::unique_ptr<Application> app;
+    MainWindow *frm = nullptr;
+    FakeClipboard *clip = nullptr; // the program's clipboard
     QTreeView *grid = nullptr;
 
     void SetUp() override
     {
-        frm = std::make_unique<TfrmMain>(dir.filePath("hoardly"));
-        ASSERT_EQ(frm->FormCreate(), TfrmMain::StartResult::Running);
-        SharedState &state = frm->shared();
-        state.clipboard = &clip; // the window's own clipboard stays connected to the watcher
+        PlatformServices services = CreatePlatformServices();
+        auto fake = std::make_unique<FakeClipboard>();
+        clip = fake.get();
+        services.clipboard = std::move(fake);
+        app = std::make_unique<Application>(dir.filePath("hoardly"), std::move(services));
+        ASSERT_EQ(app->start(), Application::StartResult::Running);
+        frm = app->mainWindow();
+        SharedState &state = app->shared();
         for (const char *text : {"first", "second", "third"}) {
-            ItemTable &table = state.cdsClipboardData;
+            ItemTable &table = state.items;
             table.append();
             table.setValue(fCaption, QString::fromLatin1(text));
             table.setValue(fTheContent, QString::fromLatin1(text) + QStringLiteral("\r\n"));
@@ -39,15 +46,11 @@ protected:
             table.post();
         }
         frm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-        grid = frm->findChild<QTreeView *>("cxGrid1");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+        grid = frm->findChild<QTreeView *>("m_grid");
         grid->setFocus();
     }
-    void TearDown() override
-    {
-        frm->shared().clipboard = nullptr;
-        frm.reset();
-    }
+    void TearDown() override { app.reset(); }
     void focusRow(int row) { grid->setCurrentIndex(grid->model()->index(row, 3)); }
     // The view reacts to a double-click on the item it saw pressed, as a real double-click presses it first.
     void doubleClick(const QPoint &pos)
@@ -56,7 +59,7 @@ protected:
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, pos);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, pos);
     }
-    QString copied() const { return clip.written ? clip.written->text() : QString(); }
+    QString copied() const { return clip->written ? clip->written->text() : QString(); }
 };
 
 TEST_F(CopyBackWiringTest, ButtonAndEnterCopyTheFocusedItem)
@@ -71,7 +74,7 @@ TEST_F(CopyBackWiringTest, ButtonAndEnterCopyTheFocusedItem)
     focusRow(0);
     QTest::keyClick(grid, Qt::Key_Enter);
     EXPECT_EQ(copied(), "first\n");
-    EXPECT_EQ(clip.writes, 3);
+    EXPECT_EQ(clip->writes, 3);
 }
 
 TEST_F(CopyBackWiringTest, DoubleClickCopiesOnlyWithTheCopyOption)
@@ -80,11 +83,11 @@ TEST_F(CopyBackWiringTest, DoubleClickCopiesOnlyWithTheCopyOption)
     doubleClick(second.center());
     EXPECT_EQ(copied(), "second\n");
 
-    Write(frm->shared().store(), Keys::DoubleClickOption, 1);
+    Write(app->shared().store(), Keys::DoubleClickOption, 1);
     const QRect third = grid->visualRect(grid->model()->index(2, 3));
     doubleClick(third.center());
     EXPECT_EQ(copied(), "second\n") << "\"Open/Edit content\" does not copy";
-    EXPECT_EQ(clip.writes, 1);
+    EXPECT_EQ(clip->writes, 1);
 }
 
 TEST_F(CopyBackWiringTest, NothingFocusedCopiesNothing)
@@ -92,5 +95,5 @@ TEST_F(CopyBackWiringTest, NothingFocusedCopiesNothing)
     grid->setCurrentIndex({});
     frm->findChild<QToolButton *>("m_copyButton")->click();
     QTest::keyClick(grid, Qt::Key_Return);
-    EXPECT_EQ(clip.writes, 0);
+    EXPECT_EQ(clip->writes, 0);
 }

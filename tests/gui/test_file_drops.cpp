@@ -1,6 +1,8 @@
-#include "app/fMain.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/PlatformServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,19 +59,20 @@ TEST(FileDrops, ThreeDroppedFilesAndOnlyTheLastCounts)
         Write(preset, Keys::HoardlyActive, false); // drops are taken even while capture is off
         SaveSettings(dir.filePath(QStringLiteral("data/HoardlySettings/")), preset);
 
-        TfrmMain frm(dir.filePath(QStringLiteral("hoardly")));
-        ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+        Application app(dir.filePath(QStringLiteral("hoardly")), CreatePlatformServices());
+        ASSERT_EQ(app.start(), Application::StartResult::Running);
+        MainWindow &frm = *app.mainWindow();
         const QString src = dir.filePath(QStringLiteral("src/"));
         const QList<QUrl> urls = {QUrl::fromLocalFile(makeFile(src + QStringLiteral("one.bin"), 1)),
                                   QUrl::fromLocalFile(makeFile(src + QStringLiteral("two.bin"), 2)),
                                   QUrl::fromLocalFile(makeFile(src + QStringLiteral("three.bin"), c.lastKB))};
         EXPECT_TRUE(dragAndDrop(frm, urls)) << c.why;
 
-        ItemTable &table = frm.shared().cdsClipboardData;
+        ItemTable &table = app.shared().items;
         ASSERT_EQ(table.storedCount(), c.items) << c.why;
         EXPECT_EQ(table.storedRecord(1).values[fCaption].toString(), QStringLiteral("two.bin"));
         EXPECT_EQ(table.storedRecord(c.items - 1).values[fTimesUsed].toLongLong(), c.lastItemTimesUsed) << c.why;
-        EXPECT_FALSE(frm.findChild<QLabel *>(QStringLiteral("lblNoItems1"))->isVisibleTo(&frm));
+        EXPECT_FALSE(frm.findChild<QLabel *>(QStringLiteral("m_noItemsLabel"))->isVisibleTo(&frm));
         EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("data/two.bin"))).isFile());
         // Every post was saved: the repository file holds the items.
         EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("data/HoardlySettings/ClipboardContainer.stm"))).isFile());
@@ -79,13 +82,14 @@ TEST(FileDrops, ThreeDroppedFilesAndOnlyTheLastCounts)
 TEST(FileDrops, OnlyLocalFilesAreAccepted)
 {
     QTemporaryDir dir;
-    TfrmMain frm(dir.filePath(QStringLiteral("hoardly")));
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(dir.filePath(QStringLiteral("hoardly")), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
     EXPECT_FALSE(dragAndDrop(frm, {QUrl(QStringLiteral("https://example.com/a.txt"))}));
     QMimeData text;
     text.setText(QStringLiteral("/etc/hostname"));
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&frm, &enter);
     EXPECT_FALSE(enter.isAccepted());
-    EXPECT_EQ(frm.shared().cdsClipboardData.storedCount(), 0);
+    EXPECT_EQ(app.shared().items.storedCount(), 0);
 }

@@ -13,14 +13,14 @@ TEST(ItemIconsTheme, FileTypesGetTheirThemeIconAndUnknownOnesTheGenericIcon)
 {
     TestState t;
     ResetItemIcons(t.state);
-    t.state.cxImageList1.entryCount = 7;
+    t.state.itemIcons.entryCount = 7;
     const QString text = t.writeFile(t.folders().temp + QStringLiteral("notes.txt"), "notes");
     const QString upperPicture = t.writeFile(t.folders().temp + QStringLiteral("PHOTO.PNG"), "not read as a picture");
     const int textIcon = AddItemIcon(t.state, text);
     if (textIcon == 1)
         GTEST_SKIP() << "no icon theme with MIME type icons on this machine";
     ASSERT_GE(textIcon, 7);
-    const QImage icon = t.state.cxImageList1[textIcon];
+    const QImage icon = t.state.itemIcons[textIcon];
     EXPECT_EQ(icon.size(), QSize(24, 24));
     EXPECT_GT(icon.pixelColor(12, 12).alpha(), 0);
     // A name that is not a picture extension (case matters) gets its type's icon, not a thumbnail.
@@ -28,7 +28,7 @@ TEST(ItemIconsTheme, FileTypesGetTheirThemeIconAndUnknownOnesTheGenericIcon)
     // An unknown extension still gets the theme's icon for unknown data; no extension at all gets the
     // generic file icon and nothing is appended.
     EXPECT_GE(AddShellIconForExtension(t.state, QStringLiteral("/nowhere/x.zzqqunknown")), 9);
-    const qsizetype before = t.state.cxImageList1.size();
+    const qsizetype before = t.state.itemIcons.size();
     EXPECT_EQ(AddShellIconForExtension(t.state, QStringLiteral("/nowhere/noextension")), 1);
-    EXPECT_EQ(t.state.cxImageList1.size(), before);
+    EXPECT_EQ(t.state.itemIcons.size(), before);
 }

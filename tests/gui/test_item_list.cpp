@@ -32,7 +32,7 @@ ItemRecord record(int id, const QString &caption)
 TEST(ItemTableModel, FollowsEveryKindOfTableChange)
 {
     SharedState state;
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     ItemTableModel model(state);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
@@ -86,9 +86,9 @@ TEST(ItemTableModel, ColumnsCaptionsAndVisibilityInGridOrder)
 
     ItemListView view(state);
     for (int c = 0; c < model.columnCount(); ++c)
-        EXPECT_EQ(view.cxGrid1->isColumnHidden(c), ItemTableModel::isHiddenColumn(c)) << c;
-    EXPECT_EQ(view.cxGrid1->columnWidth(ItemTableModel::ColLastUsed), 110);
-    EXPECT_EQ(view.cxGrid1->columnWidth(ItemTableModel::ColItemSize), 93);
+        EXPECT_EQ(view.grid()->isColumnHidden(c), ItemTableModel::isHiddenColumn(c)) << c;
+    EXPECT_EQ(view.grid()->columnWidth(ItemTableModel::ColLastUsed), 110);
+    EXPECT_EQ(view.grid()->columnWidth(ItemTableModel::ColItemSize), 93);
 }
 
 TEST(ItemTableModel, ShowsValuesInTheirDisplayForms)
@@ -97,8 +97,8 @@ TEST(ItemTableModel, ShowsValuesInTheirDisplayForms)
     SharedState state;
     QImage textIcon(24, 24, QImage::Format_ARGB32);
     textIcon.fill(Qt::blue);
-    state.cxImageList1 = {textIcon};
-    ItemTable &table = state.cdsClipboardData;
+    state.itemIcons = {textIcon};
+    ItemTable &table = state.items;
     const double lastUsed = DayTime::fromDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 5)));
     addItem(table, "marked", {{fLastUsed, lastUsed}, {fItemSize, 1234567.891}, {fContentType, 0},
                               {fProtected, true}, {fFavorite, true}, {fWithReminder, 4}});
@@ -128,9 +128,9 @@ TEST(ItemTableModel, ShowsValuesInTheirDisplayForms)
 TEST(ItemListView, NoItemsLabelShowsExactlyWhileTheTableIsEmpty)
 {
     SharedState state;
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     ItemListView view(state);
-    QLabel *label = view.findChild<QLabel *>("lblNoItems1");
+    QLabel *label = view.findChild<QLabel *>("m_noItemsLabel");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "There are no items in the repository");
     EXPECT_FALSE(label->isHidden());
@@ -157,15 +157,15 @@ TEST(ItemListView, FocusFirstRecordSelectsOnlyTheFirstRow)
     SharedState state;
     ItemListView view(state);
     view.FocusFirstRecord(); // nothing to focus: no effect, no crash
-    EXPECT_FALSE(view.cxGrid1->currentIndex().isValid());
+    EXPECT_FALSE(view.grid()->currentIndex().isValid());
 
     for (const char *caption : {"a", "b", "c"})
-        addItem(state.cdsClipboardData, caption);
-    QItemSelectionModel *selection = view.cxGrid1->selectionModel();
+        addItem(state.items, caption);
+    QItemSelectionModel *selection = view.grid()->selectionModel();
     selection->select(view.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     view.FocusFirstRecord();
-    EXPECT_EQ(view.cxGrid1->currentIndex().row(), 0);
+    EXPECT_EQ(view.grid()->currentIndex().row(), 0);
     const QModelIndexList rows = selection->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].row(), 0);

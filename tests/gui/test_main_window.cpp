@@ -1,7 +1,10 @@
-#include "app/fMain.h"
-#include "core/Repository.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "core/Version.h"
+#include "core/repository/Repository.h"
+#include "platform/PlatformServices.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -74,39 +77,40 @@ protected:
 
 TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
 {
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
 
     for (const char *folder : {"data", "data/HoardlySettings", "data/HoardlySettings/Temp",
                                "data/HoardlySettings/Versions", "data/HoardlySettings/unziptoclip"})
         EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder;
     EXPECT_TRUE(QFile::exists(settingsFolder() + "Hoardly.lock"));
 
-    EXPECT_EQ(frm.windowTitle(), "Hoardly 1.7.1");
+    EXPECT_EQ(frm.windowTitle(), "Hoardly " HOARDLY_VERSION);
+    EXPECT_EQ(QStringLiteral(HOARDLY_VERSION).count(QLatin1Char('.')), 2) << "major.minor.patch from the project";
     EXPECT_EQ(frm.size(), QSize(1000, 700));
-    for (const char *name : {"cxGroupBox1", "cbActive", "Panel2", "Panel1", "gbSelected", "lvSelected", "cxGrid1",
-                             "lblNoItems1", "cxSplitter1", "pnlPreview", "dxStatusBar1", "Timer2"})
+    for (const char *name : {"m_toolbar", "m_activeCheck", "m_workArea", "m_listPanel", "m_lastCopiedBox", "m_lastCopiedList", "m_grid",
+                             "m_noItemsLabel", "m_splitter", "m_previewPanel", "m_statusBar", "m_statusText"})
         EXPECT_NE(frm.findChild<QObject *>(name), nullptr) << name;
-    EXPECT_EQ(frm.findChild<QGroupBox *>("gbSelected")->title(), "Last copied:");
+    EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Last copied:");
 
     // No button without a feature behind it: for now copy back and the "Active" switch.
-    const auto buttons = frm.findChild<QWidget *>("cxGroupBox1")->findChildren<QAbstractButton *>();
+    const auto buttons = frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>();
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[0]->objectName(), "m_copyButton");
     EXPECT_EQ(buttons[0]->toolTip(), "Copy To Clipboard");
-    EXPECT_EQ(buttons[1]->objectName(), "cbActive");
+    EXPECT_EQ(buttons[1]->objectName(), "m_activeCheck");
     EXPECT_EQ(buttons[1]->text(), "Active");
     EXPECT_TRUE(buttons[1]->isChecked());
 
-    EXPECT_TRUE(frm.findChild<QLabel *>("lblNoItems1")->isVisibleTo(&frm));
-    EXPECT_FALSE(frm.Timer2->isActive());
-    EXPECT_FALSE(frm.shared().VersionChecked);
+    EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isVisibleTo(&frm));
+    EXPECT_FALSE(app.shared().VersionChecked);
 
     frm.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frm.shared().VersionChecked; }, 2000)) << "first activation";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shared().VersionChecked; }, 2000)) << "first activation";
     frm.resize(900, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(frm.findChild<QLabel *>("statusPanel0")->width(), 900 - 125);
+    EXPECT_EQ(frm.findChild<QLabel *>("m_statusText")->width(), 900 - 125);
 }
 
 TEST_F(MainWindowTest, AppliesTheSavedSettings)
@@ -117,19 +121,20 @@ TEST_F(MainWindowTest, AppliesTheSavedSettings)
             {"Application Position", "Top", "30"},
             {"Application Position", "Width", "700"},
             {"Application Position", "Height", "500"}});
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
-    EXPECT_FALSE(frm.findChild<QCheckBox *>("cbActive")->isChecked());
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
+    EXPECT_FALSE(frm.findChild<QCheckBox *>("m_activeCheck")->isChecked());
     EXPECT_EQ(frm.pos(), QPoint(20, 30));
     EXPECT_EQ(frm.size(), QSize(700, 500));
     frm.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(frm.findChild<QSplitter *>("cxSplitter1")->sizes().value(0), 150);
+    EXPECT_EQ(frm.findChild<QSplitter *>("m_splitter")->sizes().value(0), 150);
 
     // Clicking "Active" stores the new state at once.
-    frm.findChild<QCheckBox *>("cbActive")->click();
+    frm.findChild<QCheckBox *>("m_activeCheck")->click();
     EXPECT_TRUE(Read(saved(), Keys::HoardlyActive));
-    frm.findChild<QCheckBox *>("cbActive")->click();
+    frm.findChild<QCheckBox *>("m_activeCheck")->click();
     EXPECT_FALSE(Read(saved(), Keys::HoardlyActive));
 }
 
@@ -140,8 +145,8 @@ TEST_F(MainWindowTest, StartRemovesLeftoversAndEmptiesTheTempFolder)
                              settings + "Temp/old.txt", settings + "Temp/sub/deeper.txt", exe("newversion")})
         touch(f);
     touch(settings + "keep.me");
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
     for (const char *gone : {"playable.html", "hItem.html", "Images.stm"})
         EXPECT_FALSE(QFile::exists(settings + gone)) << gone;
     EXPECT_FALSE(QFile::exists(exe("newversion")));
@@ -150,35 +155,16 @@ TEST_F(MainWindowTest, StartRemovesLeftoversAndEmptiesTheTempFolder)
     EXPECT_TRUE(QDir(settings + "Temp").isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
-TEST_F(MainWindowTest, UpdaterNameStopsTheStartUp)
-{
-    for (const char *name : {"HUP", "hup", "Hup"}) {
-        QTemporaryDir program;
-        TfrmMain frm(program.filePath(name));
-        ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::UpdaterMode) << name;
-        EXPECT_TRUE(frm.Timer2->isActive());
-        EXPECT_EQ(frm.Timer2->interval(), 500);
-        ASSERT_NE(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        EXPECT_FALSE(QFileInfo::exists(program.filePath("data"))) << "no folder is created in updater mode";
-
-        QSignalSpy shutDown(&frm, &TfrmMain::shutDown);
-        frm.close();
-        EXPECT_EQ(shutDown.count(), 1);
-        EXPECT_FALSE(QFileInfo::exists(program.filePath("data"))) << "nor written at its end";
-    }
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
 TEST_F(MainWindowTest, ClosingStoresThePositionAndReleasesTheLock)
 {
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
     frm.show();
     frm.resize(820, 560);
     frm.move(11, 22);
     QCoreApplication::processEvents();
-    QSignalSpy shutDown(&frm, &TfrmMain::shutDown);
+    QSignalSpy shutDown(&app, &Application::shutDown);
 
     EXPECT_TRUE(frm.close());
     EXPECT_EQ(shutDown.count(), 1);
@@ -195,10 +181,11 @@ TEST_F(MainWindowTest, ClosingStoresThePositionAndReleasesTheLock)
 TEST_F(MainWindowTest, ExitAsksWhenConfirmExitIsOn)
 {
     preset({{"General Settings", "ConfirmExit", "1"}});
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
     frm.show();
-    QSignalSpy shutDown(&frm, &TfrmMain::shutDown);
+    QSignalSpy shutDown(&app, &Application::shutDown);
 
     QString asked;
     QTimer::singleShot(200, [&] {
@@ -216,23 +203,25 @@ TEST_F(MainWindowTest, ExitAsksWhenConfirmExitIsOn)
 TEST_F(MainWindowTest, SessionEndClosesWithoutTheQuestion)
 {
     preset({{"General Settings", "ConfirmExit", "1"}});
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
     frm.show();
-    QSignalSpy shutDown(&frm, &TfrmMain::shutDown);
+    QSignalSpy shutDown(&app, &Application::shutDown);
     dismissModalsLater(3000);
 
     std::raise(SIGTERM);
     EXPECT_TRUE(shutDown.wait(5000));
-    EXPECT_TRUE(frm.shared().fCloseForUpdate);
+    EXPECT_TRUE(app.shared().fCloseForUpdate);
     EXPECT_TRUE(saved().hasKey("Application Position", "Width"));
 }
 
 TEST_F(MainWindowTest, SecondStartBringsTheFirstToTheFrontAndWritesNothing)
 {
     preset({{"General Settings", "Language", "English"}});
-    TfrmMain first(exe());
-    ASSERT_EQ(first.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &first = *app.mainWindow();
     ASSERT_FALSE(first.isVisible());
     QFile file(settingsFolder() + "HoardlySettings.stm");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -242,8 +231,8 @@ TEST_F(MainWindowTest, SecondStartBringsTheFirstToTheFrontAndWritesNothing)
     touch(settingsFolder() + "hItem.html");
 
     {
-        TfrmMain second(exe());
-        EXPECT_EQ(second.FormCreate(), TfrmMain::StartResult::AlreadyRunning);
+        Application second(exe(), CreatePlatformServices());
+        EXPECT_EQ(second.start(), Application::StartResult::AlreadyRunning);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isVisible(); }, 5000));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -257,10 +246,11 @@ TEST_F(MainWindowTest, WithoutATrayMinimisingNeverHidesTheWindow)
 {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     preset({{"General Settings", "StartMinimize", "1"}});
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
     frm.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frm.shared().VersionChecked; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shared().VersionChecked; }, 2000));
     QTest::qWait(50);
     EXPECT_TRUE(frm.isMinimized());
     EXPECT_TRUE(frm.isVisible()) << "a minimised window without a tray must stay reachable";
@@ -276,12 +266,13 @@ TEST_F(MainWindowTest, ShowsTheChosenLanguage)
                    "There are no items in the repository=Keine Eintr\xE4ge\nAre you sure you want to exit=Wirklich beenden\n");
     language.close();
 
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
-    EXPECT_EQ(frm.findChild<QCheckBox *>("cbActive")->text(), "Aktiv");
-    EXPECT_EQ(frm.findChild<QGroupBox *>("gbSelected")->title(), "Zuletzt kopiert:");
-    EXPECT_EQ(frm.findChild<QLabel *>("lblNoItems1")->text(), QString::fromUtf8("Keine Einträge"));
-    auto *grid = frm.findChild<QTreeView *>("cxGrid1");
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
+    EXPECT_EQ(frm.findChild<QCheckBox *>("m_activeCheck")->text(), "Aktiv");
+    EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Zuletzt kopiert:");
+    EXPECT_EQ(frm.findChild<QLabel *>("m_noItemsLabel")->text(), QString::fromUtf8("Keine Einträge"));
+    auto *grid = frm.findChild<QTreeView *>("m_grid");
     EXPECT_EQ(grid->model()->headerData(4, Qt::Horizontal).toString(), "Kopiert aus");
 
     frm.show();
@@ -298,33 +289,74 @@ TEST_F(MainWindowTest, ShowsTheChosenLanguage)
 
 TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
 {
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
-    ItemTable &table = frm.shared().cdsClipboardData;
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
+    ItemTable &table = app.shared().items;
     for (const char *caption : {"first", "second", "third"}) {
         table.append();
         table.setValue(fCaption, QString::fromUtf8(caption));
         table.post();
     }
-    EXPECT_TRUE(frm.findChild<QLabel *>("lblNoItems1")->isHidden());
+    EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isHidden());
     table.moveTo(1);
-    frm.focusCurrentItem();
-    auto *grid = frm.findChild<QTreeView *>("cxGrid1");
+    table.showCurrent();
+    auto *grid = frm.findChild<QTreeView *>("m_grid");
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
 
     QImage icon(24, 24, QImage::Format_ARGB32);
     icon.fill(Qt::red);
-    frm.shared().cxImageList1 = {icon};
-    frm.showLastCopied("second", 0);
-    auto *last = frm.findChild<QListWidget *>("lvSelected");
+    app.shared().itemIcons = {icon};
+    table.setLastCopied("second", 0);
+    auto *last = frm.findChild<QListWidget *>("m_lastCopiedList");
     ASSERT_EQ(last->count(), 1);
     EXPECT_EQ(last->item(0)->text(), "second");
     EXPECT_FALSE(last->item(0)->icon().isNull());
-    frm.showLastCopied("third", 0);
+    table.setLastCopied("third", 0);
     EXPECT_EQ(last->count(), 1) << "the box holds one entry";
-    frm.clearLastCopied();
+    table.clearLastCopied();
     EXPECT_EQ(last->count(), 0);
+}
+
+TEST_F(MainWindowTest, CaptureQuestionsBringTheWindowToTheFront)
+{
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
+    IPrompts &prompts = app.prompts();
+    for (const bool minimised : {false, true}) {
+        if (minimised)
+            frm.showMinimized();
+        else
+            frm.hide(); // in the notification area
+        prompts.bringToFront();
+        EXPECT_TRUE(frm.isVisible()) << minimised;
+        EXPECT_FALSE(frm.isMinimized()) << minimised;
+    }
+}
+
+TEST_F(MainWindowTest, ProgressShowsInTheWaitAlertWithACancelButton)
+{
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    IPrompts &prompts = app.prompts();
+    prompts.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
+    EXPECT_TRUE(prompts.showProgress(QStringLiteral("1 of 3")));
+    QWidget *alert = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("alertWindow") && w->isVisible())
+            alert = w;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->findChild<QLabel *>(QStringLiteral("text"))->text().endsWith(QStringLiteral("1 of 3")));
+    auto *cancel = alert->findChild<QAbstractButton *>(QStringLiteral("btnCancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_FALSE(prompts.showProgress(QStringLiteral("2 of 3")));
+    prompts.closeAlerts();
+    prompts.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
+    EXPECT_TRUE(prompts.showProgress(QStringLiteral("1 of 1"))) << "a new wait starts uncancelled";
+    prompts.closeAlerts();
 }
 
 TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored)
@@ -345,55 +377,34 @@ TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored
         }
     });
     answer.start(20);
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    MainWindow &frm = *app.mainWindow();
     answer.stop();
     EXPECT_TRUE(asked.contains(repository)) << asked.toStdString();
 
     frm.show();
     QTest::qWait(100); // the first activation clears the status bar of everything but this
-    const QString refused = RepositoryUnavailableText(frm.shared());
-    EXPECT_EQ(frm.findChild<QLabel *>("statusPanel0")->text(), refused);
+    const QString refused = RepositoryUnavailableText(app.shared());
+    EXPECT_EQ(frm.findChild<QLabel *>("m_statusText")->text(), refused);
     EXPECT_TRUE(frm.trayTip().contains(refused)) << frm.trayTip().toStdString();
     frm.close();
     EXPECT_TRUE(QFileInfo(repository + "/marker").isFile());
 }
 
-TEST_F(MainWindowTest, CaptureQuestionsBringTheWindowToTheFront)
+TEST_F(MainWindowTest, BulkWorkOnTheTablePausesTheGridUntilItEnds)
 {
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
-    IUserInterface &ui = frm;
-    for (const bool minimised : {false, true}) {
-        if (minimised)
-            frm.showMinimized();
-        else
-            frm.hide(); // in the notification area
-        ui.bringToFront();
-        EXPECT_TRUE(frm.isVisible()) << minimised;
-        EXPECT_FALSE(frm.isMinimized()) << minimised;
+    Application app(exe(), CreatePlatformServices());
+    ASSERT_EQ(app.start(), Application::StartResult::Running);
+    auto *grid = app.mainWindow()->findChild<QTreeView *>("m_grid");
+    ItemTable &table = app.shared().items;
+    {
+        const ItemUpdateGuard outer(table);
+        {
+            const ItemUpdateGuard inner(table);
+            EXPECT_FALSE(grid->updatesEnabled());
+        }
+        EXPECT_FALSE(grid->updatesEnabled()) << "the outer bulk work still runs";
     }
-}
-
-TEST_F(MainWindowTest, ProgressShowsInTheWaitAlertWithACancelButton)
-{
-    TfrmMain frm(exe());
-    ASSERT_EQ(frm.FormCreate(), TfrmMain::StartResult::Running);
-    IUserInterface &ui = frm;
-    ui.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
-    EXPECT_TRUE(ui.showProgress(QStringLiteral("1 of 3")));
-    QWidget *alert = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("alertWindow") && w->isVisible())
-            alert = w;
-    ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->findChild<QLabel *>(QStringLiteral("text"))->text().endsWith(QStringLiteral("1 of 3")));
-    auto *cancel = alert->findChild<QAbstractButton *>(QStringLiteral("btnCancel"));
-    ASSERT_NE(cancel, nullptr);
-    cancel->click();
-    EXPECT_FALSE(ui.showProgress(QStringLiteral("2 of 3")));
-    ui.closeAlerts();
-    ui.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
-    EXPECT_TRUE(ui.showProgress(QStringLiteral("1 of 1"))) << "a new wait starts uncancelled";
-    ui.closeAlerts();
+    EXPECT_TRUE(grid->updatesEnabled());
 }

@@ -1,8 +1,8 @@
 #include "items/TranslateForm.h"
 
-#include "core/AtomicFile.h"
-#include "core/SettingsKeys.h"
-#include "core/SettingsStore.h"
+#include "core/files/AtomicFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QAction>
 #include <QCheckBox>

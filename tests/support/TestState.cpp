@@ -12,7 +12,7 @@ TestState::TestState() : clock(QDate(2026, 12, 13), QTime(10, 15, 0))
     for (const QString &f : {state.folders.working, state.folders.settings, state.folders.temp,
                              state.folders.versions, state.folders.unzip})
         QDir().mkpath(f);
-    state.ui = &ui;
+    state.prompts = &prompts;
     state.sourceInfo = &source;
     state.now = [this] { return clock; };
 }

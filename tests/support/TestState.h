@@ -1,7 +1,7 @@
 #pragma once
+#include "FakePrompts.h"
 #include "FakeSourceInfo.h"
 #include "QtPrinters.h"
-#include "FakeUserInterface.h"
 
 #include "core/SharedState.h"
 
@@ -11,20 +11,24 @@
 #include <memory>
 
 // A fresh shared state over a temporary program folder whose data, settings, temp, versions and unzip
-// folders exist; a fixed clock; a fake user interface and source.
+// folders exist; a fixed clock; scripted prompts and a fake source.
 class TestState
 {
 public:
     TestState();
 
     SharedState state;
-    FakeUserInterface ui;
+    FakePrompts prompts;
     FakeSourceInfo source;
     QDateTime clock;
 
     const Folders &folders() const { return state.folders; }
-    ItemTable &table() { return state.cdsClipboardData; }
+    ItemTable &table() { return state.items; }
     SettingsStore &settings() { return *state.settings; }
+    // The "Last copied" entry as the item table holds it.
+    bool lastCopiedShown() const { return state.items.lastCopied().has_value(); }
+    QString lastCopiedCaption() const { return lastCopiedShown() ? state.items.lastCopied()->caption : QString(); }
+    int lastCopiedKind() const { return lastCopiedShown() ? state.items.lastCopied()->contentType : -1; }
     // Writes a file (creating its folders) and returns its path.
     QString writeFile(const QString &path, const QByteArray &bytes);
     // Appends a bare record with the given fields (no hooks fire when none are attached).

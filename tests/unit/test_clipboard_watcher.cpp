@@ -6,9 +6,9 @@
 #include "capture/TextItems.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
-#include "core/SettingsKeys.h"
-#include "core/uGeneral.h"
-#include "platform/HtmlFormat.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/text/HtmlClipboardBlock.h"
+#include "core/text/TextLines.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -52,7 +52,7 @@ protected:
     void copy(const QList<QPair<QString, QByteArray>> &formats)
     {
         clip.set(formats);
-        watcher.WMDrawClipboard();
+        watcher.handleClipboardChange();
     }
     int count() { return t.table().storedCount(); }
     QVariant field(int row, ItemField f) { return t.table().storedRecord(row).values[f]; }
@@ -75,7 +75,7 @@ TEST_F(WatcherTest, SameTextTwiceIsStoredOnceAndUsedTwice)
     EXPECT_EQ(field(0, fApplicationName).toString(), QStringLiteral("xclip"));
     EXPECT_EQ(field(0, fCopiedFrom).toString(), QStringLiteral("Editor - notes"));
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 1);
-    EXPECT_EQ(t.ui.lastCopiedCaption, QStringLiteral("hello"));
+    EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("hello"));
     EXPECT_FALSE(t.state.CopyFromWithin);
     EXPECT_TRUE(t.state.UpdateHKMenu);
     EXPECT_EQ(sound.played, QStringList{t.folders().settings + QStringLiteral("ding.wav")});
@@ -113,14 +113,14 @@ TEST_F(WatcherTest, TextKindsFollowTheirSettings)
         Write(fresh.settings(), Keys::SoundFile, QStringLiteral("ding.wav"));
         Write(fresh.settings(), Keys::PlaySound, true);
         Write(fresh.settings(), c.setting, c.on);
-        fresh.ui.showLastCopied(QStringLiteral("previous"), 0);
+        fresh.table().setLastCopied(QStringLiteral("previous"), 0);
         ClipboardWatcher w(fresh.state, &snd);
         cb.setText(c.text);
-        w.WMDrawClipboard();
+        w.handleClipboardChange();
         SCOPED_TRACE(c.text);
         if (c.kind < 0) {
             EXPECT_EQ(fresh.table().storedCount(), 0);
-            EXPECT_FALSE(fresh.ui.lastCopiedShown) << "the box is emptied";
+            EXPECT_FALSE(fresh.lastCopiedShown()) << "the box is emptied";
             EXPECT_TRUE(snd.played.isEmpty());
         } else {
             ASSERT_EQ(fresh.table().storedCount(), 1);
@@ -158,14 +158,14 @@ TEST_F(WatcherTest, HtmlStoreDecidesBetweenHtmlAndText)
         Write(fresh.settings(), Keys::HTMLStore, c.htmlStore);
         ClipboardWatcher w(fresh.state, &snd);
         cb.set({{kHtml, QByteArrayLiteral("<b>Bold</b> words")}, {kText, QByteArrayLiteral("Bold words")}});
-        w.WMDrawClipboard();
+        w.handleClipboardChange();
         SCOPED_TRACE(c.htmlStore);
         QList<int> got;
         for (int i = 0; i < fresh.table().storedCount(); ++i)
             got << fresh.table().storedRecord(i).values[fContentType].toInt();
         EXPECT_EQ(got, c.kinds);
         EXPECT_EQ(snd.played.size(), c.sounds);
-        EXPECT_EQ(fresh.ui.lastCopiedShown, c.boxShown);
+        EXPECT_EQ(fresh.lastCopiedShown(), c.boxShown);
         if (!got.isEmpty() && got[0] == ContentKind::Html) {
             const ItemRecord &html = fresh.table().storedRecord(0);
             EXPECT_EQ(html.values[fCaption].toString(), QStringLiteral("Bold words"));
@@ -215,7 +215,7 @@ TEST_F(WatcherTest, RichTextOffStoresNothingButTouchesTheCurrentItem)
     copy({{kText, QByteArrayLiteral("styled")}, {kRtf, QByteArrayLiteral("{\\rtf1 styled}")}});
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 1);
-    EXPECT_EQ(t.ui.lastCopiedCaption, QStringLiteral("older"));
+    EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("older"));
 }
 
 TEST_F(WatcherTest, TwoFailedAttemptsThenSuccessStoreOnceWithoutMessage)
@@ -230,9 +230,9 @@ TEST_F(WatcherTest, TwoFailedAttemptsThenSuccessStoreOnceWithoutMessage)
     copy({{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(file).toEncoded() + "\r\n"}});
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(waits, (QList<int>{500, 500}));
-    EXPECT_TRUE(t.ui.messages.isEmpty());
-    EXPECT_EQ(t.ui.busyDepth, 0);
-    EXPECT_EQ(t.ui.alerts.size(), 3) << "one wait message per attempt";
+    EXPECT_TRUE(t.prompts.messages.isEmpty());
+    EXPECT_EQ(t.prompts.busyDepth, 0);
+    EXPECT_EQ(t.prompts.alerts.size(), 3) << "one wait message per attempt";
 }
 
 TEST_F(WatcherTest, ThreeFailuresAreReportedAndTheEndingStepsStillRun)
@@ -241,9 +241,9 @@ TEST_F(WatcherTest, ThreeFailuresAreReportedAndTheEndingStepsStillRun)
     t.state.CopyFromWithin = true;
     copy({{QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///tmp/x\r\n")}});
     EXPECT_EQ(waits.size(), 3);
-    EXPECT_EQ(t.ui.messages, QStringList{kFailure + QStringLiteral("\r\nNo space left on device")});
-    EXPECT_TRUE(t.ui.alerts.contains(QStringLiteral("Hoardly|") + kFailure + QStringLiteral("|10000")));
-    EXPECT_EQ(t.ui.busyDepth, 0);
+    EXPECT_EQ(t.prompts.messages, QStringList{kFailure + QStringLiteral("\r\nNo space left on device")});
+    EXPECT_TRUE(t.prompts.alerts.contains(QStringLiteral("Hoardly|") + kFailure + QStringLiteral("|10000")));
+    EXPECT_EQ(t.prompts.busyDepth, 0);
     EXPECT_FALSE(t.state.CopyFromWithin);
     EXPECT_TRUE(t.state.UpdateHKMenu);
 }
@@ -253,7 +253,7 @@ TEST_F(WatcherTest, FailingSaveIsReportedOnceAndTheItemIsKeptInMemory)
     t.table().setAfterPost([] { throw IoError(QStringLiteral("Read-only file system")); });
     copy({{kText, QByteArrayLiteral("keep me")}});
     EXPECT_EQ(count(), 1) << "the retry finds the item the failed attempt left";
-    EXPECT_EQ(t.ui.messages, QStringList{kFailure + QStringLiteral("\r\nRead-only file system")});
+    EXPECT_EQ(t.prompts.messages, QStringList{kFailure + QStringLiteral("\r\nRead-only file system")});
 }
 
 TEST_F(WatcherTest, FileListCountsOnlyByItsLastName)
@@ -263,15 +263,15 @@ TEST_F(WatcherTest, FileListCountsOnlyByItsLastName)
         calls << path;
         return !path.endsWith(QStringLiteral("big.iso"));
     };
-    t.ui.showLastCopied(QStringLiteral("previous"), 0);
+    t.table().setLastCopied(QStringLiteral("previous"), 0);
     copy({{QStringLiteral("text/uri-list"),
            QByteArrayLiteral("# comment\r\nfile:///home/u/a%20b.txt\r\nfile:///home/u/dir/\r\nfile:///home/u/big.iso\r\n")}});
     EXPECT_EQ(calls, (QStringList{QStringLiteral("/home/u/a b.txt"), QStringLiteral("/home/u/dir"),
                                   QStringLiteral("/home/u/big.iso")}));
-    EXPECT_FALSE(t.ui.lastCopiedShown);
-    EXPECT_EQ(t.ui.alertsClosed, 1);
+    EXPECT_FALSE(t.lastCopiedShown());
+    EXPECT_EQ(t.prompts.alertsClosed, 1);
     EXPECT_EQ(sound.played.size(), 1);
-    EXPECT_EQ(t.ui.alerts.value(0),
+    EXPECT_EQ(t.prompts.alerts.value(0),
               QStringLiteral("Hoardly|Wait while copying file/folder (According to your settings)...|999999999"));
 
     calls.clear();
@@ -308,10 +308,10 @@ TEST_F(WatcherTest, PictureIsHandedOverUnlessItIsOurOwn)
     EXPECT_EQ(sound.played.size(), 2) << "the sound plays for our own picture too";
 
     Write(t.settings(), Keys::CopyGraphics, false);
-    t.ui.showLastCopied(QStringLiteral("previous"), 0);
+    t.table().setLastCopied(QStringLiteral("previous"), 0);
     copy({{QStringLiteral("image/png"), png}});
     EXPECT_EQ(pictures.size(), 1);
-    EXPECT_FALSE(t.ui.lastCopiedShown);
+    EXPECT_FALSE(t.lastCopiedShown());
 }
 
 TEST_F(WatcherTest, InactiveOrNotAClipboardSourceDoesNothing)
@@ -332,13 +332,13 @@ TEST_F(WatcherTest, InactiveOrNotAClipboardSourceDoesNothing)
 TEST_F(WatcherTest, SecretContentIsNeitherReadNorStoredNorShown)
 {
     t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
-    t.ui.showLastCopied(QStringLiteral("older"), 0);
+    t.table().setLastCopied(QStringLiteral("older"), 0);
     t.state.CopyFromWithin = true;
     copy({{kText, QByteArrayLiteral("hunter2")}, {QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret")}});
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 0) << "nothing is touched";
     EXPECT_EQ(clip.reads, QStringList{QStringLiteral("x-kde-passwordManagerHint")});
-    EXPECT_EQ(t.ui.lastCopiedCaption, QStringLiteral("older"));
+    EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("older"));
     EXPECT_TRUE(sound.played.isEmpty());
     EXPECT_FALSE(t.state.CopyFromWithin);
 
@@ -348,15 +348,15 @@ TEST_F(WatcherTest, SecretContentIsNeitherReadNorStoredNorShown)
 
 TEST_F(WatcherTest, UnsupportedOrUnreadableContentIsSkipped)
 {
-    t.ui.showLastCopied(QStringLiteral("previous"), 0);
+    t.table().setLastCopied(QStringLiteral("previous"), 0);
     copy({{QStringLiteral("application/x-private"), QByteArrayLiteral("x")}});
     EXPECT_EQ(count(), 0);
-    EXPECT_FALSE(t.ui.lastCopiedShown);
+    EXPECT_FALSE(t.lastCopiedShown());
 
     Write(t.settings(), Keys::HTMLStore, 2);
     clip.set({{kHtml, QByteArrayLiteral("<b>x</b>")}, {kText, QByteArrayLiteral("x")}});
     clip.unreadable << kHtml;
-    watcher.WMDrawClipboard();
+    watcher.handleClipboardChange();
     EXPECT_EQ(kinds(), QList<int>{ContentKind::Text});
 }
 
@@ -366,7 +366,7 @@ TEST_F(WatcherTest, ChangeDuringTheSoundIsHandledAfterThePass)
     sound.onPlay = [&] {
         if (nested++ == 0) {
             clip.setText("second");
-            watcher.WMDrawClipboard();
+            watcher.handleClipboardChange();
             EXPECT_EQ(count(), 1) << "not handled inside the running pass";
         }
     };
@@ -435,15 +435,15 @@ TEST_F(WatcherTest, PassWithNothingReadableTouchesNothing)
         {"the owner exited: an empty clipboard", {}, {}},
     };
     t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
-    t.ui.showLastCopied(QStringLiteral("older"), 0);
+    t.table().setLastCopied(QStringLiteral("older"), 0);
     for (const auto &c : cases) {
         clip.set(c.formats);
         for (const QString &mime : c.unreadable)
             clip.unreadable << mime;
-        watcher.WMDrawClipboard();
+        watcher.handleClipboardChange();
         EXPECT_EQ(count(), 1) << c.why;
         EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 0) << c.why;
-        EXPECT_EQ(t.ui.lastCopiedCaption, QStringLiteral("older")) << c.why << ": \"Last copied\" stays";
+        EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("older")) << c.why << ": \"Last copied\" stays";
     }
 }
 
@@ -453,18 +453,18 @@ TEST_F(WatcherTest, ContentSkippedForItsSizeIsReported)
     t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
     clip.set({{kText, QByteArrayLiteral("(100 MB of text)")}});
     clip.tooLarge << kText;
-    watcher.WMDrawClipboard();
-    ASSERT_EQ(t.ui.statusTexts.size(), 1);
-    EXPECT_EQ(t.ui.statusTexts.last(), QStringLiteral("The copied text is too large and was not stored (more than 64 MB)"));
+    watcher.handleClipboardChange();
+    ASSERT_EQ(t.prompts.statusTexts.size(), 1);
+    EXPECT_EQ(t.prompts.statusTexts.last(), QStringLiteral("The copied text is too large and was not stored (more than 64 MB)"));
 
     copy({{QStringLiteral("image/png"), pngHeaderOnly(20000, 20000)}});
-    ASSERT_EQ(t.ui.statusTexts.size(), 2);
-    EXPECT_EQ(t.ui.statusTexts.last(), QStringLiteral("The copied picture is too large and was not stored (20000 × 20000)"));
+    ASSERT_EQ(t.prompts.statusTexts.size(), 2);
+    EXPECT_EQ(t.prompts.statusTexts.last(), QStringLiteral("The copied picture is too large and was not stored (20000 × 20000)"));
     clip.set({{QStringLiteral("image/png"), QByteArrayLiteral("(100 MB of picture)")}});
     clip.tooLarge << QStringLiteral("image/png");
-    watcher.WMDrawClipboard();
-    ASSERT_EQ(t.ui.statusTexts.size(), 3);
-    EXPECT_EQ(t.ui.statusTexts.last(), QStringLiteral("The copied picture is too large and was not stored (more than 64 MB)"));
+    watcher.handleClipboardChange();
+    ASSERT_EQ(t.prompts.statusTexts.size(), 3);
+    EXPECT_EQ(t.prompts.statusTexts.last(), QStringLiteral("The copied picture is too large and was not stored (more than 64 MB)"));
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 0);
     EXPECT_EQ(count(), 1);
 }
@@ -481,16 +481,16 @@ TEST_F(WatcherTest, LongFileListShowsProgressAndCanBeCancelled)
         list += "file:///home/u/f" + QByteArray::number(i) + "\r\n";
     copy({{QStringLiteral("text/uri-list"), list}});
     EXPECT_EQ(calls.size(), 500);
-    ASSERT_FALSE(t.ui.progress.isEmpty());
-    EXPECT_EQ(t.ui.progress.first(), QStringLiteral("1 of 500"));
-    EXPECT_EQ(t.ui.progress.last(), QStringLiteral("500 of 500"));
+    ASSERT_FALSE(t.prompts.progress.isEmpty());
+    EXPECT_EQ(t.prompts.progress.first(), QStringLiteral("1 of 500"));
+    EXPECT_EQ(t.prompts.progress.last(), QStringLiteral("500 of 500"));
 
     calls.clear();
-    t.ui.progress.clear();
-    t.ui.cancelAfterProgress = 3;
+    t.prompts.progress.clear();
+    t.prompts.cancelAfterProgress = 3;
     copy({{QStringLiteral("text/uri-list"), list + "file:///home/u/last\r\n"}});
     EXPECT_EQ(calls.size(), 2) << "nothing more is stored after Cancel";
     EXPECT_EQ(waits.size(), 0) << "a cancelled list is not an error to retry";
-    EXPECT_EQ(t.ui.busyDepth, 0);
-    EXPECT_GE(t.ui.alertsClosed, 2);
+    EXPECT_EQ(t.prompts.busyDepth, 0);
+    EXPECT_GE(t.prompts.alertsClosed, 2);
 }

@@ -1,4 +1,4 @@
-#include "core/CommaText.h"
+#include "core/text/CommaText.h"
 
 #include <gtest/gtest.h>
 

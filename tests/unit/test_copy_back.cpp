@@ -7,12 +7,12 @@
 #include "capture/ImageItems.h"
 #include "core/CopyFromWithinGuard.h"
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
-#include "core/uGeneral.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/text/TextLines.h"
 #include "items/CopyBack.h"
 #include "items/CopyBackFormats.h"
-#include "platform/HtmlFormat.h"
+#include "core/text/HtmlClipboardBlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,7 @@ const QString kHtml = QStringLiteral("text/html");
 const QString kUriList = QStringLiteral("text/uri-list");
 const QString kQuestion = QStringLiteral(
     "Click \"Yes\" to copy the image, \"No\" to copy the file or \"Cancel\" to cancel the operation");
-using B = IUserInterface::Button;
+using B = IPrompts::Button;
 
 QByteArray readAll(const QString &path)
 {
@@ -331,15 +331,15 @@ TEST_F(CopyBackTest, PictureAsImageOrAsFileByGraphicsStoreAndTheAnswer)
         t.state.folders = fresh.state.folders; // a fresh working folder per case
         clip.written.reset();
         clip.writes = 0;
-        t.ui.questions.clear();
+        t.prompts.questions.clear();
         t.state.CopyFromWithin = false;
         Write(t.settings(), Keys::ZipFolder, c.zipped);
         Write(t.settings(), Keys::GraphicsStore, c.graphicsStore);
-        t.ui.answers = c.answers;
+        t.prompts.answers = c.answers;
         const int row = storePicture(c.zipped);
 
         const CopyBackResult result = CopyItemToClipboard(t.state, row);
-        EXPECT_EQ(t.ui.questions, c.answers.isEmpty() ? QStringList() : QStringList({kQuestion}));
+        EXPECT_EQ(t.prompts.questions, c.answers.isEmpty() ? QStringList() : QStringList({kQuestion}));
         switch (c.expected) {
         case PictureCase::Image:
             EXPECT_EQ(result, CopyBackResult::Copied);
@@ -394,7 +394,7 @@ TEST_F(CopyBackTest, FromQuickAccessAPictureGoesAsFileWhenAFileManagerIsInFront)
         else
             EXPECT_EQ(writtenPicture(), storedPicture());
     }
-    EXPECT_TRUE(t.ui.questions.isEmpty());
+    EXPECT_TRUE(t.prompts.questions.isEmpty());
 }
 
 TEST_F(CopyBackTest, PictureThatCannotBeLoadedIsAnErrorAndLeavesTheClipboard)
@@ -404,7 +404,7 @@ TEST_F(CopyBackTest, PictureThatCannotBeLoadedIsAnErrorAndLeavesTheClipboard)
     EXPECT_THROW(CopyItemToClipboard(t.state, add(QStringLiteral("broken.png"), 3)), IoError);
     EXPECT_THROW(CopyItemToClipboard(t.state, add(QStringLiteral("missing.JPG"), 3)), IoError);
     expectUnchanged();
-    EXPECT_TRUE(t.ui.questions.isEmpty()) << "nothing is asked about a picture that is not there";
+    EXPECT_TRUE(t.prompts.questions.isEmpty()) << "nothing is asked about a picture that is not there";
 }
 
 // --- the program's own writes
@@ -442,7 +442,7 @@ TEST_F(CopyBackTest, WatcherDoesNotStoreCopiedBackItemsAgainButMarksThemUsed)
     watcher.storePicture = [this](const QImage &picture) { StoreImage(t.state, picture); };
     watcher.storeFileOrFolder = [this](const QString &path) { return StoreFileOrFolder(t.state, path); };
     Write(t.settings(), Keys::GraphicsStore, 0);
-    t.ui.answers = {B::Yes, B::No};
+    t.prompts.answers = {B::Yes, B::No};
 
     t.writeFile(working() + QStringLiteral("notes.txt"), "my notes");
     t.writeFile(working() + QStringLiteral("Docs/a.txt"), "a");
@@ -466,12 +466,12 @@ TEST_F(CopyBackTest, WatcherDoesNotStoreCopiedBackItemsAgainButMarksThemUsed)
         const qint64 used = t.table().storedRecord(row).values[fTimesUsed].toLongLong();
         t.table().moveTo(t.table().viewPositionOfStoredRow(row == text ? url : text)); // another item is current
         ASSERT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
-        watcher.WMDrawClipboard();
+        watcher.handleClipboardChange();
         EXPECT_EQ(t.table().storedCount(), count);
         EXPECT_EQ(t.table().storedRecord(row).values[fTimesUsed].toLongLong(), used + 1);
         EXPECT_EQ(t.table().storedRowOfCurrent(), row);
         EXPECT_FALSE(t.state.CopyFromWithin);
     }
-    EXPECT_TRUE(t.ui.answers.isEmpty());
-    EXPECT_TRUE(t.ui.messages.isEmpty()) << t.ui.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(t.prompts.answers.isEmpty());
+    EXPECT_TRUE(t.prompts.messages.isEmpty()) << t.prompts.messages.join(QLatin1Char('\n')).toStdString();
 }

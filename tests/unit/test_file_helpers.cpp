@@ -1,5 +1,5 @@
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
+#include "core/files/FileHelpers.h"
 
 #include <QDir>
 #include <QFile>

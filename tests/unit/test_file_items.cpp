@@ -4,10 +4,10 @@
 #include "capture/FileItems.h"
 #include "capture/ItemIcons.h"
 #include "capture/ZipExtract.h"
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
+#include "core/files/AtomicFile.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 namespace {
-using B = IUserInterface::Button;
+using B = IPrompts::Button;
 
 class FileItems : public ::testing::Test
 {
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         ResetItemIcons(t.state);
-        t.state.cxImageList1.entryCount = 7;
+        t.state.itemIcons.entryCount = 7;
         src = t.folders().program + QStringLiteral("src/");
     }
     QString file(const QString &relative, const QByteArray &bytes = "data")
@@ -252,12 +252,12 @@ TEST_F(FileItems, SizeWarningAtTheLimitAndItsThreeAnswers)
         std::swap(t.state.folders, fresh.state.folders);
         t.table().clear();
         t.settings().clear();
-        t.ui.questions.clear();
-        t.ui.answers = c.answers;
+        t.prompts.questions.clear();
+        t.prompts.answers = c.answers;
         Write(t.settings(), Keys::WarnLimit, c.warnMB);
         const QString path = sizedFile(QStringLiteral("movie.avi"), c.kb);
         EXPECT_EQ(StoreFileOrFolder(t.state, path), c.stored) << c.kb;
-        EXPECT_EQ(t.ui.questions.size(), c.asked ? 1 : 0) << c.kb;
+        EXPECT_EQ(t.prompts.questions.size(), c.asked ? 1 : 0) << c.kb;
         EXPECT_EQ(t.table().storedCount(), c.stored ? 1 : 0);
         EXPECT_EQ(QFileInfo::exists(working(QStringLiteral("movie.avi"))), c.stored);
         EXPECT_EQ(Read(t.settings(), Keys::FileSize), c.limitAfter);
@@ -269,7 +269,7 @@ TEST_F(FileItems, SizeWarningAtTheLimitAndItsThreeAnswers)
         }
         if (c.asked) {
             const QString expectedFirstLine = QStringLiteral("movie.avi: size is more than %1MB, store anyway?").arg(c.warnMB);
-            EXPECT_EQ(t.ui.questions[0].split(QStringLiteral("\r\n")),
+            EXPECT_EQ(t.prompts.questions[0].split(QStringLiteral("\r\n")),
                       (QStringList{expectedFirstLine,
                                    QStringLiteral("Clicking \"No\" will set this size as a limit from now on"),
                                    QStringLiteral("Clicking \"Cancel\" will cancel the operation without setting a limit")}));
@@ -282,10 +282,10 @@ TEST_F(FileItems, FolderSizeWarningAndHardLimits)
 {
     sizedFile(QStringLiteral("Big/a.bin"), 6000);
     sizedFile(QStringLiteral("Big/sub/b.bin"), 6000);
-    t.ui.answers = {B::Cancel};
+    t.prompts.answers = {B::Cancel};
     EXPECT_FALSE(StoreFileOrFolder(t.state, src + QStringLiteral("Big")));
-    EXPECT_EQ(t.ui.questions.size(), 1);
-    EXPECT_TRUE(t.ui.questions[0].startsWith(QStringLiteral("Big: size is more than 10MB")));
+    EXPECT_EQ(t.prompts.questions.size(), 1);
+    EXPECT_TRUE(t.prompts.questions[0].startsWith(QStringLiteral("Big: size is more than 10MB")));
 
     // With a hard limit the limit decides, silently.
     Write(t.settings(), Keys::FolderSize, 12000);
@@ -295,7 +295,7 @@ TEST_F(FileItems, FolderSizeWarningAndHardLimits)
     const QString f600 = sizedFile(QStringLiteral("f600.bin"), 600);
     EXPECT_FALSE(StoreFileOrFolder(t.state, f600));
     EXPECT_FALSE(StoreFileOrFolder(t.state, src + QStringLiteral("Big/")));
-    EXPECT_EQ(t.ui.questions.size(), 1);
+    EXPECT_EQ(t.prompts.questions.size(), 1);
     EXPECT_EQ(t.table().storedCount(), 1);
 }
 
@@ -416,7 +416,7 @@ TEST_F(FileItems, DropsCountOnlyTheLastName)
         const QStringList dropped = {sizedFile(QStringLiteral("d/one.bin"), 1), sizedFile(QStringLiteral("d/two.bin"), 2),
                                      sizedFile(QStringLiteral("d/three.bin"), c.lastRefused ? 101 : 3)};
         t.state.UpdateHKMenu = false;
-        EXPECT_EQ(WMDropFiles(t.state, dropped), !c.lastRefused) << c.why;
+        EXPECT_EQ(StoreDroppedPaths(t.state, dropped), !c.lastRefused) << c.why;
         EXPECT_EQ(t.table().storedCount(), c.items) << c.why;
         EXPECT_EQ(t.table().largeInt(fTimesUsed), c.timesUsed) << c.why;
         EXPECT_TRUE(t.state.UpdateHKMenu);

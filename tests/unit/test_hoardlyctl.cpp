@@ -1,11 +1,11 @@
 #include "CtlCommands.h"
 
-#include "core/AtomicFile.h"
-#include "core/Folders.h"
-#include "core/Repository.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/Folders.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -49,7 +49,7 @@ protected:
         SharedState state;
         state.folders.setWorking(QFileInfo(settingsFolder + QStringLiteral("..")).absoluteFilePath());
         QDir().mkpath(state.folders.settings);
-        ItemTable &t = state.cdsClipboardData;
+        ItemTable &t = state.items;
         const QVariant values[][5] = {
             {QStringLiteral("hello"), QStringLiteral("hello\r\n"), 46369.42708333334, true, qint64(3)},
             {QStringLiteral("caf\u00e9 \"q\""), QStringLiteral("line\r\n\ttab\r\n"), QVariant(), QVariant(), QVariant()},

@@ -4,10 +4,10 @@
 #include "capture/ImageItems.h"
 #include "capture/ItemIcons.h"
 #include "capture/ZipExtract.h"
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +50,7 @@ TEST_P(ImageItems, NewPictureBecomesImageItemWithThumbnail)
     EXPECT_EQ(table.text(fTheContent), QStringLiteral("image1.jpg"));
     EXPECT_EQ(table.text(fCopiedFrom), QStringLiteral("Image Viewer"));
     EXPECT_EQ(table.integer(fContentType), 7);
-    EXPECT_EQ(t.state.cxImageList1.size(), 8);
+    EXPECT_EQ(t.state.itemIcons.size(), 8);
     EXPECT_EQ(table.number(fItemSize), double(BytesToKB(EncodeJpeg(TestPicture(1)).size())));
     EXPECT_TRUE(QFileInfo(storedPath(QStringLiteral("image1.jpg"))).isFile());
     EXPECT_EQ(QFileInfo::exists(t.folders().working + QStringLiteral("image1.jpg")), !zipped());
@@ -59,7 +59,7 @@ TEST_P(ImageItems, NewPictureBecomesImageItemWithThumbnail)
     }
     // The icon is the picture itself, shrunk: its colour at the top-right, away from the stripes.
     const QColor expected = TestPicture(1).pixelColor(60, 40);
-    const QColor icon = t.state.cxImageList1[7].pixelColor(22, 20);
+    const QColor icon = t.state.itemIcons[7].pixelColor(22, 20);
     EXPECT_NEAR(icon.red(), expected.red(), 24);
     EXPECT_NEAR(icon.green(), expected.green(), 24);
     EXPECT_NEAR(icon.blue(), expected.blue(), 24);

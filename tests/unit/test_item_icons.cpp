@@ -4,9 +4,9 @@
 #include "capture/IconsFile.h"
 #include "capture/ImageItems.h"
 #include "capture/ItemIcons.h"
-#include "core/AtomicFile.h"
-#include "core/FileHelpers.h"
-#include "core/SettingsKeys.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +57,7 @@ TEST(ItemIcons, PictureFileGetsThumbnailOnlyForLowerCaseExtension)
 {
     TestState t;
     ResetItemIcons(t.state);
-    t.state.cxImageList1.entryCount = 7;
+    t.state.itemIcons.entryCount = 7;
     QImage picture(100, 50, QImage::Format_RGB32);
     picture.fill(Qt::green);
     const QString lower = t.folders().temp + QStringLiteral("photo.png");
@@ -65,17 +65,17 @@ TEST(ItemIcons, PictureFileGetsThumbnailOnlyForLowerCaseExtension)
     ASSERT_TRUE(picture.save(lower, "PNG"));
     ASSERT_TRUE(picture.save(upper, "PNG"));
     EXPECT_EQ(AddItemIcon(t.state, lower), 7);
-    EXPECT_TRUE(sameImage(t.state.cxImageList1[7], MakeThumbnail(picture)));
+    EXPECT_TRUE(sameImage(t.state.itemIcons[7], MakeThumbnail(picture)));
     // Upper case is not a picture extension: the type's icon, here without a theme the generic file icon.
     const int upperIcon = AddItemIcon(t.state, upper);
-    EXPECT_TRUE(upperIcon == 1 || !sameImage(t.state.cxImageList1[upperIcon], MakeThumbnail(picture)));
+    EXPECT_TRUE(upperIcon == 1 || !sameImage(t.state.itemIcons[upperIcon], MakeThumbnail(picture)));
 }
 
 TEST(ItemIcons, FailuresFallBackToGenericIcons)
 {
     TestState t;
     ResetItemIcons(t.state);
-    t.state.cxImageList1.entryCount = 7;
+    t.state.itemIcons.entryCount = 7;
     const struct
     {
         const char *name;
@@ -92,7 +92,7 @@ TEST(ItemIcons, FailuresFallBackToGenericIcons)
             t.writeFile(path, c.bytes);
         EXPECT_EQ(AddItemIcon(t.state, path), c.expected) << c.name;
     }
-    EXPECT_EQ(t.state.cxImageList1.size(), 7);
+    EXPECT_EQ(t.state.itemIcons.size(), 7);
 }
 
 TEST(ItemIcons, EmptyPathOnlyCompletesTheEntryList)
@@ -100,11 +100,11 @@ TEST(ItemIcons, EmptyPathOnlyCompletesTheEntryList)
     TestState t;
     ResetItemIcons(t.state);
     EXPECT_EQ(AddItemIcon(t.state, QString()), 0);
-    EXPECT_EQ(t.state.cxImageList1.entryCount, 7);
+    EXPECT_EQ(t.state.itemIcons.entryCount, 7);
     ASSERT_TRUE(QFileInfo::exists(iconsFile(t)));
     QFile::remove(iconsFile(t));
     EXPECT_EQ(AddItemIcon(t.state, QString()), 1);
-    EXPECT_EQ(t.state.cxImageList1.size(), 7);
+    EXPECT_EQ(t.state.itemIcons.size(), 7);
     EXPECT_FALSE(QFileInfo::exists(iconsFile(t)));
 }
 
@@ -113,16 +113,16 @@ TEST(IconsFile, RoundTripKeepsEveryImageAtItsIndex)
     TestState t;
     ResetItemIcons(t.state);
     for (int i = 0; i < 5; ++i)
-        t.state.cxImageList1.append(MakeThumbnail(TestPicture(i)));
+        t.state.itemIcons.append(MakeThumbnail(TestPicture(i)));
     SaveItemIcons(t.state);
-    const ItemIconList saved = t.state.cxImageList1;
+    const ItemIconList saved = t.state.itemIcons;
     ResetItemIcons(t.state);
     LoadItemIcons(t.state);
-    ASSERT_EQ(t.state.cxImageList1.size(), saved.size());
+    ASSERT_EQ(t.state.itemIcons.size(), saved.size());
     for (qsizetype i = 0; i < saved.size(); ++i)
-        EXPECT_TRUE(sameImage(t.state.cxImageList1[i], saved[i])) << i;
-    EXPECT_EQ(t.state.cxImageList1.entryCount, 12);
-    EXPECT_TRUE(t.ui.messages.isEmpty());
+        EXPECT_TRUE(sameImage(t.state.itemIcons[i], saved[i])) << i;
+    EXPECT_EQ(t.state.itemIcons.entryCount, 12);
+    EXPECT_TRUE(t.prompts.messages.isEmpty());
 }
 
 TEST(IconsFile, DamagedFilesAreRecognised)
@@ -193,10 +193,10 @@ TEST(LoadItemIcons, MissingIconsFileIsRebuiltFromStoredCopies)
         EXPECT_TRUE(QFileInfo::exists(iconsFile(f.t)));
         EXPECT_EQ(f.saves, 1);
         EXPECT_TRUE(QDir(f.t.folders().temp).isEmpty());
-        EXPECT_TRUE(f.t.ui.messages.isEmpty());
+        EXPECT_TRUE(f.t.prompts.messages.isEmpty());
         ItemIconList reread;
         ASSERT_TRUE(LoadIconsFile(iconsFile(f.t), reread));
-        EXPECT_EQ(reread.size(), f.t.state.cxImageList1.size());
+        EXPECT_EQ(reread.size(), f.t.state.itemIcons.size());
     }
 }
 
@@ -206,8 +206,8 @@ TEST(LoadItemIcons, DamagedIconsFileIsMovedAsideReportedAndRebuilt)
     f.t.writeFile(iconsFile(f.t), "garbage");
     LoadItemIcons(f.t.state);
     EXPECT_EQ(f.kinds()[1], 7);
-    ASSERT_EQ(f.t.ui.messages.size(), 1);
-    EXPECT_TRUE(f.t.ui.messages[0].contains(QStringLiteral("Icons.corrupt-20261213-101500.stm")));
+    ASSERT_EQ(f.t.prompts.messages.size(), 1);
+    EXPECT_TRUE(f.t.prompts.messages[0].contains(QStringLiteral("Icons.corrupt-20261213-101500.stm")));
     EXPECT_EQ(ReadWholeFile(f.t.folders().settings + QStringLiteral("Icons.corrupt-20261213-101500.stm")),
               QByteArray("garbage"));
     ItemIconList reread;

@@ -1,4 +1,4 @@
-#include "core/ItemTable.h"
+#include "core/repository/ItemTable.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "capture/TextItems.h"
 #include "core/DateTime.h"
-#include "core/Limits.h"
-#include "core/SettingsKeys.h"
+#include "core/repository/Limits.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,7 @@ TEST_F(LimitsTest, ItemCountLeavesRoomForTheNewItem)
         EnforceLimits(t.state);
         EXPECT_EQ(captions(t.table()), c.kept) << "limit " << c.limit;
         EXPECT_TRUE(t.table().index().isEmpty());
-        EXPECT_EQ(t.ui.itemUpdateDepth, 0);
+        EXPECT_FALSE(t.table().inBulkUpdate());
     }
 }
 

@@ -1,36 +1,22 @@
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/Repository.h"
-#include "core/Scrambler.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/Scrambler.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "support/FakePrompts.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
-// Remembers the messages shown to the user.
-class RecordingUi final : public IUserInterface
-{
-public:
-    Button ask(const QString &, const QList<Button> &buttons) override { return buttons.value(0, Button::Ok); }
-    void showMessage(const QString &text) override { messages << text; }
-    void setStatusText(const QString &) override {}
-    void showAlert(const QString &, const QString &, int) override {}
-    void closeAlerts() override {}
-    void setBusyCursor(bool) override {}
-    void processEvents() override { ++eventRounds; }
-
-    QStringList messages;
-    int eventRounds = 0;
-};
-
 class RepositoryTest : public ::testing::Test
 {
 protected:
@@ -38,7 +24,7 @@ protected:
     {
         state.folders = Folders::forProgramFolder(m_dir.path());
         QDir().mkpath(state.folders.settings);
-        state.ui = &ui;
+        state.prompts = &prompts;
         state.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 15, 0)); };
     }
     QString repositoryPath() const { return RepositoryFilePath(state.folders.settings); }
@@ -48,14 +34,14 @@ protected:
     {
         auto fresh = std::make_unique<SharedState>();
         fresh->folders = state.folders;
-        fresh->ui = &ui;
+        fresh->prompts = &prompts;
         fresh->now = state.now;
         LoadRepository(*fresh);
         return fresh;
     }
     void addText(const QString &content)
     {
-        ItemTable &t = state.cdsClipboardData;
+        ItemTable &t = state.items;
         t.append();
         t.setValue(fCaption, content.left(20));
         t.setValue(fTheContent, content);
@@ -63,7 +49,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    RecordingUi ui;
+    FakePrompts prompts;
     SharedState state;
 };
 
@@ -118,9 +104,9 @@ TEST_F(RepositoryTest, MissingFileGivesAnEmptyTable)
 {
     addText(QStringLiteral("left over"));
     LoadRepository(state);
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 0);
+    EXPECT_EQ(state.items.storedCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(repositoryPath()));
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
 TEST_F(RepositoryTest, RoundTripKeepsEveryValueNullsIdsAndOrder)
@@ -131,18 +117,18 @@ TEST_F(RepositoryTest, RoundTripKeepsEveryValueNullsIdsAndOrder)
     records.back().values[fID] = 2;
     records.push_back(fullRecord(5, QString()));
     records.back().values[fCaption] = QString(255, QLatin1Char('c'));
-    state.cdsClipboardData.replaceAll(records);
+    state.items.replaceAll(records);
     SaveRepository(state);
 
     const auto fresh = reloaded();
-    const ItemTable &t = fresh->cdsClipboardData;
+    const ItemTable &t = fresh->items;
     ASSERT_EQ(t.storedCount(), 3);
     for (int i = 0; i < 3; ++i)
         expectSameRecord(t.storedRecord(i), records[size_t(i)]);
     EXPECT_EQ(t.storedRecord(0).values[fTimesUsed].toLongLong(), qint64(1) << 40);
     EXPECT_EQ(t.storedRecord(0).values[fLastUsed].toDouble(), 46369.4270833333);
     EXPECT_EQ(t.nextId(), 10);
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
 TEST_F(RepositoryTest, HooksSaveAfterEveryPostAndDelete)
@@ -151,8 +137,8 @@ TEST_F(RepositoryTest, HooksSaveAfterEveryPostAndDelete)
     addText(QStringLiteral("one"));
     addText(QStringLiteral("two"));
     EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records.size(), 2u);
-    state.cdsClipboardData.first();
-    state.cdsClipboardData.remove();
+    state.items.first();
+    state.items.remove();
     const StoredPacket packet = ReadRepositoryFile(repositoryPath());
     ASSERT_EQ(packet.records.size(), 1u);
     EXPECT_EQ(packet.records[0].values[fTheContent].toString(), QStringLiteral("two"));
@@ -167,10 +153,9 @@ TEST_F(RepositoryTest, OlderStructureIsCopiedFieldByFieldWithNewIds)
         rows.push_back(std::vector<QVariant>(full.values.begin(), full.values.begin() + 12));
     }
     writePlainPacket(EncodeItemPacket(fields, rows));
-    ui.eventRounds = 0;
     LoadRepository(state);
 
-    const ItemTable &t = state.cdsClipboardData;
+    const ItemTable &t = state.items;
     ASSERT_EQ(t.storedCount(), 3);
     const int oldIds[] = {40, 7, 12};
     for (int i = 0; i < 3; ++i) {
@@ -187,7 +172,7 @@ TEST_F(RepositoryTest, OlderStructureIsCopiedFieldByFieldWithNewIds)
     EXPECT_TRUE(onDisk.matchesCurrentStructure());
     ASSERT_EQ(onDisk.records.size(), 3u);
     EXPECT_EQ(onDisk.records[2].values[fID].toInt(), 3);
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
 TEST_F(RepositoryTest, OtherFieldSizeOrTypeOrForeignFieldMeansACopy)
@@ -228,7 +213,7 @@ TEST_F(RepositoryTest, OtherFieldSizeOrTypeOrForeignFieldMeansACopy)
         }
         writePlainPacket(EncodeItemPacket(c.fields, rows));
         LoadRepository(state);
-        const ItemTable &t = state.cdsClipboardData;
+        const ItemTable &t = state.items;
         ASSERT_EQ(t.storedCount(), 2) << c.what;
         EXPECT_EQ(t.storedRecord(0).values[fID].toInt(), 1) << c.what;
         EXPECT_EQ(t.storedRecord(1).values[fID].toInt(), 2) << c.what;
@@ -248,15 +233,15 @@ TEST_F(RepositoryTest, SameFieldsInAnotherOrderAreTakenWhole)
     std::swap(row[1], row[14]);
     writePlainPacket(EncodeItemPacket(fields, {row}));
     LoadRepository(state);
-    ASSERT_EQ(state.cdsClipboardData.storedCount(), 1);
-    expectSameRecord(state.cdsClipboardData.storedRecord(0), full);
+    ASSERT_EQ(state.items.storedCount(), 1);
+    expectSameRecord(state.items.storedRecord(0), full);
 }
 
 TEST_F(RepositoryTest, DamagedFileIsKeptAsideAndNeverOverwritten)
 {
     std::vector<ItemRecord> two = {fullRecord(1, QStringLiteral("a")), fullRecord(2, QStringLiteral("b"))};
-    state.cdsClipboardData.replaceAll(two);
-    const QByteArray valid = EncodeItemPacket(state.cdsClipboardData);
+    state.items.replaceAll(two);
+    const QByteArray valid = EncodeItemPacket(state.items);
     QByteArray hugeCount = valid;
     // The record count is in the trailer after the records, before the checksum; claim four billion
     // records, under a checksum that matches.
@@ -281,22 +266,22 @@ TEST_F(RepositoryTest, DamagedFileIsKeptAsideAndNeverOverwritten)
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ui.messages.clear();
+        prompts.messages.clear();
         state.now = [n] { return QDateTime(QDate(2026, 12, 13), QTime(10, 15, n)); };
         // Nothing to fall back on: no earlier generation, no journal.
         for (const QString &side : {QStringLiteral("journal"), QStringLiteral("previous.stm"), QStringLiteral("previous.journal")})
             QFile::remove(state.folders.settings + QStringLiteral("ClipboardContainer.") + side);
         WriteFileAtomically(repositoryPath(), c.scrambled);
-        state.cdsClipboardData.replaceAll(two);
+        state.items.replaceAll(two);
         EXPECT_NO_THROW(LoadRepository(state));
-        EXPECT_EQ(state.cdsClipboardData.storedCount(), 0);
+        EXPECT_EQ(state.items.storedCount(), 0);
 
         const QString aside = state.folders.settings + QStringLiteral("ClipboardContainer.corrupt-20261213-1015%1.stm").arg(n, 2, 10, QLatin1Char('0'));
         ASSERT_TRUE(QFileInfo::exists(aside));
         EXPECT_EQ(ReadWholeFile(aside), c.scrambled);
         EXPECT_FALSE(QFileInfo::exists(repositoryPath()));
-        ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_TRUE(ui.messages[0].contains(aside)) << ui.messages[0].toStdString();
+        ASSERT_EQ(prompts.messages.size(), 1);
+        EXPECT_TRUE(prompts.messages[0].contains(aside)) << prompts.messages[0].toStdString();
 
         // Saving now writes a new file; the damaged one stays as it was.
         addText(QStringLiteral("new"));
@@ -321,9 +306,11 @@ TEST_F(RepositoryTest, LongCopyLetsEventsRun)
 {
     const auto fields = olderStructure({QStringLiteral("EventType")});
     writePlainPacket(EncodeItemPacket(fields, std::vector<std::vector<QVariant>>(1000, std::vector<QVariant>{1})));
+    int ran = 0;
+    QMetaObject::invokeMethod(qApp, [&] { ++ran; }, Qt::QueuedConnection);
     LoadRepository(state);
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 1000);
-    EXPECT_GE(ui.eventRounds, 3);
+    EXPECT_EQ(state.items.storedCount(), 1000);
+    EXPECT_EQ(ran, 1) << "an event posted before the load ran during it";
 }
 
 TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
@@ -335,7 +322,7 @@ TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
     AttachRepositoryHooks(state);
     FixContentOnce(state);
 
-    const ItemTable &t = state.cdsClipboardData;
+    const ItemTable &t = state.items;
     EXPECT_EQ(t.storedRecord(0).values[fTheContent].toString(), QStringLiteral("first\r\nsecond\r\nthird\r\n"));
     EXPECT_EQ(t.storedRecord(1).values[fTheContent].toString(), QStringLiteral("with blank\r\nsay \"hi\"\r\n"));
     EXPECT_EQ(t.storedRecord(2).values[fTheContent].toString(), QStringLiteral("done\r\n"));
@@ -377,7 +364,7 @@ TEST_F(RepositoryTest, FixContentOnceConvertsOnlyCommaTextOfTheTextKinds)
         {0, QStringLiteral("two lines,\r\nno end"), QStringLiteral("two lines,\r\nno end")},
         {0, QStringLiteral("lf only\nsecond"), QStringLiteral("lf only\nsecond")},
     };
-    ItemTable &t = state.cdsClipboardData;
+    ItemTable &t = state.items;
     for (const auto &c : cases) {
         t.append();
         t.setValue(fContentType, c.kind);
@@ -396,15 +383,15 @@ TEST_F(RepositoryTest, IdsAreNeverGivenAgainAfterARestart)
     AttachRepositoryHooks(state);
     for (const char *text : {"one", "two", "three"})
         addText(QString::fromLatin1(text));
-    ItemTable &t = state.cdsClipboardData;
+    ItemTable &t = state.items;
     t.last();
     t.remove(); // ID 3
     auto fresh = reloaded();
-    EXPECT_EQ(fresh->cdsClipboardData.nextId(), 4);
+    EXPECT_EQ(fresh->items.nextId(), 4);
 
     // Deleting every item does not give the numbers back either.
     AttachRepositoryHooks(*fresh);
-    ItemTable &again = fresh->cdsClipboardData;
+    ItemTable &again = fresh->items;
     again.append();
     again.setValue(fTheContent, QStringLiteral("four"));
     again.post();
@@ -414,8 +401,8 @@ TEST_F(RepositoryTest, IdsAreNeverGivenAgainAfterARestart)
         again.remove();
     }
     auto third = reloaded();
-    EXPECT_EQ(third->cdsClipboardData.storedCount(), 0);
-    EXPECT_EQ(third->cdsClipboardData.nextId(), 5);
+    EXPECT_EQ(third->items.storedCount(), 0);
+    EXPECT_EQ(third->items.nextId(), 5);
 }
 
 TEST_F(RepositoryTest, NextIdOfOlderFilesIsOneAboveTheHighest)
@@ -429,8 +416,8 @@ TEST_F(RepositoryTest, NextIdOfOlderFilesIsOneAboveTheHighest)
         SCOPED_TRACE(version);
         writePlainPacket(EncodeItemPacket(ItemFieldDefs(), rows, version));
         LoadRepository(state);
-        ASSERT_EQ(state.cdsClipboardData.storedCount(), 3);
-        EXPECT_EQ(state.cdsClipboardData.nextId(), 10);
+        ASSERT_EQ(state.items.storedCount(), 3);
+        EXPECT_EQ(state.items.nextId(), 10);
         // The first save writes the current format with the next ID in it.
         SaveRepository(state);
         EXPECT_EQ(ReadRepositoryFile(repositoryPath()).nextId, 10);
@@ -438,10 +425,10 @@ TEST_F(RepositoryTest, NextIdOfOlderFilesIsOneAboveTheHighest)
     // A stored next ID at or below an ID in use (a hand-made file) never makes IDs collide.
     writePlainPacket(EncodeItemPacket(ItemFieldDefs(), rows, kItemPacketVersion, 3));
     LoadRepository(state);
-    EXPECT_EQ(state.cdsClipboardData.nextId(), 10);
+    EXPECT_EQ(state.items.nextId(), 10);
     writePlainPacket(EncodeItemPacket(ItemFieldDefs(), rows, kItemPacketVersion, 70));
     LoadRepository(state);
-    EXPECT_EQ(state.cdsClipboardData.nextId(), 70);
+    EXPECT_EQ(state.items.nextId(), 70);
 }
 
 TEST_F(RepositoryTest, SaveGroupListWritesCommaTextToTheSettingsFile)
@@ -464,7 +451,7 @@ TEST_F(RepositoryTest, SaveErrorReachesTheCallerAndKeepsTableAndFile)
         FileSizeLimit limit(4096);
         EXPECT_THROW(addText(QString(10000, QLatin1Char('x'))), IoError);
     }
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 2);
+    EXPECT_EQ(state.items.storedCount(), 2);
     EXPECT_EQ(ReadWholeFile(repositoryPath()), before);
     SaveRepository(state); // the next successful save writes what the table holds
     EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records.size(), 2u);
@@ -475,7 +462,7 @@ TEST_F(RepositoryTest, TextsBelow256TakeOneBytePerCharacter)
     const QString narrow = QString(1000, QChar(0xFF)) + QStringLiteral("\r\n");
     const QString wide = QString(999, QLatin1Char('a')) + QChar(0x100);
     for (const QString &content : {narrow, wide}) {
-        state.cdsClipboardData.clear();
+        state.items.clear();
         addText(content);
         SaveRepository(state);
         const qint64 size = QFileInfo(repositoryPath()).size();

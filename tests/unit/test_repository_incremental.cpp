@@ -1,9 +1,9 @@
 // Saves write only the changes since the last one (to the journal) or, now and then, the whole file; after
 // any sequence of changes, saves, failures and folder switches the files must read back into the table.
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/Repository.h"
-#include "core/Scrambler.h"
+#include "core/repository/Repository.h"
+#include "core/files/Scrambler.h"
 #include "core/SharedState.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ protected:
         m_folders[1] = m_other.path() + QLatin1Char('/');
         AttachRepositoryHooks(state);
     }
-    ItemTable &table() { return state.cdsClipboardData; }
+    ItemTable &table() { return state.items; }
     QString path() const { return RepositoryFilePath(state.folders.settings); }
 
     // The repository file and its journal read back into the table's records and next ID.

@@ -1,9 +1,9 @@
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/Repository.h"
-#include "core/RepositoryJournal.h"
-#include "core/RepositoryLoader.h"
-#include "core/RepositoryPacket.h"
+#include "core/repository/Repository.h"
+#include "core/repository/RepositoryJournal.h"
+#include "core/repository/RepositoryLoader.h"
+#include "core/repository/RepositoryPacket.h"
 #include "core/SharedState.h"
 
 #include <QDir>
@@ -262,14 +262,14 @@ TEST_F(JournalTest, ADamagedRepositoryFileFallsBackToThePreviousGenerationAndBot
         writeBytes(files().repository, bytes);
         const auto fresh = restarted();
         EXPECT_EQ(contentOf(fresh->table()), expected);
-        ASSERT_FALSE(fresh->ui.messages.isEmpty());
-        EXPECT_TRUE(fresh->ui.messages.last().contains(QStringLiteral("recovered from the previous copy")))
-            << fresh->ui.messages.last().toStdString();
-        EXPECT_TRUE(fresh->ui.messages.last().contains(QStringLiteral(": 7"))) << fresh->ui.messages.last().toStdString();
+        ASSERT_FALSE(fresh->prompts.messages.isEmpty());
+        EXPECT_TRUE(fresh->prompts.messages.last().contains(QStringLiteral("recovered from the previous copy")))
+            << fresh->prompts.messages.last().toStdString();
+        EXPECT_TRUE(fresh->prompts.messages.last().contains(QStringLiteral(": 7"))) << fresh->prompts.messages.last().toStdString();
         // The damaged file is kept aside and the recovered items are written at once.
         EXPECT_FALSE(QDir(t.folders().settings).entryList({QStringLiteral("ClipboardContainer.corrupt-*")}).isEmpty());
         EXPECT_EQ(ReadRepositoryFile(files().repository).records.size(), 7u);
-        EXPECT_EQ(restarted()->ui.messages.size(), 0);
+        EXPECT_EQ(restarted()->prompts.messages.size(), 0);
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(JournalTest, ARepositoryMissingBetweenTheTwoRenamesOfACompactionLoadsFrom
     ASSERT_TRUE(QFile::rename(files().previous + QStringLiteral(".x"), files().previous));
     const auto fresh = restarted();
     EXPECT_EQ(contentOf(fresh->table()), contentOf(table()));
-    EXPECT_TRUE(fresh->ui.messages.isEmpty());
+    EXPECT_TRUE(fresh->prompts.messages.isEmpty());
 }
 
 TEST_F(JournalTest, AChangeRefusedByAFullDiskLeavesBothFilesAsTheyWere)
@@ -315,7 +315,7 @@ TEST_F(JournalTest, AForeignJournalIsSetAsideNotOverwritten)
     writeBytes(files().journal, QByteArray("this is some other program's file, not a journal"));
     const auto fresh = restarted();
     EXPECT_EQ(fresh->table().storedCount(), 1);
-    ASSERT_EQ(fresh->ui.messages.size(), 1);
+    ASSERT_EQ(fresh->prompts.messages.size(), 1);
     const QStringList aside = QDir(t.folders().settings).entryList({QStringLiteral("ClipboardContainer.corrupt-*.journal")});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(fileBytes(t.folders().settings + aside[0]), QByteArray("this is some other program's file, not a journal"));

@@ -1,4 +1,4 @@
-#include "core/Scrambler.h"
+#include "core/files/Scrambler.h"
 
 #include <gtest/gtest.h>
 

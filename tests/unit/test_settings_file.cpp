@@ -1,9 +1,9 @@
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/Scrambler.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
-#include "core/SettingsStore.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/Scrambler.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "app/LoadSettingsAndItems.h"
+#include "settings/LoadSettingsAndItems.h"
 #include "app/StartupSteps.h"
-#include "app/WorkingFolderSwitch.h"
+#include "core/settings/WorkingFolderSwitch.h"
 #include "TestState.h"
-#include "core/AtomicFile.h"
-#include "core/Repository.h"
-#include "core/Scrambler.h"
+#include "core/files/AtomicFile.h"
+#include "core/repository/Repository.h"
+#include "core/files/Scrambler.h"
 #include "core/Errors.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/SharedState.h"
 
 #include <QDir>
@@ -41,19 +41,6 @@ void addItem(ItemTable &table, const QString &caption)
     table.setValue(fCaption, caption);
     table.post();
 }
-}
-
-TEST(UpdaterMode, RecognisesTheUpdaterNameInAnyCase)
-{
-    const struct
-    {
-        const char *path;
-        bool updater;
-    } cases[] = {{"/opt/h/hup", true},      {"/opt/h/HUP", true},        {"/opt/h/Hup", true},
-                 {"/opt/h/hoardly", false}, {"/opt/h/hup.exe", false},   {"/opt/h/hupx", false},
-                 {"/opt/hup/hoardly", false}, {"hup", true}};
-    for (const auto &c : cases)
-        EXPECT_EQ(IsUpdaterExecutable(QString::fromUtf8(c.path)), c.updater) << c.path;
 }
 
 TEST(StartupFolders, CreatesAllFiveAndRemovesOnlyTheLeftovers)
@@ -135,18 +122,18 @@ TEST(LoadSettingsAndItems, SwitchesToTheWorkingFolderAndReadsItsSettings)
     const QString other = dir.filePath("other/");
     writeSetting(other + "HoardlySettings/", Keys::DateFormat, QStringLiteral("yyyy-mm-dd"));
     writeSetting(state.folders.settings, Keys::CurrentWorkingFolder, other);
-    addItem(state.cdsClipboardData, QStringLiteral("from before"));
+    addItem(state.items, QStringLiteral("from before"));
 
     EXPECT_TRUE(LoadSettingsAndItems(state, false));
     EXPECT_EQ(state.folders.working, other);
     EXPECT_EQ(state.folders.settings, other + "HoardlySettings/");
     EXPECT_EQ(state.folders.temp, other + "HoardlySettings/Temp/");
     EXPECT_EQ(Read(state.store(), Keys::DateFormat), QStringLiteral("yyyy-mm-dd"));
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 0) << "a switch reloads the items";
+    EXPECT_EQ(state.items.storedCount(), 0) << "a switch reloads the items";
 
-    addItem(state.cdsClipboardData, QStringLiteral("kept"));
+    addItem(state.items, QStringLiteral("kept"));
     EXPECT_FALSE(LoadSettingsAndItems(state, false));
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 1) << "no switch, no reload asked";
+    EXPECT_EQ(state.items.storedCount(), 1) << "no switch, no reload asked";
 }
 
 TEST(LoadSettingsAndItems, ReloadsTheItemsEvenWhenTheSettingsCannotBeRead)
@@ -160,10 +147,10 @@ TEST(LoadSettingsAndItems, ReloadsTheItemsEvenWhenTheSettingsCannotBeRead)
     QDir().mkpath(other + "HoardlySettings");
     state.folders.setWorking(other);
     QDir().mkpath(SettingsFilePath(dir.filePath("data/HoardlySettings/"))); // unreadable: a folder in the file's place
-    addItem(state.cdsClipboardData, QStringLiteral("stale"));
+    addItem(state.items, QStringLiteral("stale"));
 
     EXPECT_THROW(LoadSettingsAndItems(state, true), IoError);
-    EXPECT_EQ(state.cdsClipboardData.storedCount(), 0);
+    EXPECT_EQ(state.items.storedCount(), 0);
 }
 
 namespace {
@@ -227,8 +214,8 @@ TEST(LoadSettingsAndItems, DamagedSettingsFileIsKeptAsideWithAMessage)
         if (!c.unreadable) {
             EXPECT_EQ(ReadWholeFile(aside), c.bytes);
         }
-        ASSERT_EQ(t.ui.messages.size(), 1);
-        EXPECT_TRUE(t.ui.messages[0].contains(aside)) << t.ui.messages[0].toStdString();
+        ASSERT_EQ(t.prompts.messages.size(), 1);
+        EXPECT_TRUE(t.prompts.messages[0].contains(aside)) << t.prompts.messages[0].toStdString();
         EXPECT_EQ(Read(t.settings(), Keys::LimitItems), 0);
         expectItemsUnchanged(t);
     }
@@ -254,7 +241,7 @@ TEST(LoadSettingsAndItems, SoundSettingsFilesAreNotSetAside)
         TestState t;
         t.writeFile(SettingsFilePath(t.folders().settings), Scrambled(c.plain));
         EXPECT_NO_THROW(LoadSettingsAndItems(t.state, true));
-        EXPECT_TRUE(t.ui.messages.isEmpty());
+        EXPECT_TRUE(t.prompts.messages.isEmpty());
         EXPECT_EQ(Read(t.settings(), Keys::LimitItems), c.limit);
         EXPECT_EQ(QDir(t.folders().settings).entryList({QStringLiteral("HoardlySettings.*-*")}), QStringList());
     }
@@ -264,16 +251,16 @@ TEST(LoadSettingsAndItems, MissingSettingsBesideARepositoryAreReportedOnce)
 {
     TestState first;
     EXPECT_NO_THROW(LoadSettingsAndItems(first.state, true));
-    EXPECT_TRUE(first.ui.messages.isEmpty()) << "a first start has nothing to report";
+    EXPECT_TRUE(first.prompts.messages.isEmpty()) << "a first start has nothing to report";
 
     TestState t;
     saveItemsThatLookLikeCommaText(t);
     EXPECT_NO_THROW(LoadSettingsAndItems(t.state, true));
-    ASSERT_EQ(t.ui.messages.size(), 1);
-    EXPECT_TRUE(t.ui.messages[0].contains(SettingsFilePath(t.folders().settings))) << t.ui.messages[0].toStdString();
+    ASSERT_EQ(t.prompts.messages.size(), 1);
+    EXPECT_TRUE(t.prompts.messages[0].contains(SettingsFilePath(t.folders().settings))) << t.prompts.messages[0].toStdString();
     expectItemsUnchanged(t);
 
-    t.ui.messages.clear();
+    t.prompts.messages.clear();
     EXPECT_NO_THROW(LoadSettingsAndItems(t.state, true));
-    EXPECT_TRUE(t.ui.messages.isEmpty());
+    EXPECT_TRUE(t.prompts.messages.isEmpty());
 }

@@ -1,7 +1,7 @@
 #include "TestState.h"
 
 #include "capture/TextItems.h"
-#include "core/uGeneral.h"
+#include "core/text/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST_F(AppendItemTest, PlainTextFillsEveryField)
     EXPECT_EQ(table.integer(fWithReminder), 0);
     EXPECT_FALSE(table.boolean(fProtected));
     EXPECT_EQ(table.integer(fID), 1);
-    EXPECT_EQ(t.ui.itemUpdateDepth, 0);
+    EXPECT_FALSE(t.table().inBulkUpdate());
 }
 
 TEST_F(AppendItemTest, BlankFirstLineAppendsNothing)
@@ -174,8 +174,8 @@ TEST_F(AppendItemTest, TouchAndFindContent)
     t.clock = t.clock.addSecs(60);
     TouchItem(t.state, true);
     EXPECT_EQ(t.table().largeInt(fTimesUsed), 1);
-    EXPECT_EQ(t.ui.lastCopiedCaption, QStringLiteral("one"));
-    EXPECT_EQ(t.ui.lastCopiedKind, 0);
+    EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("one"));
+    EXPECT_EQ(t.lastCopiedKind(), 0);
     TouchItem(t.state, false);
     EXPECT_EQ(t.table().largeInt(fTimesUsed), 2);
 }
@@ -183,7 +183,7 @@ TEST_F(AppendItemTest, TouchAndFindContent)
 TEST_F(AppendItemTest, TouchWithoutCurrentItemDoesNothing)
 {
     TouchItem(t.state, true);
-    EXPECT_FALSE(t.ui.lastCopiedShown);
+    EXPECT_FALSE(t.lastCopiedShown());
 }
 
 TEST(Lines, SplitAndJoinFormNormalText)

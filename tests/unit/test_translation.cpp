@@ -1,7 +1,7 @@
-#include "core/AtomicFile.h"
-#include "core/SettingsKeys.h"
-#include "core/SettingsStore.h"
-#include "core/Translation.h"
+#include "core/files/AtomicFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "core/settings/Translation.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -5,14 +5,14 @@
 #include "TestState.h"
 
 #include "app/FileDrops.h"
-#include "app/LoadSettingsAndItems.h"
+#include "settings/LoadSettingsAndItems.h"
 #include "capture/ClipboardWatcher.h"
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/Repository.h"
-#include "core/Scrambler.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
+#include "core/repository/Repository.h"
+#include "core/files/Scrambler.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-using Button = IUserInterface::Button;
+using Button = IPrompts::Button;
 
 class UnreadableRepositoryTest : public ::testing::Test
 {
@@ -58,7 +58,7 @@ protected:
     void captureText(const QByteArray &text)
     {
         clip.setText(text);
-        watcher.WMDrawClipboard();
+        watcher.handleClipboardChange();
     }
 };
 }
@@ -66,11 +66,11 @@ protected:
 TEST_F(UnreadableRepositoryTest, GoingOnWithoutItStoresNothingAndWritesNothing)
 {
     makeUnreadable();
-    t.ui.answers = {Button::Cancel};
+    t.prompts.answers = {Button::Cancel};
     EXPECT_NO_THROW(LoadSettingsAndItems(t.state, true));
 
-    ASSERT_EQ(t.ui.questions.size(), 1);
-    EXPECT_TRUE(t.ui.questions[0].contains(repository())) << t.ui.questions[0].toStdString();
+    ASSERT_EQ(t.prompts.questions.size(), 1);
+    EXPECT_TRUE(t.prompts.questions[0].contains(repository())) << t.prompts.questions[0].toStdString();
     EXPECT_FALSE(RepositoryWritable(t.state));
     EXPECT_EQ(t.table().storedCount(), 0);
 
@@ -80,9 +80,9 @@ TEST_F(UnreadableRepositoryTest, GoingOnWithoutItStoresNothingAndWritesNothing)
     EXPECT_FALSE(StoreDroppedFiles(t.state, {source}));
     EXPECT_EQ(t.table().storedCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(t.folders().working + QStringLiteral("dropped.txt")));
-    ASSERT_FALSE(t.ui.statusTexts.isEmpty());
-    EXPECT_EQ(t.ui.statusTexts.last(), RepositoryUnavailableText(t.state));
-    EXPECT_EQ(t.ui.statusTexts.count(RepositoryUnavailableText(t.state)), 2);
+    ASSERT_FALSE(t.prompts.statusTexts.isEmpty());
+    EXPECT_EQ(t.prompts.statusTexts.last(), RepositoryUnavailableText(t.state));
+    EXPECT_EQ(t.prompts.statusTexts.count(RepositoryUnavailableText(t.state)), 2);
 
     // Nothing else may write the file either, and nothing built on the lost items was rebuilt or converted.
     EXPECT_THROW(SaveRepository(t.state), IoError);
@@ -91,15 +91,15 @@ TEST_F(UnreadableRepositoryTest, GoingOnWithoutItStoresNothingAndWritesNothing)
     SettingsStore onDisk;
     LoadSettings(onDisk, t.folders().settings);
     EXPECT_FALSE(Read(onDisk, Keys::FixedContent));
-    EXPECT_EQ(t.state.cxImageList1.size(), 7) << "the kind icons are there for the views";
+    EXPECT_EQ(t.state.itemIcons.size(), 7) << "the kind icons are there for the views";
 }
 
 TEST_F(UnreadableRepositoryTest, UnansweredQuestionNeverRetriesForever)
 {
     // A tool without a window answers with the first button: that must be the safe choice.
     makeUnreadable();
-    SilentUserInterface silent;
-    t.state.ui = &silent;
+    SilentPrompts silent;
+    t.state.prompts = &silent;
     EXPECT_NO_THROW(LoadRepository(t.state));
     EXPECT_FALSE(RepositoryWritable(t.state));
     EXPECT_TRUE(stillUnreadable());
@@ -108,9 +108,9 @@ TEST_F(UnreadableRepositoryTest, UnansweredQuestionNeverRetriesForever)
 TEST_F(UnreadableRepositoryTest, TryingAgainLoadsTheFileOnceItCanBeRead)
 {
     makeUnreadable();
-    t.ui.answers = {Button::Yes, Button::Yes};
+    t.prompts.answers = {Button::Yes, Button::Yes};
     int asked = 0;
-    t.ui.onQuestion = [&](const QString &) {
+    t.prompts.onQuestion = [&](const QString &) {
         // The user fixes the rights after the second question, then tries again.
         if (++asked == 2) {
             QDir(repository()).removeRecursively();
@@ -118,7 +118,7 @@ TEST_F(UnreadableRepositoryTest, TryingAgainLoadsTheFileOnceItCanBeRead)
         }
     };
     EXPECT_NO_THROW(LoadSettingsAndItems(t.state, true));
-    EXPECT_EQ(t.ui.questions.size(), 2);
+    EXPECT_EQ(t.prompts.questions.size(), 2);
     EXPECT_TRUE(RepositoryWritable(t.state));
     EXPECT_EQ(t.table().storedCount(), 3);
 
@@ -130,14 +130,14 @@ TEST_F(UnreadableRepositoryTest, TryingAgainLoadsTheFileOnceItCanBeRead)
 TEST_F(UnreadableRepositoryTest, StartingANewRepositoryKeepsTheOldFileAside)
 {
     makeUnreadable();
-    t.ui.answers = {Button::No};
+    t.prompts.answers = {Button::No};
     EXPECT_NO_THROW(LoadSettingsAndItems(t.state, true));
     const QString aside = t.folders().settings + QStringLiteral("ClipboardContainer.unreadable-20261213-101500.stm");
     EXPECT_TRUE(QFileInfo(aside + QStringLiteral("/marker")).isFile());
     EXPECT_FALSE(QFileInfo::exists(repository()));
     EXPECT_TRUE(RepositoryWritable(t.state));
-    ASSERT_FALSE(t.ui.messages.isEmpty());
-    EXPECT_TRUE(t.ui.messages[0].contains(aside)) << t.ui.messages[0].toStdString();
+    ASSERT_FALSE(t.prompts.messages.isEmpty());
+    EXPECT_TRUE(t.prompts.messages[0].contains(aside)) << t.prompts.messages[0].toStdString();
 
     captureText("first of the new repository");
     EXPECT_EQ(ReadRepositoryFile(repository()).records.size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(UnreadableRepositoryTest, AReadableFileLaterInTheRunOpensTheTableAgain)
 {
     // The state belongs to the repository loaded last: a working-folder switch or a reload starts afresh.
     makeUnreadable();
-    t.ui.answers = {Button::Cancel};
+    t.prompts.answers = {Button::Cancel};
     LoadRepository(t.state);
     ASSERT_FALSE(RepositoryWritable(t.state));
     QDir(repository()).removeRecursively();

@@ -1,36 +1,15 @@
 #include "app/TrayController.h"
 #include "app/WindowLifecycle.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
+#include "core/settings/SettingsKeys.h"
+#include "support/FakePrompts.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 using Source = WindowLifecycle::CloseSource;
 using Action = WindowLifecycle::CloseAction;
-using Button = IUserInterface::Button;
-
-// Answers every question with a scripted button and records what was asked.
-class ScriptedUi final : public IUserInterface
-{
-public:
-    Button answer = Button::Yes;
-    QStringList questions;
-    QList<QList<Button>> offered;
-
-    Button ask(const QString &text, const QList<Button> &buttons) override
-    {
-        questions << text;
-        offered << buttons;
-        return answer;
-    }
-    void showMessage(const QString &) override {}
-    void setStatusText(const QString &) override {}
-    void showAlert(const QString &, const QString &, int) override {}
-    void closeAlerts() override {}
-    void setBusyCursor(bool) override {}
-    void processEvents() override {}
-};
+using Button = IPrompts::Button;
 
 struct CloseCase
 {
@@ -59,9 +38,9 @@ TEST_P(CloseRulesTest, DecidesAndAsksOnlyWhenItMust)
 {
     const CloseCase &c = GetParam();
     SharedState state;
-    ScriptedUi ui;
-    ui.answer = c.answer;
-    state.ui = &ui;
+    FakePrompts prompts;
+    prompts.answers = {c.answer};
+    state.prompts = &prompts;
     Write(state.store(), Keys::MinimizeX, c.minimizeX);
     Write(state.store(), Keys::ConfirmExit, c.confirmExit);
     WindowLifecycle lifecycle(state);
@@ -69,10 +48,10 @@ TEST_P(CloseRulesTest, DecidesAndAsksOnlyWhenItMust)
         lifecycle.sessionEnding();
 
     EXPECT_EQ(lifecycle.closeRequested(c.source), c.expected);
-    ASSERT_EQ(ui.questions.size(), c.asks ? 1 : 0);
+    ASSERT_EQ(prompts.questions.size(), c.asks ? 1 : 0);
     if (c.asks) {
-        EXPECT_EQ(ui.questions[0], QStringLiteral("Are you sure you want to exit?"));
-        EXPECT_EQ(ui.offered[0], (QList<Button>{Button::Yes, Button::No}));
+        EXPECT_EQ(prompts.questions[0], QStringLiteral("Are you sure you want to exit?"));
+        EXPECT_EQ(prompts.offered[0], (QList<Button>{Button::Yes, Button::No}));
     }
 }
 
@@ -93,12 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CloseRules, ClosesOnceTheSettingsAreGone)
 {
     SharedState state;
-    ScriptedUi ui;
-    state.ui = &ui;
+    FakePrompts prompts;
+    state.prompts = &prompts;
     Write(state.store(), Keys::ConfirmExit, true);
     state.settings.reset();
     EXPECT_EQ(WindowLifecycle(state).closeRequested(Source::Program), Action::Close);
-    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_TRUE(prompts.questions.isEmpty());
 }
 
 TEST(CloseRules, MinimisingHidesOnlyIntoAnExistingTray)

@@ -1,5 +1,5 @@
 #include "app/WindowPosition.h"
-#include "core/SettingsKeys.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "capture/FileCopy.h"
 #include "capture/ZipExtract.h"
-#include "core/AtomicFile.h"
 #include "core/Errors.h"
+#include "core/files/AtomicFile.h"
 
 #include <QDir>
 #include <QDirIterator>

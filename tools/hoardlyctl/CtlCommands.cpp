@@ -3,12 +3,12 @@
 #include "JsonItems.h"
 
 #include "core/Errors.h"
-#include "core/Folders.h"
-#include "core/Repository.h"
-#include "core/SettingsFile.h"
-#include "core/SettingsKeys.h"
 #include "core/SharedState.h"
-#include "core/WorkingFolder.h"
+#include "core/files/Folders.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/WorkingFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ void loadItems(SharedState &state)
 {
     const QString path = RepositoryFilePath(state.folders.settings);
     try {
-        TakeStoredItems(state.cdsClipboardData, ReadRepositoryFile(path), *state.ui);
+        TakeStoredItems(state.items, ReadRepositoryFile(path));
     } catch (const PacketFormatError &e) {
         throw CtlFailure{QStringLiteral("The repository file \"%1\" cannot be read: %2.").arg(path, QString::fromUtf8(e.what()))};
     }
@@ -98,7 +98,7 @@ int importCommand(const QString &file, SharedState &state)
     WriterLock lock(state.folders);
     const bool newRepository = !QFile::exists(RepositoryFilePath(state.folders.settings));
     loadItems(state);
-    ItemTable &table = state.cdsClipboardData;
+    ItemTable &table = state.items;
     {
         ItemTableHooksSuspended suspended(table);
         for (const ImportedItem &item : items) {
@@ -128,12 +128,12 @@ int run(const QStringList &args, SharedState &state, QTextStream &out)
         return settingsCommand(args, state, out);
     if (command == QLatin1String("count") && args.size() == 1) {
         loadItems(state);
-        out << state.cdsClipboardData.storedCount() << '\n';
+        out << state.items.storedCount() << '\n';
         return Done;
     }
     if (command == QLatin1String("export") && args.size() == 2 && args[1] == QLatin1String("--json")) {
         loadItems(state);
-        out << QString::fromUtf8(ItemsToJson(state.cdsClipboardData));
+        out << QString::fromUtf8(ItemsToJson(state.items));
         return Done;
     }
     if (command == QLatin1String("import") && args.size() == 2)

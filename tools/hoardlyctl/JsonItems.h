@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ItemTable.h"
+#include "core/repository/ItemTable.h"
 
 #include <QByteArray>
 #include <QString>

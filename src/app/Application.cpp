@@ -1,0 +1,213 @@
+#include "Application.h"
+
+#include "DialogPrompts.h"
+#include "FileDrops.h"
+#include "MainWindow.h"
+#include "SingleInstance.h"
+#include "StartupSteps.h"
+#include "WindowPosition.h"
+#include "capture/ClipboardWatcher.h"
+#include "capture/FileItems.h"
+#include "capture/ImageItems.h"
+#include "core/Errors.h"
+#include "core/files/FileHelpers.h"
+#include "core/repository/Limits.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/WorkingFolderSwitch.h"
+#include "items/CopyBack.h"
+#include "platform/TerminationNotifier.h"
+#include "settings/LoadSettingsAndItems.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+Application::Application(const QString &executablePath, PlatformServices services, QObject *parent)
+    : QObject(parent), m_executablePath(executablePath), m_services(std::move(services)),
+      m_prompts(std::make_unique<DialogPrompts>(m_state))
+{
+    m_state.prompts = m_prompts.get();
+    m_state.clipboard = m_services.clipboard.get();
+    m_state.sourceInfo = m_services.sourceInfo.get();
+
+    // The end of the session closes the window without the exit question.
+    m_termination = new TerminationNotifier(this);
+    connect(m_termination, &TerminationNotifier::terminationRequested, this, [this] {
+        sessionEnding();
+        if (m_window)
+            m_window->close();
+    });
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Application::sessionEnding);
+}
+
+// The window, the watcher and the guard go before the prompts, the services and the shared state they use
+// (the members' order).
+Application::~Application() = default;
+
+IPrompts &Application::prompts()
+{
+    return *m_prompts;
+}
+
+void Application::runAndReport(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const IoError &e) {
+        m_prompts->showMessage(e.message());
+    }
+}
+
+Application::StartResult Application::start()
+{
+    m_window = std::make_unique<MainWindow>(*this, m_state, m_services.windowStack.get());
+    m_prompts->setMainWindow(m_window.get());
+
+    m_state.fCurrentDay = quint16(m_state.now().date().day());
+    m_state.fCurrentSelectedRow = -1;
+    m_state.fCloseForUpdate = false;
+    m_state.folders = Folders::forProgramFolder(QFileInfo(m_executablePath).absolutePath());
+
+    runAndReport([this] { CreateStartupFolders(m_state.folders); });
+    if (!acquireInstance())
+        return StartResult::AlreadyRunning;
+    m_started = true;
+
+    runAndReport([this] { DeleteLeftovers(m_state.folders); });
+    m_state.VersionChecked = false;
+    AttachRepositoryHooks(m_state);
+    runAndReport([this] { LoadSettingsAndItems(m_state, true); });
+    runAndReport([this] { ClearFolder(m_state.folders.temp, false); });
+    m_window->restorePosition(m_state.store());
+    runAndReport([this] { PurgeOldItems(m_state); });
+
+    m_captureActive = Read(m_state.store(), Keys::HoardlyActive);
+    m_window->showStartSettings(m_state.store(), m_captureActive);
+    joinClipboard();
+    m_state.UpdateRetries = 0;
+    m_window->finishStart(m_state.store(), m_state.folders.settings);
+    return StartResult::Running;
+}
+
+bool Application::acquireInstance()
+{
+    // The instance guard lives in the settings folder of the working folder that will be used, before
+    // anything is deleted or written there.
+    Folders target = m_state.folders;
+    try {
+        const QString switchTo = WorkingFolderToSwitchTo(m_state.folders);
+        if (!switchTo.isEmpty())
+            target.setWorking(switchTo);
+    } catch (const IoError &) {
+        // An unreadable pointer file leaves the data folder in use, as the settings load will find.
+    }
+    m_instance = std::make_unique<SingleInstance>(target.working, target.settings);
+    if (!m_instance->acquire()) {
+        m_instance.reset();
+        return false;
+    }
+    connect(m_instance.get(), &SingleInstance::activationRequested, this, [this] { m_prompts->bringToFront(); });
+    return true;
+}
+
+// Every change of the clipboard is handled by the watcher; the content there now is taken like a fresh copy.
+void Application::joinClipboard()
+{
+    if (!m_state.clipboard)
+        return;
+    m_watcher = std::make_unique<ClipboardWatcher>(m_state, m_services.sound.get());
+    m_watcher->isActive = [this] { return m_captureActive; };
+    // Pictures and file lists on the clipboard become image, file and folder items.
+    m_watcher->storePicture = [this](const QImage &picture) { StoreImage(m_state, picture); };
+    m_watcher->storeFileOrFolder = [this](const QString &path) { return StoreFileOrFolder(m_state, path); };
+    connect(m_watcher.get(), &ClipboardWatcher::passFinished, this, &Application::selectionFollowsCapture);
+    connect(m_state.clipboard, &IClipboard::changed, m_watcher.get(), &ClipboardWatcher::handleClipboardChange,
+            Qt::QueuedConnection);
+    m_watcher->handleClipboardChange();
+}
+
+// After a capture, the first selected row of the item list becomes the current one, so that the view
+// shows what was selected; the remembered row is forgotten.
+void Application::selectionFollowsCapture()
+{
+    if (m_window && m_window->focusFirstSelectedItem())
+        m_state.fCurrentSelectedRow = -1;
+}
+
+void Application::storeDroppedPaths(const QStringList &paths)
+{
+    runAndReport([&] { StoreDroppedFiles(m_state, paths); });
+    selectionFollowsCapture();
+}
+
+void Application::copyToClipboard(int storedRow)
+{
+    runAndReport([&] { CopyItemToClipboard(m_state, storedRow); });
+}
+
+void Application::setCaptureActive(bool active)
+{
+    m_captureActive = active;
+    if (!m_state.settings)
+        return;
+    Write(m_state.store(), Keys::HoardlyActive, active);
+    saveSettings();
+}
+
+void Application::storeSplitterHeight(int height)
+{
+    if (!m_state.settings)
+        return;
+    Write(m_state.store(), Keys::MainSplitter, height);
+    saveSettings();
+}
+
+void Application::firstActivation()
+{
+    if (m_state.VersionChecked || !m_state.settings)
+        return;
+    if (Read(m_state.store(), Keys::StartMinimize))
+        m_window->minimizeApp();
+    // Lets the minimising happen before anything slow that comes here later.
+    QCoreApplication::processEvents();
+    // While captures are refused the status bar keeps saying why.
+    m_prompts->setStatusText(RepositoryWritable(m_state) ? QString() : RepositoryUnavailableText(m_state));
+    m_state.VersionChecked = true;
+}
+
+WindowLifecycle::CloseAction Application::closeRequested(WindowLifecycle::CloseSource source)
+{
+    return m_lifecycle.closeRequested(source);
+}
+
+void Application::sessionEnding()
+{
+    m_lifecycle.sessionEnding();
+}
+
+void Application::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_state.clipboard && m_watcher)
+        m_state.clipboard->disconnect(m_watcher.get());
+    m_window->removeTrayIcon();
+    if (m_started && m_state.settings) {
+        SaveWindowPosition(m_state.store(), m_window->savedBounds(), m_window->isMaximized());
+        saveSettings();
+    }
+    // The journal's changes go into the repository file while the instance lock is still held.
+    if (m_started)
+        CloseRepository(m_state);
+    m_state.settings.reset();
+    m_instance.reset();
+    emit shutDown();
+}
+
+void Application::saveSettings()
+{
+    runAndReport([this] { SaveSettings(m_state.folders.settings, m_state.store()); });
+}

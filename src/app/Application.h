@@ -1,0 +1,84 @@
+#pragma once
+#include "WindowLifecycle.h"
+#include "core/SharedState.h"
+#include "platform/PlatformServices.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ClipboardWatcher;
+class DialogPrompts;
+class MainWindow;
+class SingleInstance;
+class TerminationNotifier;
+
+// The program for the length of its run, apart from any window: owns the shared state, the platform
+// services, the prompts, the clipboard watcher and the single-instance guard, runs the start-up and
+// shutdown steps and creates the main window, which forwards the person's actions here.
+class Application final : public QObject
+{
+    Q_OBJECT
+public:
+    // executablePath: the running program's file; its folder is the program folder. services: the
+    // desktop's (CreatePlatformServices()) or fakes.
+    Application(const QString &executablePath, PlatformServices services, QObject *parent = nullptr);
+    ~Application() override;
+
+    enum class StartResult { Running, AlreadyRunning };
+    // The start-up steps; the main window exists afterwards (not shown yet). AlreadyRunning: another
+    // instance of the same working folder holds it and was asked to come to the front; this one has
+    // written nothing and must end without showing itself.
+    StartResult start();
+
+    SharedState &shared() { return m_state; }
+    MainWindow *mainWindow() const { return m_window.get(); }
+    IPrompts &prompts();
+
+    // --- what the main window forwards
+    // The "Active" switch: capture on or off, kept in "HoardlyActive".
+    void setCaptureActive(bool active);
+    bool captureActive() const { return m_captureActive; }
+    // The list panel's height above the splitter, kept in "Main Splitter".
+    void storeSplitterHeight(int height);
+    // Copy back of the item at a stored row (the item list's rows are the table's stored rows).
+    void copyToClipboard(int storedRow);
+    // Files and folders dropped on the main window are stored like copied ones.
+    void storeDroppedPaths(const QStringList &paths);
+    // Once, after the main window was first shown.
+    void firstActivation();
+    // What a close request leads to (it may ask "Are you sure you want to exit?").
+    WindowLifecycle::CloseAction closeRequested(WindowLifecycle::CloseSource source);
+    // The main window has closed for good: the shutdown steps, then shutDown().
+    void shutdown();
+
+signals:
+    // Everything has shut down: the program may end.
+    void shutDown();
+
+private:
+    // Runs one step (of the start-up, the shutdown or an action); an error of the file system is shown to
+    // the person and the caller goes on with the next step.
+    void runAndReport(const std::function<void()> &step);
+    bool acquireInstance();
+    void joinClipboard();
+    void selectionFollowsCapture();
+    void saveSettings();
+    void sessionEnding();
+
+    SharedState m_state;
+    QString m_executablePath;
+    PlatformServices m_services;
+    std::unique_ptr<DialogPrompts> m_prompts;
+    WindowLifecycle m_lifecycle{m_state};
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<ClipboardWatcher> m_watcher;
+    TerminationNotifier *m_termination = nullptr;
+    std::unique_ptr<MainWindow> m_window;
+    bool m_started = false;
+    bool m_captureActive = true;
+    bool m_shutDown = false;
+};

@@ -1,0 +1,346 @@
+#include "MainWindow.h"
+
+#include "Application.h"
+#include "FileDrops.h"
+#include "TrayController.h"
+#include "WindowCover.h"
+#include "WindowLifecycle.h"
+#include "WindowPosition.h"
+#include "core/SharedState.h"
+#include "core/Version.h"
+#include "core/repository/Repository.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/Translation.h"
+#include "items/Glyphs.h"
+#include "items/ItemListView.h"
+#include "items/TranslateForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+// A widget's object name is the name of the member that holds it.
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+}
+
+MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windowStack, QWidget *parent)
+    : QMainWindow(parent), m_app(app), m_state(state), m_windowStack(windowStack)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Hoardly " HOARDLY_VERSION));
+    setWindowIcon(Glyphs::application());
+    buildWidgets();
+    resize(853, 662);
+
+    connect(m_activeCheck, &QCheckBox::clicked, this, &MainWindow::activeToggled);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
+    // Copy back of the focused item: the toolbar button, Enter in the item list, a double-click on an item.
+    connect(m_copyButton, &QToolButton::clicked, this, &MainWindow::copyFocusedItem);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(key, m_itemList->grid(), nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,
+                this, &MainWindow::copyFocusedItem);
+    connect(m_itemList->grid(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_state.settings && Read(m_state.store(), Keys::DoubleClickOption) == 0)
+            copyFocusedItem();
+    });
+    connect(&m_state.items, &ItemTable::lastCopiedChanged, this, &MainWindow::showLastCopied);
+
+    m_tray = std::make_unique<TrayController>();
+    connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
+    connect(m_tray.get(), &TrayController::exitChosen, this, &MainWindow::close);
+    // Files and folders dropped from a file manager are stored like copied ones.
+    setAcceptDrops(true);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildWidgets()
+{
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Toolbar band: buttons on the left, the "Active" switch on the right.
+    m_toolbar = named(new QFrame(central), "m_toolbar");
+    m_toolbar->setFixedHeight(ToolbarHeight);
+    m_toolbar->setFrameShape(QFrame::StyledPanel);
+    m_toolbar->setFrameShadow(QFrame::Raised);
+    auto *toolbar = new QHBoxLayout(m_toolbar);
+    toolbar->setContentsMargins(8, 3, 12, 3);
+    m_copyButton = named(new QToolButton(m_toolbar), "m_copyButton");
+    m_copyButton->setToolTip(QStringLiteral("Copy To Clipboard"));
+    m_copyButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), Glyphs::application()));
+    m_copyButton->setFixedSize(31, 35);
+    m_copyButton->setAutoRaise(true);
+    toolbar->addWidget(m_copyButton);
+    toolbar->addStretch();
+    m_activeCheck = named(new QCheckBox(QStringLiteral("Active"), m_toolbar), "m_activeCheck");
+    m_activeCheck->setChecked(true);
+    toolbar->addWidget(m_activeCheck);
+    column->addWidget(m_toolbar);
+
+    m_workArea = named(new QWidget(central), "m_workArea");
+    auto *workLayout = new QVBoxLayout(m_workArea);
+    workLayout->setContentsMargins(4, 4, 4, 0);
+    m_splitter = named(new QSplitter(Qt::Vertical, m_workArea), "m_splitter");
+    m_splitter->setHandleWidth(7);
+    m_splitter->setChildrenCollapsible(false);
+    // The height is taken when the splitter is released, not while it is dragged.
+    m_splitter->setOpaqueResize(false);
+    workLayout->addWidget(m_splitter);
+
+    m_listPanel = named(new QWidget(m_splitter), "m_listPanel");
+    auto *listLayout = new QHBoxLayout(m_listPanel);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(4);
+    m_lastCopiedBox = named(new QGroupBox(QStringLiteral("Last copied:"), m_listPanel), "m_lastCopiedBox");
+    auto *lastCopiedLayout = new QVBoxLayout(m_lastCopiedBox);
+    lastCopiedLayout->setContentsMargins(4, 4, 4, 4);
+    m_lastCopiedList = named(new QListWidget(m_lastCopiedBox), "m_lastCopiedList");
+    m_lastCopiedList->setFixedWidth(100);
+    m_lastCopiedList->setViewMode(QListView::IconMode);
+    m_lastCopiedList->setIconSize(QSize(32, 32));
+    m_lastCopiedList->setWordWrap(true);
+    // One entry: the kind icon above its caption, both within the box's width.
+    m_lastCopiedList->setGridSize(QSize(90, 72));
+    m_lastCopiedList->setTextElideMode(Qt::ElideRight);
+    m_lastCopiedList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lastCopiedList->setFlow(QListView::TopToBottom);
+    m_lastCopiedList->setMovement(QListView::Static);
+    m_lastCopiedList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_lastCopiedList->setFocusPolicy(Qt::NoFocus);
+    lastCopiedLayout->addWidget(m_lastCopiedList);
+    listLayout->addWidget(m_lastCopiedBox);
+
+    m_itemList = named(new ItemListView(m_state, m_listPanel), "m_itemList");
+    listLayout->addWidget(m_itemList, 1);
+    m_splitter->addWidget(m_listPanel);
+
+    m_previewPanel = named(new QFrame(m_splitter), "m_previewPanel");
+    m_previewPanel->setFrameShape(QFrame::StyledPanel);
+    m_previewPanel->setAutoFillBackground(true);
+    m_previewPanel->setBackgroundRole(QPalette::Base);
+    m_splitter->addWidget(m_previewPanel);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    column->addWidget(m_workArea, 1);
+    setCentralWidget(central);
+
+    m_statusBar = named(new QStatusBar(this), "m_statusBar");
+    m_statusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    m_statusText = named(new QLabel(m_statusBar), "m_statusText");
+    // The status text follows the window's width (see resizeEvent) and never holds the window wider.
+    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusBar->addWidget(m_statusText, 1);
+    setStatusBar(m_statusBar);
+}
+
+void MainWindow::restorePosition(const SettingsStore &store)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(1000, 700);
+    const WindowPlacement placement = RestoreWindowPosition(store, savedBounds(), screenSize);
+    resize(placement.bounds.size());
+    move(placement.bounds.topLeft());
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::showStartSettings(const SettingsStore &store, bool captureActive)
+{
+    const int splitterTotal = qMax(m_splitter->height(), height());
+    m_splitter->setSizes({Read(store, Keys::MainSplitter), splitterTotal});
+    m_activeCheck->setChecked(captureActive);
+    updateTrayTip();
+    m_tray->show();
+}
+
+void MainWindow::finishStart(const SettingsStore &store, const QString &settingsFolder)
+{
+    TranslateForm(this, store, settingsFolder);
+    TranslateForm(m_tray->menu(), store, settingsFolder);
+    FocusFirstRecord();
+    m_itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
+}
+
+bool MainWindow::IsWindowCovered() const
+{
+    if (!m_windowStack || !isVisible())
+        return false;
+    return ::IsWindowCovered(frameGeometry(), m_windowStack->windowsTopDown(quintptr(winId())));
+}
+
+void MainWindow::FocusFirstRecord()
+{
+    m_itemList->FocusFirstRecord();
+}
+
+bool MainWindow::focusFirstSelectedItem()
+{
+    return m_itemList->focusFirstSelectedRow();
+}
+
+void MainWindow::setStatusText(const QString &text)
+{
+    m_statusText->setText(text);
+}
+
+void MainWindow::showLastCopied()
+{
+    m_lastCopiedList->clear();
+    const std::optional<ItemTable::LastCopied> &last = m_state.items.lastCopied();
+    if (!last)
+        return;
+    const QVector<QImage> &icons = m_state.itemIcons;
+    QIcon icon;
+    if (last->contentType >= 0 && last->contentType < icons.size() && !icons[last->contentType].isNull())
+        icon = QIcon(QPixmap::fromImage(icons[last->contentType]));
+    auto *entry = new QListWidgetItem(icon, last->caption, m_lastCopiedList);
+    entry->setToolTip(last->caption);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_app.storeDroppedPaths(paths);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_activationPending) {
+        m_activationPending = false;
+        QTimer::singleShot(0, &m_app, &Application::firstActivation);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The window manager's close (the title bar) arrives as a spontaneous event; the program's own
+    // close() calls (tray "Exit", session end) do not.
+    const auto source = event->spontaneous() ? WindowLifecycle::CloseSource::WindowManager
+                                             : WindowLifecycle::CloseSource::Program;
+    switch (m_app.closeRequested(source)) {
+    case WindowLifecycle::CloseAction::Minimise:
+        event->ignore();
+        minimizeApp();
+        return;
+    case WindowLifecycle::CloseAction::Stay:
+        event->ignore();
+        return;
+    case WindowLifecycle::CloseAction::Close:
+        break;
+    }
+    event->accept();
+    m_app.shutdown();
+}
+
+void MainWindow::activeToggled(bool active)
+{
+    m_app.setCaptureActive(active);
+    updateTrayTip();
+}
+
+void MainWindow::splitterMoved()
+{
+    m_app.storeSplitterHeight(m_listPanel->height());
+}
+
+void MainWindow::copyFocusedItem()
+{
+    const QModelIndex focused = m_itemList->grid()->currentIndex();
+    if (focused.isValid())
+        m_app.copyToClipboard(focused.row());
+}
+
+void MainWindow::updateTrayTip()
+{
+    if (!RepositoryWritable(m_state))
+        m_tray->setTip(RepositoryUnavailableText(m_state));
+    else
+        m_tray->setTip(Translate(m_state, m_activeCheck->isChecked() ? QStringLiteral("Active") : QStringLiteral("Inactive")));
+}
+
+QString MainWindow::trayTip() const
+{
+    return m_tray->tip();
+}
+
+void MainWindow::removeTrayIcon()
+{
+    m_tray->remove();
+}
+
+void MainWindow::trayClicked()
+{
+    if (!isVisible() || isMinimized() || IsWindowCovered())
+        restoreFromTray();
+    else
+        minimizeApp();
+}
+
+void MainWindow::minimizeApp()
+{
+    if (WindowLifecycle::minimiseHidesWindow(TrayController::available()))
+        hide();
+    else
+        showMinimized();
+}
+
+void MainWindow::restoreFromTray()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A minimised program lives only in the notification area, when there is one.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()
+        && WindowLifecycle::minimiseHidesWindow(TrayController::available()))
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hide();
+        });
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_statusText->setMaximumWidth(qMax(0, width() - StatusPanelMargin));
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include <QMainWindow>
+#include <QRect>
+
+#include <memory>
+
+class Application;
+class IWindowStack;
+class ItemListView;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QSplitter;
+class QStatusBar;
+class QToolButton;
+class SettingsStore;
+class TrayController;
+struct SharedState;
+
+// The main window: the toolbar band, the item list and the "Last copied" box above the splitter, the
+// preview area below it and the status bar, plus the notification-area icon. It shows the shared state
+// and forwards the person's actions to the application object.
+class MainWindow final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // windowStack may be null (then the window never counts as covered).
+    MainWindow(Application &app, SharedState &state, IWindowStack *windowStack, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Height of the toolbar band, and how much narrower than the window the status text panel stays.
+    static constexpr int ToolbarHeight = 41;
+    static constexpr int StatusPanelMargin = 125;
+
+    // --- start-up, in this order
+    // The saved "Application Position" on the primary screen.
+    void restorePosition(const SettingsStore &store);
+    // The splitter, the "Active" switch and the notification-area icon as the settings have them.
+    void showStartSettings(const SettingsStore &store, bool captureActive);
+    // The chosen language, the first record focused, the "Last Used" column's format.
+    void finishStart(const SettingsStore &store, const QString &settingsFolder);
+
+    // --- what the application asks of its window
+    void setStatusText(const QString &text);
+    void minimizeApp();
+    // Back from the notification area or the task bar, raised and active.
+    void restoreFromTray();
+    void removeTrayIcon();
+    // The notification icon's tip as shown now.
+    QString trayTip() const;
+    // The frame's top-left and the client area's size, as "Application Position" keeps them.
+    QRect savedBounds() const { return QRect(pos(), size()); }
+    bool IsWindowCovered() const;
+    void FocusFirstRecord();
+    // Makes the first selected item the current one; false when nothing is selected.
+    bool focusFirstSelectedItem();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildWidgets();
+    void activeToggled(bool active);
+    void splitterMoved();
+    void copyFocusedItem();
+    void trayClicked();
+    void updateTrayTip();
+    void showLastCopied();
+
+    Application &m_app;
+    SharedState &m_state;
+    IWindowStack *m_windowStack;
+    std::unique_ptr<TrayController> m_tray;
+    bool m_activationPending = true;
+
+    QFrame *m_toolbar = nullptr;
+    QToolButton *m_copyButton = nullptr; // copy back of the focused item
+    QCheckBox *m_activeCheck = nullptr;
+    QWidget *m_workArea = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_listPanel = nullptr;
+    QGroupBox *m_lastCopiedBox = nullptr;
+    QListWidget *m_lastCopiedList = nullptr;
+    ItemListView *m_itemList = nullptr;
+    QFrame *m_previewPanel = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_statusText = nullptr;
+};

@@ -1,0 +1,232 @@
+#pragma once
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Fields of an item record, in stored order.
+enum ItemField : int {
+    fID,
+    fCaption,
+    fTheContent,
+    fLastUsed,
+    fCopiedFrom,
+    fGroup,
+    fContentType,
+    fProtected,
+    fFavorite,
+    fTimesUsed,
+    fApplicationName,
+    fReminderDate,
+    fItemSize,
+    fWithReminder,
+    fEventType,
+    ItemFieldCount
+};
+
+enum class FieldType : quint8 { AutoInc = 1, String, WideMemo, DateTime, Integer, Boolean, LargeInt, Float };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type;
+    int size; // characters for String fields, 0 otherwise
+};
+
+// The structure of the item record: names, types and sizes of the 15 fields.
+const std::vector<FieldDef> &ItemFieldDefs();
+int ItemFieldIndex(const QString &name); // -1 when the record has no such field
+
+// One item. A null value is an invalid QVariant. Date-times are day-count doubles, booleans bool,
+// ContentType/WithReminder/EventType/ID int, TimesUsed qint64, ItemSize double, texts QString.
+struct ItemRecord
+{
+    std::array<QVariant, ItemFieldCount> values;
+};
+
+// The in-memory item table: records in stored order, a cursor over the current view (an ordering and a
+// filter may be applied), append/edit/post/cancel/delete, and after-post/after-delete hooks that the
+// repository attaches to save the file. Exceptions thrown by a hook reach the caller of post() or remove();
+// the change stays in memory.
+class ItemTable : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Browse, Insert, Edit };
+    using Filter = std::function<bool(const ItemRecord &)>;
+
+    explicit ItemTable(QObject *parent = nullptr);
+    ~ItemTable() override;
+
+    // --- the current view (ordering + filter) and its cursor
+    int count() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_records.empty(); }
+    int recNo() const { return m_pos; } // position in the view, -1 when the view is empty
+    bool hasCurrent() const { return m_pos >= 0; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next(); // past the last record sets eof() and stays on the last record
+    void prior();
+    void moveTo(int viewPosition);
+    bool moveToId(int id); // false (cursor unchanged) when no visible record has that ID
+
+    // "checklimits" (LastUsed ascending), "lastused" (LastUsed descending), "mostused" (TimesUsed
+    // descending), or empty for stored order. Equal keys keep stored order. The cursor stays on its record.
+    void setIndex(const QString &name);
+    QString index() const { return m_index; }
+    void setFilter(Filter filter);
+    void clearFilter();
+    bool filtered() const { return bool(m_filter); }
+
+    // --- the current record (the edit buffer while inserting or editing)
+    QVariant value(ItemField field) const;
+    bool isNull(ItemField field) const { return !value(field).isValid(); }
+    QString text(ItemField field) const { return value(field).toString(); }
+    int integer(ItemField field) const { return value(field).toInt(); }
+    qint64 largeInt(ItemField field) const { return value(field).toLongLong(); }
+    double number(ItemField field) const { return value(field).toDouble(); }
+    bool boolean(ItemField field) const { return value(field).toBool(); }
+    int currentId() const { return hasCurrent() || m_state == State::Insert ? integer(fID) : -1; }
+    const ItemRecord *currentRecord() const;
+
+    // --- changes
+    State state() const { return m_state; }
+    void append(); // starts a new record (EventType 0, the rest null)
+    void edit();   // starts editing the current record
+    // Requires Insert or Edit. Texts longer than the field's width are cut to it.
+    void setValue(ItemField field, const QVariant &value);
+    void post();   // ID assigned to a new record; runs the after-post hook
+    void cancel(); // drops the edit buffer
+    void remove(); // deletes the current record; the next one becomes current; runs the after-delete hook
+
+    // --- hooks
+    void setAfterPost(std::function<void()> hook) { m_afterPost = std::move(hook); }
+    void setAfterDelete(std::function<void()> hook) { m_afterDelete = std::move(hook); }
+    void setHooksEnabled(bool enabled) { m_hooksEnabled = enabled; }
+    // After bulk work with the hooks detached: runs the after-delete hook once (it saves the repository).
+    void afterBulkChange()
+    {
+        if (m_afterDelete)
+            m_afterDelete();
+    }
+    bool hooksEnabled() const { return m_hooksEnabled; }
+
+    // --- lookup: the first record in stored order whose TheContent equals text exactly
+    int findStoredRowByContent(const QString &text) const; // -1 when none
+    // Moves the cursor to that record when it is in the view; false (cursor unchanged) otherwise.
+    bool locateContent(const QString &text);
+
+    // --- whole-table access in stored order (serialisation, views)
+    int storedCount() const { return int(m_records.size()); }
+    const ItemRecord &storedRecord(int storedRow) const { return *m_records[size_t(storedRow)]; }
+    int storedRowOfCurrent() const { return m_pos >= 0 ? m_view[size_t(m_pos)] : -1; }
+    int storedRowOfId(int id) const;
+    int viewPositionOfStoredRow(int storedRow) const;
+    // Replaces every record (IDs kept); the next new ID follows the highest one. Cursor on the first record.
+    void replaceAll(std::vector<ItemRecord> records);
+    void clear() { replaceAll({}); }
+    int nextId() const { return m_nextId; }
+    // Every record in stored order, as it is now. Records are never changed in place (an edit replaces the
+    // record), so another thread may read a snapshot while the table goes on changing.
+    std::vector<std::shared_ptr<const ItemRecord>> snapshot() const { return {m_records.begin(), m_records.end()}; }
+    std::shared_ptr<const ItemRecord> sharedRecord(int storedRow) const { return m_records[size_t(storedRow)]; }
+    // The next new record gets at least nextId: an ID once given, also to a record deleted since, is
+    // never given again (IDs are the calendar's event ids and the hot-key menu's keys).
+    void raiseNextId(int nextId);
+
+    // --- what the views show beside the records
+    // Bulk work: the views stop repainting at the outermost begin and resume (and repaint) at its end.
+    // Calls nest; use ItemUpdateGuard.
+    void beginBulkUpdate();
+    void endBulkUpdate();
+    bool inBulkUpdate() const { return m_bulkDepth > 0; }
+    // Asks the views to bring the current record into sight and select it (after an append).
+    void showCurrent();
+    // The "Last copied" entry: the caption and kind of the item a capture took last, or none.
+    struct LastCopied
+    {
+        QString caption;
+        int contentType = -1;
+    };
+    void setLastCopied(const QString &caption, int contentType);
+    void clearLastCopied();
+    const std::optional<LastCopied> &lastCopied() const { return m_lastCopied; }
+
+    // Cuts a text to the width of its field (String fields only).
+    static QVariant fitToField(ItemField field, const QVariant &value);
+
+signals:
+    void tableReset();
+    void recordInserted(int storedRow);
+    void recordUpdated(int storedRow);
+    void recordAboutToBeRemoved(int storedRow);
+    void recordRemoved(int storedRow);
+    void currentChanged();
+    void bulkUpdateStarted();
+    void bulkUpdateFinished();
+    void showCurrentRequested(int storedRow);
+    void lastCopiedChanged();
+
+private:
+    void rebuildView(int keepStoredRow);
+    void indexContent(int storedRow);
+    void unindexContent(int storedRow);
+    void setPos(int pos);
+
+    std::vector<std::shared_ptr<const ItemRecord>> m_records;
+    std::vector<quint64> m_seq;        // stored-order key of each record, ascending
+    QMultiHash<size_t, quint64> m_contentHash; // hash of TheContent -> seq
+    std::vector<int> m_view;           // stored rows in view order
+    QString m_index;
+    Filter m_filter;
+    int m_pos = -1;
+    bool m_eof = true;
+    State m_state = State::Browse;
+    ItemRecord m_buffer;
+    quint64 m_editSeq = 0; // stored-order key of the record in Edit state
+    int m_nextId = 1;
+    quint64 m_nextSeq = 1;
+    bool m_hooksEnabled = true;
+    int m_bulkDepth = 0;
+    std::optional<LastCopied> m_lastCopied;
+    std::function<void()> m_afterPost;
+    std::function<void()> m_afterDelete;
+};
+
+// Switches the table's save hooks off for a bulk change and restores their former state when it ends,
+// also on an exception.
+class ItemTableHooksSuspended
+{
+public:
+    explicit ItemTableHooksSuspended(ItemTable &table) : m_table(table), m_wasEnabled(table.hooksEnabled())
+    {
+        table.setHooksEnabled(false);
+    }
+    ~ItemTableHooksSuspended() { m_table.setHooksEnabled(m_wasEnabled); }
+    ItemTableHooksSuspended(const ItemTableHooksSuspended &) = delete;
+    ItemTableHooksSuspended &operator=(const ItemTableHooksSuspended &) = delete;
+
+private:
+    ItemTable &m_table;
+    bool m_wasEnabled;
+};
+
+// Suspends the item views for the lifetime of the guard, however the work ends.
+class ItemUpdateGuard
+{
+public:
+    explicit ItemUpdateGuard(ItemTable &table) : m_table(table) { m_table.beginBulkUpdate(); }
+    ~ItemUpdateGuard() { m_table.endBulkUpdate(); }
+    ItemUpdateGuard(const ItemUpdateGuard &) = delete;
+    ItemUpdateGuard &operator=(const ItemUpdateGuard &) = delete;
+
+private:
+    ItemTable &m_table;
+};

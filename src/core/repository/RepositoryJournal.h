@@ -1,0 +1,110 @@
+#pragma once
+#include "core/repository/ItemTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The change journal beside the repository file ("ClipboardContainer.journal"): every change of the item
+// table since the repository file was last written, appended as one record and flushed to the disk before
+// the change counts as saved.
+//
+// The file: a header (magic, format version, the sequence number of the last change the repository file
+// held when the journal was started, CRC-32), then records. A record: magic, payload length, sequence
+// number, CRC-32 of length, number and payload, then the payload: one batch of changes. The header and
+// each record are scrambled with the data-file key, each from the key's start, so that a record's bytes do
+// not depend on where it lies (a journal can be cut and its tail copied as it is) and every record starts
+// with the same scrambled magic (a reader finds the next record after a damaged one). Numbers are
+// little-endian.
+
+// One change, by item ID, independent of row positions. Insert appends at the end of the stored order.
+struct ItemChange
+{
+    enum Kind : quint8 { Insert = 1, Update = 2, Delete = 3 };
+    Kind kind = Insert;
+    int id = 0;
+    std::shared_ptr<const ItemRecord> record; // the whole record for Insert and Update
+};
+
+// The changes one save makes durable, and the table's next ID after them (a deleted item's ID is never
+// given again).
+struct ItemChangeBatch
+{
+    int nextId = 1;
+    std::vector<ItemChange> changes;
+};
+
+QByteArray EncodeChangeBatch(const ItemChangeBatch &batch);
+// Throws PacketFormatError.
+ItemChangeBatch DecodeChangeBatch(const char *data, qsizetype size);
+
+constexpr qsizetype kJournalHeaderSize = 24;
+constexpr qsizetype kJournalRecordHeaderSize = 20;
+
+// Scrambled bytes of a journal header and of one record.
+QByteArray EncodeJournalHeader(quint64 baseSeq);
+QByteArray EncodeJournalRecord(quint64 seq, const QByteArray &payload);
+
+struct JournalRecord
+{
+    quint64 seq = 0;
+    QByteArray payload; // plain
+};
+
+// A journal as read. Records are in file order; damaged stretches between good records are skipped and
+// counted. goodLength is the end of the last good record (the header's end when there is none): what
+// lies after it is a torn or damaged tail that the writer cuts off before appending.
+struct JournalContents
+{
+    bool exists = false;
+    quint64 baseSeq = 0;
+    std::vector<JournalRecord> records;
+    qsizetype goodLength = 0;
+    qsizetype size = 0;
+    int damagedStretches = 0;
+    bool tornTail = false;
+};
+
+// Throws PacketFormatError when the bytes do not start with a journal header of a known version.
+JournalContents ParseJournal(const QByteArray &bytes);
+// A missing or empty file gives an empty journal (exists false). Throws IoError when the file cannot be
+// read, PacketFormatError as ParseJournal.
+JournalContents ReadJournalFile(const QString &path);
+
+// Appends records to a journal file. Each append is written and flushed to the disk before it returns; an
+// append that fails (a full disk, a file size limit) is cut back off, so the file is exactly as before.
+class JournalWriter
+{
+public:
+    JournalWriter() = default;
+    ~JournalWriter();
+    JournalWriter(const JournalWriter &) = delete;
+    JournalWriter &operator=(const JournalWriter &) = delete;
+
+    // Opens an existing journal for appending after its first goodLength bytes; a longer file is cut
+    // there first. Throws IoError.
+    void open(const QString &path, qsizetype goodLength);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    qsizetype size() const { return m_size; }
+    const QString &path() const { return m_path; }
+    // Throws IoError; the file is then as it was before the call.
+    void append(const QByteArray &bytes);
+
+private:
+    int m_fd = -1;
+    qsizetype m_size = 0;
+    QString m_path;
+};
+
+// Replaces the journal at path by a new one that starts after change baseSeq and holds tail (whole
+// records as read from the old journal). The old journal is kept as previousPath. Every step is a
+// rename of a file written and flushed beforehand, so a crash leaves either journal complete. Throws
+// IoError.
+void StartNewJournal(const QString &path, const QString &previousPath, quint64 baseSeq, const QByteArray &tail);
+
+// Flushes a folder's entries (renames) to the disk; best effort.
+void SyncFolderOf(const QString &path);

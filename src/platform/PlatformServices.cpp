@@ -1,0 +1,15 @@
+#include "platform/PlatformServices.h"
+
+#include "platform/MediaSound.h"
+#include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11SourceInfo.h"
+
+PlatformServices CreatePlatformServices()
+{
+    PlatformServices services;
+    services.clipboard = std::make_unique<X11Clipboard>();
+    services.sourceInfo = std::make_unique<X11SourceInfo>();
+    services.sound = std::make_unique<MediaSound>();
+    services.windowStack = CreateWindowStack();
+    return services;
+}
