@@ -24,6 +24,11 @@
 #include "items/ItemTableModel.h"
 #include "items/TranslateForm.h"
 #include "items/UiText.h"
+#include "quickaccess/QuickAccessMenu.h"
+#include "quickaccess/RegisterHotKey.h"
+#include "platform/ForegroundWindow.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/KeySender.h"
 #include "platform/MediaSound.h"
 #include "platform/TerminationNotifier.h"
 #include "platform/WindowStack.h"
@@ -159,6 +164,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     m_tray->show();
     joinClipboard();
     m_state.UpdateRetries = 0;
+    startQuickAccess();
 
     // The window and the tray menu in the chosen language.
     TranslateForm(this, store, m_state.folders.settings);
@@ -322,9 +328,28 @@ void TfrmMain::joinClipboard()
     m_watcher->WMDrawClipboard();
 }
 
+// The global hot key opens the quick-access menu over whatever program is in front.
+void TfrmMain::startQuickAccess()
+{
+    m_hotKey = CreateGlobalHotKey();
+    m_keySender = CreateKeySender();
+    m_foregroundWindow = CreateForegroundWindow();
+    m_quickAccessMenu = std::make_unique<QuickAccessMenu>(m_state, m_keySender.get(), m_foregroundWindow.get());
+    if (m_hotKey)
+        connect(m_hotKey.get(), &IGlobalHotKey::activated, m_quickAccessMenu.get(), &QuickAccessMenu::popupAtCursor);
+    RegisterHotKey();
+}
+
+bool TfrmMain::RegisterHotKey()
+{
+    return ::RegisterHotKey(m_state, m_hotKey.get());
+}
+
 void TfrmMain::FormClose()
 {
     Timer2->stop();
+    if (m_hotKey)
+        m_hotKey->unregisterHotKey();
     if (m_clipboard)
         m_clipboard->disconnect(m_watcher.get());
     if (m_tray)

@@ -10,12 +10,16 @@
 
 class AlertWindowManager;
 class ClipboardWatcher;
+class IForegroundWindow;
+class IGlobalHotKey;
+class IKeySender;
 class ISound;
 class IWindowStack;
 class IoError;
 class X11Clipboard;
 class X11SourceInfo;
 class QTimer;
+class QuickAccessMenu;
 class SingleInstance;
 class TrayController;
 
@@ -44,6 +48,8 @@ public:
     bool IsWindowCovered() const;
     void UpdateNoItemsLabel();
     void FocusFirstRecord();
+    // Grabs the "HotKey" setting's combination again (after the settings changed); false when refused.
+    bool RegisterHotKey();
 
     // IUserInterface
     Button ask(const QString &text, const QList<Button> &buttons) override;
@@ -95,6 +101,7 @@ private:
     void updateTrayTip();
     void report(const IoError &error);
     void joinClipboard();
+    void startQuickAccess();
 
     SharedState m_state;
     QString m_executablePath;
@@ -108,6 +115,11 @@ private:
     std::unique_ptr<X11SourceInfo> m_sourceInfo;
     std::unique_ptr<ISound> m_sound;
     std::unique_ptr<ClipboardWatcher> m_watcher;
+    // Quick access: the hot key, the services that paste, and the menu (which goes before them).
+    std::unique_ptr<IGlobalHotKey> m_hotKey;
+    std::unique_ptr<IKeySender> m_keySender;
+    std::unique_ptr<IForegroundWindow> m_foregroundWindow;
+    std::unique_ptr<QuickAccessMenu> m_quickAccessMenu;
     bool m_updaterMode = false;
     bool m_started = false;
     bool m_activationPending = true;
