@@ -5,10 +5,30 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace {
 constexpr qsizetype kCaptionWidth = 50;
+
+// A record's ordering key as the table's orderings compare it: null counts as 0. Date-times are doubles and
+// TimesUsed a 64-bit integer; reading those directly spares a QVariant conversion per row. NaN (only a
+// damaged file holds one) would break the ordering; it counts as the lowest.
+double sortKey(const QVariant &value)
+{
+    double v = 0.0;
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        v = *static_cast<const double *>(value.constData());
+        break;
+    case QMetaType::LongLong:
+        v = double(*static_cast<const qlonglong *>(value.constData()));
+        break;
+    case QMetaType::UnknownType:
+        break;
+    default:
+        v = value.toDouble();
+    }
+    return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
+}
 
 QList<QuickAccessEntry> entriesOf(const ItemTable &table, const std::vector<int> &rows)
 {
@@ -47,34 +67,51 @@ QuickAccessLists BuildQuickAccessLists(const ItemTable &table, const QuickAccess
 std::vector<int> TopStoredRows(const ItemTable &table, ItemField key, int count)
 {
     const int total = table.storedCount();
-    const int k = std::clamp(count, 0, total);
+    const size_t k = size_t(std::clamp(count, 0, total));
     if (k == 0)
         return {};
-    // One key per row, read once: comparing QVariants inside the selection would convert them again and
-    // again. NaN (only a damaged file holds one) would break the ordering; it counts as lowest like null.
-    std::vector<double> keys(static_cast<size_t>(total));
-    for (int row = 0; row < total; ++row) {
-        const QVariant &value = table.storedRecord(row).values[key];
-        const double v = value.isValid() ? value.toDouble() : 0.0;
-        keys[size_t(row)] = std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
-    }
-    std::vector<int> rows(static_cast<size_t>(total));
-    std::iota(rows.begin(), rows.end(), 0);
-    const auto before = [&keys](int a, int b) {
-        const double ka = keys[size_t(a)], kb = keys[size_t(b)];
-        return ka > kb || (ka == kb && a < b);
+    // One pass over the table keeps the best k rows seen so far in a heap whose top is the worst of them;
+    // a row enters only when it beats that one, so almost every row costs one key read and one comparison.
+    struct Candidate
+    {
+        double key;
+        int row;
     };
-    std::partial_sort(rows.begin(), rows.begin() + k, rows.end(), before);
-    rows.resize(size_t(k));
+    // a before b: a ranks higher (larger key; on equal keys the earlier stored row).
+    const auto before = [](const Candidate &a, const Candidate &b) {
+        return a.key > b.key || (a.key == b.key && a.row < b.row);
+    };
+    std::vector<Candidate> best;
+    best.reserve(k);
+    for (int row = 0; row < total; ++row) {
+        const Candidate c{sortKey(table.storedRecord(row).values[key]), row};
+        if (best.size() < k) {
+            best.push_back(c);
+            std::push_heap(best.begin(), best.end(), before);
+        } else if (before(c, best.front())) {
+            std::pop_heap(best.begin(), best.end(), before);
+            best.back() = c;
+            std::push_heap(best.begin(), best.end(), before);
+        }
+    }
+    std::sort_heap(best.begin(), best.end(), before);
+    std::vector<int> rows;
+    rows.reserve(k);
+    for (const Candidate &c : best)
+        rows.push_back(c.row);
     return rows;
 }
 
 std::vector<int> FavoriteStoredRows(const ItemTable &table)
 {
     std::vector<int> rows;
-    for (int row = 0; row < table.storedCount(); ++row)
-        if (table.storedRecord(row).values[fFavorite].toBool())
+    for (int row = 0; row < table.storedCount(); ++row) {
+        const QVariant &favorite = table.storedRecord(row).values[fFavorite];
+        // Booleans are stored as bool; other types (a hand-made file) go the slow way.
+        if (favorite.metaType().id() == QMetaType::Bool ? *static_cast<const bool *>(favorite.constData())
+                                                         : favorite.toBool())
             rows.push_back(row);
+    }
     return rows;
 }
 

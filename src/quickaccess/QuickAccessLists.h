@@ -47,8 +47,8 @@ struct QuickAccessLists
 QuickAccessLists BuildQuickAccessLists(const ItemTable &table, const QuickAccessListOptions &options);
 
 // Stored rows of the count records with the highest value of key (a date-time or number field), highest
-// first, equal values in stored order; a null or unreadable value counts as the lowest. count is cut to
-// 0..storedCount().
+// first, equal values in stored order; a null value counts as 0 (as in the table's orderings), NaN as the
+// lowest. count is cut to 0..storedCount().
 std::vector<int> TopStoredRows(const ItemTable &table, ItemField key, int count);
 // Stored rows of the favourite records, in stored order.
 std::vector<int> FavoriteStoredRows(const ItemTable &table);
