@@ -107,6 +107,14 @@ class HotKeyMenuTest(unittest.TestCase):
             time.sleep(0.5)
             self.assertEqual(entry.text.strip(), "bravo")
 
+            # With Num Lock on the same combination still opens the menu.
+            env.xdotool("key", "Num_Lock")
+            env.xdotool("key", HOT_KEY)
+            env.wait_until(lambda: self.popups(), 10, "the hot-key menu with Num Lock on")
+            env.xdotool("key", "Escape")
+            env.wait_until(lambda: not self.popups(), 10, "the menu closed")
+            env.xdotool("key", "Num_Lock")
+
     def test_hot_key_held_by_another_program_gives_no_menu(self):
         with X11Env() as env:
             self.env = env
