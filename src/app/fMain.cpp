@@ -26,6 +26,7 @@
 #include "items/UiText.h"
 #include "quickaccess/QuickAccessMenu.h"
 #include "quickaccess/RegisterHotKey.h"
+#include "quickaccess/SideBar.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
@@ -338,6 +339,38 @@ void TfrmMain::startQuickAccess()
     if (m_hotKey)
         connect(m_hotKey.get(), &IGlobalHotKey::activated, m_quickAccessMenu.get(), &QuickAccessMenu::popupAtCursor);
     RegisterHotKey();
+
+    // The sidebar follows "ShowSidebar"; the tray menu's entry shows and toggles it.
+    connect(m_tray.get(), &TrayController::showSidebarChosen, this, &TfrmMain::Showsidebar1Click);
+    connect(m_tray->pmMain(), &QMenu::aboutToShow, this, [this] {
+        if (m_state.settings)
+            m_tray->showSidebarAction()->setChecked(Read(m_state.store(), Keys::ShowSidebar));
+    });
+    recreateSidebar();
+}
+
+void TfrmMain::Showsidebar1Click(bool checked)
+{
+    Write(m_state.store(), Keys::ShowSidebar, checked);
+    saveSettings();
+    recreateSidebar();
+}
+
+// Destroys the sidebar and creates it again, filled, when "ShowSidebar" is on (after a repository load).
+void TfrmMain::recreateSidebar()
+{
+    frmSB.reset();
+    if (!m_state.settings || !Read(m_state.store(), Keys::ShowSidebar))
+        return;
+    frmSB = std::make_unique<SideBar>(m_state);
+    frmSB->show();
+    frmSB->fillLists();
+}
+
+void TfrmMain::refreshSidebarLists()
+{
+    if (frmSB)
+        frmSB->fillLists();
 }
 
 bool TfrmMain::RegisterHotKey()
@@ -350,6 +383,7 @@ void TfrmMain::FormClose()
     Timer2->stop();
     if (m_hotKey)
         m_hotKey->unregisterHotKey();
+    frmSB.reset();
     if (m_clipboard)
         m_clipboard->disconnect(m_watcher.get());
     if (m_tray)

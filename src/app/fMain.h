@@ -20,6 +20,7 @@ class X11Clipboard;
 class X11SourceInfo;
 class QTimer;
 class QuickAccessMenu;
+class SideBar;
 class SingleInstance;
 class TrayController;
 
@@ -69,6 +70,10 @@ public:
     void updateNoItemsLabel() override { UpdateNoItemsLabel(); }
     bool hasSelectedItems() override;
     void focusFirstSelectedItem() override;
+    void refreshSidebarLists() override;
+
+    // The sidebar window, or null.
+    SideBar *sidebar() const { return frmSB.get(); }
 
 signals:
     // The window has closed for good and shut everything down: the program may end.
@@ -102,6 +107,8 @@ private:
     void report(const IoError &error);
     void joinClipboard();
     void startQuickAccess();
+    void Showsidebar1Click(bool checked);
+    void recreateSidebar();
 
     SharedState m_state;
     QString m_executablePath;
@@ -120,6 +127,7 @@ private:
     std::unique_ptr<IKeySender> m_keySender;
     std::unique_ptr<IForegroundWindow> m_foregroundWindow;
     std::unique_ptr<QuickAccessMenu> m_quickAccessMenu;
+    std::unique_ptr<SideBar> frmSB;
     bool m_updaterMode = false;
     bool m_started = false;
     bool m_activationPending = true;

@@ -401,5 +401,6 @@ bool WMDropFiles(SharedState &state, const QStringList &paths)
     if (lastStored)
         TouchItem(state, false);
     state.UpdateHKMenu = true;
+    state.ui->refreshSidebarLists();
     return lastStored;
 }
