@@ -18,6 +18,9 @@
 #include "core/settings/WorkingFolderSwitch.h"
 #include "items/CopyBack.h"
 #include "platform/TerminationNotifier.h"
+#include "quickaccess/QuickAccessMenu.h"
+#include "quickaccess/RegisterHotKey.h"
+#include "quickaccess/SideBar.h"
 #include "settings/LoadSettingsAndItems.h"
 
 #include <QCoreApplication>
@@ -87,6 +90,7 @@ Application::StartResult Application::start()
     m_window->showStartSettings(m_state.store(), m_captureActive);
     joinClipboard();
     m_state.UpdateRetries = 0;
+    startQuickAccess();
     m_window->finishStart(m_state.store(), m_state.folders.settings);
     return StartResult::Running;
 }
@@ -123,6 +127,7 @@ void Application::joinClipboard()
     m_watcher->storePicture = [this](const QImage &picture) { StoreImage(m_state, picture); };
     m_watcher->storeFileOrFolder = [this](const QString &path) { return StoreFileOrFolder(m_state, path); };
     connect(m_watcher.get(), &ClipboardWatcher::passFinished, this, &Application::selectionFollowsCapture);
+    connect(m_watcher.get(), &ClipboardWatcher::passFinished, this, &Application::refreshSidebarLists);
     connect(m_state.clipboard, &IClipboard::changed, m_watcher.get(), &ClipboardWatcher::handleClipboardChange,
             Qt::QueuedConnection);
     m_watcher->handleClipboardChange();
@@ -140,6 +145,7 @@ void Application::storeDroppedPaths(const QStringList &paths)
 {
     runAndReport([&] { StoreDroppedFiles(m_state, paths); });
     selectionFollowsCapture();
+    refreshSidebarLists();
 }
 
 void Application::copyToClipboard(int storedRow)
@@ -192,6 +198,9 @@ void Application::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    if (m_services.hotKey)
+        m_services.hotKey->unregisterHotKey();
+    m_sidebar.reset();
     if (m_state.clipboard && m_watcher)
         m_state.clipboard->disconnect(m_watcher.get());
     m_window->removeTrayIcon();
@@ -205,6 +214,51 @@ void Application::shutdown()
     m_state.settings.reset();
     m_instance.reset();
     emit shutDown();
+}
+
+// The global hot key opens the quick-access menu over whatever program is in front.
+void Application::startQuickAccess()
+{
+    m_quickAccessMenu = std::make_unique<QuickAccessMenu>(m_state, m_services.keySender.get(),
+                                                          m_services.foregroundWindow.get());
+    if (m_services.hotKey)
+        connect(m_services.hotKey.get(), &IGlobalHotKey::activated, m_quickAccessMenu.get(),
+                &QuickAccessMenu::popupAtCursor);
+    RegisterHotKey();
+    // The sidebar follows "ShowSidebar".
+    recreateSidebar();
+}
+
+bool Application::RegisterHotKey()
+{
+    return ::RegisterHotKey(m_state, m_services.hotKey.get());
+}
+
+void Application::showSidebar(bool shown)
+{
+    if (!m_state.settings)
+        return;
+    Write(m_state.store(), Keys::ShowSidebar, shown);
+    saveSettings();
+    recreateSidebar();
+}
+
+// Destroys the sidebar and creates it again, filled, when "ShowSidebar" is on (after a repository load).
+void Application::recreateSidebar()
+{
+    m_sidebar.reset();
+    if (!m_state.settings || !Read(m_state.store(), Keys::ShowSidebar))
+        return;
+    m_sidebar = std::make_unique<SideBar>(m_state);
+    m_sidebar->show();
+    m_sidebar->fillLists();
+}
+
+// After a capture or a drop the sidebar's lists show the new state.
+void Application::refreshSidebarLists()
+{
+    if (m_sidebar)
+        m_sidebar->fillLists();
 }
 
 void Application::saveSettings()

@@ -13,6 +13,8 @@
 class ClipboardWatcher;
 class DialogPrompts;
 class MainWindow;
+class QuickAccessMenu;
+class SideBar;
 class SingleInstance;
 class TerminationNotifier;
 
@@ -55,6 +57,14 @@ public:
     // The main window has closed for good: the shutdown steps, then shutDown().
     void shutdown();
 
+    // --- quick access
+    // Grabs the "HotKey" setting's combination again (after the settings changed); false when refused.
+    bool RegisterHotKey();
+    // "Show sidebar": keeps the choice in "ShowSidebar" and creates or destroys the sidebar.
+    void showSidebar(bool shown);
+    // The sidebar window, or null.
+    SideBar *sidebar() const { return m_sidebar.get(); }
+
 signals:
     // Everything has shut down: the program may end.
     void shutDown();
@@ -68,6 +78,9 @@ private:
     void selectionFollowsCapture();
     void saveSettings();
     void sessionEnding();
+    void startQuickAccess();
+    void recreateSidebar();
+    void refreshSidebarLists();
 
     SharedState m_state;
     QString m_executablePath;
@@ -76,6 +89,9 @@ private:
     WindowLifecycle m_lifecycle{m_state};
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<ClipboardWatcher> m_watcher;
+    // The hot key's menu uses the services' key sender and window in front, so it goes before them.
+    std::unique_ptr<QuickAccessMenu> m_quickAccessMenu;
+    std::unique_ptr<SideBar> m_sidebar;
     TerminationNotifier *m_termination = nullptr;
     std::unique_ptr<MainWindow> m_window;
     bool m_started = false;

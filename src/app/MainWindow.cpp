@@ -70,6 +70,12 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     m_tray = std::make_unique<TrayController>();
     connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
     connect(m_tray.get(), &TrayController::exitChosen, this, &MainWindow::close);
+    // "Show sidebar" shows and hides the sidebar; its check mark follows the setting each time the menu opens.
+    connect(m_tray.get(), &TrayController::showSidebarChosen, this, [this](bool checked) { m_app.showSidebar(checked); });
+    connect(m_tray->menu(), &QMenu::aboutToShow, this, [this] {
+        if (m_state.settings)
+            m_tray->showSidebarAction()->setChecked(Read(m_state.store(), Keys::ShowSidebar));
+    });
     // Files and folders dropped from a file manager are stored like copied ones.
     setAcceptDrops(true);
 }

@@ -9,6 +9,10 @@
 TrayController::TrayController(QObject *parent) : QObject(parent), m_menu(std::make_unique<QMenu>())
 {
     m_menu->setObjectName(QStringLiteral("m_menu"));
+    m_showSidebar = m_menu->addAction(QStringLiteral("Show sidebar"));
+    m_showSidebar->setObjectName(QStringLiteral("m_showSidebar"));
+    m_showSidebar->setCheckable(true);
+    connect(m_showSidebar, &QAction::triggered, this, &TrayController::showSidebarChosen);
     m_exit = m_menu->addAction(QStringLiteral("Exit"));
     m_exit->setObjectName(QStringLiteral("m_exit"));
     connect(m_exit, &QAction::triggered, this, &TrayController::exitChosen);

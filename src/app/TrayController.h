@@ -27,13 +27,17 @@ public:
     void remove();
 
     QMenu *menu() const { return m_menu.get(); }
+    QAction *showSidebarAction() const { return m_showSidebar; }
 
 signals:
     void leftClicked();
     void exitChosen();
+    // "Show sidebar" was chosen; checked is its new check mark.
+    void showSidebarChosen(bool checked);
 
 private:
     std::unique_ptr<QMenu> m_menu;
+    QAction *m_showSidebar = nullptr;
     QAction *m_exit = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
 };

@@ -11,5 +11,8 @@ PlatformServices CreatePlatformServices()
     services.sourceInfo = std::make_unique<X11SourceInfo>();
     services.sound = std::make_unique<MediaSound>();
     services.windowStack = CreateWindowStack();
+    services.hotKey = CreateGlobalHotKey();
+    services.keySender = CreateKeySender();
+    services.foregroundWindow = CreateForegroundWindow();
     return services;
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include "platform/Clipboard.h"
+#include "platform/ForegroundWindow.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/KeySender.h"
 #include "platform/Sound.h"
 #include "platform/SourceInfo.h"
 #include "platform/WindowStack.h"
@@ -7,13 +10,17 @@
 #include <memory>
 
 // The desktop services the program uses for its whole run. CreatePlatformServices() makes the set for the
-// running desktop; tests fill one with fakes. Only windowStack may be null (a display that cannot be asked).
+// running desktop; tests fill one with fakes. windowStack and the quick-access services (hot key, key sender,
+// window in front) may be null (a display that cannot be asked).
 struct PlatformServices
 {
     std::unique_ptr<IClipboard> clipboard;
     std::unique_ptr<ISourceInfo> sourceInfo;
     std::unique_ptr<ISound> sound;
     std::unique_ptr<IWindowStack> windowStack;
+    std::unique_ptr<IGlobalHotKey> hotKey;
+    std::unique_ptr<IKeySender> keySender;
+    std::unique_ptr<IForegroundWindow> foregroundWindow;
 };
 
 // The one place that picks the platform's implementations (X11 today). Needs a QGuiApplication.

@@ -78,7 +78,8 @@ class StartupTest(unittest.TestCase):
     def exit_through_tray(self, env):
         self.click_tray_icon(env, 3)
         time.sleep(0.5)
-        env.xdotool("key", "Down", "Return")
+        # "Exit" is the menu's last entry: Up from no selection goes round to it.
+        env.xdotool("key", "Up", "Return")
 
     def test_minimize_x_and_confirm_exit(self):
         with X11Env(tray=True) as env:

@@ -17,6 +17,7 @@ FEATURE_USES = {
     "capture": set(),
     "items": {"capture"},
     "settings": {"capture"},
+    "quickaccess": {"items", "capture"},
 }
 # Programs beside the application that share the lower layers.
 TOOLS_USE = {"platform", "core", "capture"}
