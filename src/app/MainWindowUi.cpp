@@ -2,6 +2,7 @@
 
 #include "items/Glyphs.h"
 #include "items/ItemListView.h"
+#include "preview/view/PreviewPane.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -94,6 +95,10 @@ void MainWindowUi::setupUi(QMainWindow *window, SharedState &state)
     static_cast<QFrame *>(pnlPreview)->setFrameShape(QFrame::StyledPanel);
     pnlPreview->setAutoFillBackground(true);
     pnlPreview->setBackgroundRole(QPalette::Base);
+    auto *previewLayout = new QVBoxLayout(pnlPreview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewPane = named(new PreviewPane(state, pnlPreview), "previewPane");
+    previewLayout->addWidget(previewPane);
     cxSplitter1->addWidget(pnlPreview);
     cxSplitter1->setStretchFactor(0, 0);
     cxSplitter1->setStretchFactor(1, 1);

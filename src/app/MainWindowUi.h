@@ -12,6 +12,7 @@ class QStatusBar;
 class QToolButton;
 class QTreeView;
 class QWidget;
+class PreviewPane;
 struct SharedState;
 
 // The main window's components, built in code: the toolbar band, the item list above the splitter, the
@@ -33,6 +34,7 @@ public:
     QTreeView *cxGrid1 = nullptr;
     QLabel *lblNoItems1 = nullptr;
     QWidget *pnlPreview = nullptr;
+    PreviewPane *previewPane = nullptr; // fills pnlPreview
     QStatusBar *dxStatusBar1 = nullptr;
     QLabel *statusPanel0 = nullptr;
 

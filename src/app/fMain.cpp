@@ -29,6 +29,8 @@
 #include "platform/WindowStack.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11SourceInfo.h"
+#include "preview/PreviewController.h"
+#include "preview/view/PreviewPane.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,6 +89,7 @@ TfrmMain::TfrmMain(const QString &executablePath, QWidget *parent)
 
     m_windowStack = CreateWindowStack();
     awProcessing = std::make_unique<AlertWindowManager>();
+    connectPreview();
     // Files and folders dropped from a file manager are stored like copied ones (WMDropFiles).
     setAcceptDrops(true);
 }
@@ -164,6 +167,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     TranslateForm(this, store, m_state.folders.settings);
     TranslateForm(m_tray->pmMain(), store, m_state.folders.settings);
 
+    m_ui.previewPane->setTextSize(Read(store, Keys::ClippedTextSize));
     FocusFirstRecord();
     m_ui.itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
     return StartResult::Running;
@@ -215,7 +219,11 @@ void TfrmMain::UpdateNoItemsLabel()
 
 void TfrmMain::FocusFirstRecord()
 {
+    // The new focus rebuilds the preview; when the focused row stays the same, it is rebuilt here.
+    m_state.fCurrentSelectedRow = -1;
     m_ui.itemList->FocusFirstRecord();
+    if (m_state.fCurrentSelectedRow == -1)
+        previewFocusedRow(true);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent *event)
@@ -246,6 +254,7 @@ void TfrmMain::WMDropFiles(const QStringList &paths)
         m_state.fCurrentSelectedRow = -1;
         m_ui.cxGrid1->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::ClearAndSelect
                                                                               | QItemSelectionModel::Rows);
+        previewFocusedRow();
     }
 }
 
@@ -256,6 +265,32 @@ void TfrmMain::copyToClipboard()
         return;
     try {
         CopyItemToClipboard(m_state, focused.row());
+    } catch (const IoError &e) {
+        report(e);
+    }
+}
+
+// The preview pane follows the focused row of the item list: a click, the arrow keys, a new item.
+void TfrmMain::connectPreview()
+{
+    m_preview = std::make_unique<PreviewController>(m_state, *m_ui.previewPane);
+    connect(m_ui.cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { previewFocusedRow(); });
+    connect(m_ui.cxGrid1, &QAbstractItemView::clicked, this, [this] { previewFocusedRow(); });
+    m_ui.previewPane->captureActive = [this] { return m_ui.cbActive->isChecked(); };
+    m_ui.previewPane->setCaptureActive = [this](bool active) { m_ui.cbActive->setChecked(active); };
+}
+
+void TfrmMain::previewFocusedRow(bool refresh)
+{
+    const QModelIndex focused = m_ui.cxGrid1->currentIndex();
+    const ItemTable &table = m_state.cdsClipboardData;
+    const int row = focused.isValid() && focused.row() < table.storedCount() ? focused.row() : -1;
+    const ItemRecord *item = row >= 0 ? &table.storedRecord(row) : nullptr;
+    try {
+        if (refresh)
+            m_preview->RefreshPreview(row, item);
+        else
+            m_preview->ShowItemPreview(row, item);
     } catch (const IoError &e) {
         report(e);
     }
@@ -516,6 +551,7 @@ void TfrmMain::focusFirstSelectedItem()
         return;
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     selection->setCurrentIndex(rows.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    previewFocusedRow();
 }
 
 void TfrmMain::setBusyCursor(bool busy)
@@ -550,8 +586,10 @@ void TfrmMain::focusCurrentItem()
     if (row < 0)
         return;
     const QModelIndex index = m_ui.itemList->model()->index(row, ItemTableModel::ColCaption);
+    m_state.fCurrentSelectedRow = -1;
     m_ui.cxGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_ui.cxGrid1->scrollTo(index);
+    previewFocusedRow();
 }
 
 void TfrmMain::showLastCopied(const QString &caption, int contentType)

@@ -13,6 +13,7 @@ class ClipboardWatcher;
 class ISound;
 class IWindowStack;
 class IoError;
+class PreviewController;
 class X11Clipboard;
 class X11SourceInfo;
 class QTimer;
@@ -87,6 +88,9 @@ private:
     void SessionEnding();
     void WMDropFiles(const QStringList &paths);
     void copyToClipboard();
+    void connectPreview();
+    // Shows the focused item's preview; refresh: whatever was shown before (RefreshPreview).
+    void previewFocusedRow(bool refresh = false);
 
     void MinimizeApp();
     void RestoreFromTray();
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<X11SourceInfo> m_sourceInfo;
     std::unique_ptr<ISound> m_sound;
     std::unique_ptr<ClipboardWatcher> m_watcher;
+    std::unique_ptr<PreviewController> m_preview;
     bool m_updaterMode = false;
     bool m_started = false;
     bool m_activationPending = true;

@@ -192,6 +192,11 @@ QString CannotPreviewText(const SharedState &state)
     return translated(state, QStringLiteral("Cannot preview this file"));
 }
 
+QString LoadingFileText(const SharedState &state)
+{
+    return translated(state, QStringLiteral("Loading file's content")) + QStringLiteral("...");
+}
+
 PreviewContent BuildItemPreview(SharedState &state, const ItemRecord &item)
 {
     const QString caption = item.values[fCaption].toString();

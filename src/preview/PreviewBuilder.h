@@ -15,3 +15,5 @@ PreviewContent BuildItemPreview(SharedState &state, const ItemRecord &item);
 
 // "Cannot preview this file", translated.
 QString CannotPreviewText(const SharedState &state);
+// "Loading file's content...", translated.
+QString LoadingFileText(const SharedState &state);
