@@ -10,8 +10,6 @@ int main(int argc, char **argv)
     // The preview's web engine refuses to start its sandbox as root; only then is it switched off.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The web engine, made on first use, shares OpenGL contexts with the window; this must be set first.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hoardly"));
     QApplication::setApplicationVersion(QStringLiteral("1.7.1"));

@@ -30,7 +30,7 @@ W *named(W *widget, const char *name)
 
 PreviewPane::PreviewPane(SharedState &state, QWidget *parent) : QStackedWidget(parent), m_state(state)
 {
-    m_pageFactory = [](QWidget *parentWidget) -> PagePreview * { return new WebPagePreview(parentWidget); };
+    m_pageFactory = [](QWidget *parentWidget) -> PagePreview * { return WebPagePreview::create(parentWidget); };
     m_empty = named(new QWidget(this), "m_emptyPage");
     m_textViewer = named(new PreviewTextViewer(this), "m_textViewer");
     m_imageViewer = named(new ImageViewer(this), "m_imageViewer");
@@ -71,6 +71,8 @@ PagePreview *PreviewPane::page()
 {
     if (!m_page) {
         m_page = m_pageFactory(this);
+        if (!m_page)
+            return nullptr;
         m_page->setObjectName(QStringLiteral("m_pagePreview"));
         addWidget(m_page);
         // The site alert stays until the page has loaded.
@@ -175,6 +177,13 @@ void PreviewPane::showEmail(const PreviewContent &content)
 void PreviewPane::showPage(const PreviewContent &content)
 {
     PagePreview *view = page();
+    // Without the browser module a page cannot be shown.
+    if (!view) {
+        if (content.siteAlert)
+            m_state.ui->closeAlerts();
+        showCannotPreview();
+        return;
+    }
     m_siteAlertOpen = content.siteAlert;
     view->load(content.url);
     setCurrentWidget(view);

@@ -25,7 +25,8 @@ public:
     explicit PreviewPane(SharedState &state, QWidget *parent = nullptr);
     ~PreviewPane() override;
 
-    // Replaces the factory of the web view (the default makes the real browser); only before it is made.
+    // Replaces the factory of the web view (the default loads the real browser; null when it cannot);
+    // only before it is made.
     void setPagePreviewFactory(PagePreviewFactory factory) { m_pageFactory = std::move(factory); }
     // The rich-text viewer's font size in points ("ClippedTextSize").
     void setTextSize(int points);
@@ -38,7 +39,7 @@ public:
 
     PreviewTextViewer *textViewer() const { return m_textViewer; }
     ImageViewer *imageViewer() const { return m_imageViewer; }
-    // Null until first needed.
+    // Null until first needed (the web view also when its module cannot be loaded).
     PagePreview *pagePreview() const { return m_page; }
     DocumentViewer *documentViewer() const { return m_document; }
     MediaPlayerView *mediaPlayer() const { return m_media; }

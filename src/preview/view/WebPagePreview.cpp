@@ -1,44 +1,54 @@
 #include "WebPagePreview.h"
 
+#include <QCoreApplication>
+#include <QLibrary>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
-// Every new window a page asks for is refused.
-class NoWindowsView final : public QWebEngineView
-{
-public:
-    using QWebEngineView::QWebEngineView;
+using CreateWebView = QWidget *(*)(QWidget *parent);
 
-protected:
-    QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return nullptr; }
-};
+// The module lies beside the program; a program run from its build folder finds it there as well.
+CreateWebView webViewFactory()
+{
+    static CreateWebView factory = [] {
+        const QStringList folders = {QCoreApplication::applicationDirPath(), QStringLiteral(HOARDLY_MODULE_DIR)};
+        for (const QString &folder : folders) {
+            QLibrary module(folder + QStringLiteral("/libhoardly_webview.so"));
+            if (module.load())
+                return reinterpret_cast<CreateWebView>(module.resolve("HoardlyCreateWebView"));
+        }
+        return CreateWebView(nullptr);
+    }();
+    return factory;
+}
 }
 
-WebPagePreview::WebPagePreview(QWidget *parent) : PagePreview(parent)
+WebPagePreview *WebPagePreview::create(QWidget *parent)
+{
+    const CreateWebView factory = webViewFactory();
+    if (!factory)
+        return nullptr;
+    auto *preview = new WebPagePreview(nullptr, parent);
+    preview->m_view = factory(preview);
+    preview->m_view->setObjectName(QStringLiteral("m_webView"));
+    preview->layout()->addWidget(preview->m_view);
+    connect(preview->m_view, SIGNAL(loadFinished(bool)), preview, SIGNAL(loaded()));
+    return preview;
+}
+
+WebPagePreview::WebPagePreview(QWidget *view, QWidget *parent) : PagePreview(parent), m_view(view)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new NoWindowsView(this);
-    m_view->setObjectName(QStringLiteral("m_webView"));
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    QWebEngineSettings *settings = m_view->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    layout->addWidget(m_view);
-    connect(m_view, &QWebEngineView::loadFinished, this, &PagePreview::loaded);
 }
 
 void WebPagePreview::load(const QUrl &url)
 {
-    m_view->load(url);
+    m_view->setProperty("url", url);
 }
 
 void WebPagePreview::clear()
 {
-    m_view->stop();
-    m_view->setUrl(QUrl(QStringLiteral("about:blank")));
+    QMetaObject::invokeMethod(m_view, "stop");
+    m_view->setProperty("url", QUrl(QStringLiteral("about:blank")));
 }

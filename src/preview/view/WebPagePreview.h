@@ -1,21 +1,21 @@
 #pragma once
 #include "PagePreview.h"
 
-class QWebEngineView;
-
-// The embedded browser of the preview pane (Qt WebEngine). Pages may not open new windows, the context
-// menu never opens, and a local page may fetch remote resources (the pictures of a copied web page) but
-// not read other local files.
+// The embedded browser of the preview pane (Qt WebEngine), from the module "libhoardly_webview.so" beside
+// the program. Pages may not open new windows and the context menu never opens.
 class WebPagePreview final : public PagePreview
 {
     Q_OBJECT
 public:
-    explicit WebPagePreview(QWidget *parent = nullptr);
+    // Loads the module on first use; null when it cannot be loaded.
+    static WebPagePreview *create(QWidget *parent);
 
     void load(const QUrl &url) override;
     void clear() override;
-    QWebEngineView *view() const { return m_view; }
+    QWidget *view() const { return m_view; }
 
 private:
-    QWebEngineView *m_view = nullptr;
+    WebPagePreview(QWidget *view, QWidget *parent);
+
+    QWidget *m_view = nullptr;
 };
