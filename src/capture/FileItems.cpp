@@ -340,7 +340,17 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     // Nothing reaches the copy or a clean-up before the path is known to name a plain file or folder
     // outside the program's own folders.
     const QString path = NormalIncomingPath(incomingPath);
-    if (path.isEmpty() || IsInsideOwnFolders(state.folders, path))
+    if (path.isEmpty())
+        return false;
+    if (state.CopyFromWithin) {
+        // The program's own copy back put this path on the clipboard: nothing is copied or stored, the
+        // item it came from becomes current so that the pass marks it used.
+        const int named = findCaption(state.cdsClipboardData, StoredNameFor(QFileInfo(path).fileName()));
+        if (named >= 0)
+            makeCurrent(state.cdsClipboardData, named);
+        return true;
+    }
+    if (IsInsideOwnFolders(state.folders, path))
         return false;
     const QFileInfo info(path);
     if (refused(state, path, info))
@@ -361,8 +371,6 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     }
 
     makeCurrent(table, named);
-    if (state.CopyFromWithin)
-        return true;
 
     const QString from = folderPart(path);
     const int same = findCaption(table, name, &from);

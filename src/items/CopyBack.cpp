@@ -11,6 +11,7 @@
 #include "core/SettingsKeys.h"
 #include "core/SharedState.h"
 #include "core/Translation.h"
+#include "core/text/RtfPlainText.h"
 #include "core/uGeneral.h"
 #include "platform/Clipboard.h"
 #include "platform/HtmlFormat.h"
@@ -223,7 +224,11 @@ void PutHtmlOnClipboard(SharedState &state, const QString &plainText, const QByt
 
 QString RichTextPlainText(const ItemRecord &item)
 {
-    return item.values[fCaption].toString();
+    // The document's own text; the caption only when the stored bytes are no readable RTF.
+    QString text = RtfToPlainText(item.values[fTheContent].toString().toUtf8());
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.isEmpty() ? item.values[fCaption].toString() : text;
 }
 
 QString HtmlPlainText(const QByteArray &htmlUtf8)

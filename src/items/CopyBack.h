@@ -30,8 +30,8 @@ bool CopyItemAsFileDrop(SharedState &state, const ItemRecord &item);
 // Writes HTML (UTF-8, may be empty) and its plain text as the program's own content.
 void PutHtmlOnClipboard(SharedState &state, const QString &plainText, const QByteArray &htmlUtf8);
 
-// The plain text that goes with a rich-text item: for now its caption (the first line of the text the
-// source program offered with it). This is where an RTF reader's text of the document belongs.
+// The plain text that goes with a rich-text item: the text of its RTF (paragraphs on lines of their own),
+// or its caption when the stored bytes are not readable RTF.
 QString RichTextPlainText(const ItemRecord &item);
 // The plain text of an HTML fragment (UTF-8) as a browser renders it: block elements on lines of their own,
 // runs of blanks collapsed.

@@ -55,11 +55,19 @@ class CopyBackTest(unittest.TestCase):
     def targets(self):
         return self.target("TARGETS").decode().split()
 
+    def setUp(self):
+        self.list_clicked = False
+
     def focus_row(self, index):
-        """Focuses the item list and moves to its row index (rows in the order the items were stored)."""
+        """Focuses the item list and moves to its row index (rows in the order the items were stored).
+        The list is clicked once only: from then on the window gives the keyboard focus back to it when it is
+        activated, also after a question box. Clicking it again soon after would make a double click, and a
+        double click copies the item under the pointer back on its own."""
         self.env.activate(self.window)
-        # Below the header, inside the list (the "Last copied" box lies left of it).
-        self.env.xdotool("mousemove", "--window", self.window, "500", "160", "click", "1")
+        if not self.list_clicked:
+            # Below the header, inside the list (the "Last copied" box lies left of it).
+            self.env.xdotool("mousemove", "--window", self.window, "500", "160", "click", "1")
+            self.list_clicked = True
         self.env.xdotool("key", "--clearmodifiers", "Home", *(["Down"] * index))
 
     def copy_back_with_enter(self, index):
@@ -151,7 +159,7 @@ class CopyBackTest(unittest.TestCase):
             self.wait_copied("Rich first", 2)
             self.assertEqual(self.target("text/rtf"), rtf.encode() + b"\r\n")
             self.assertEqual(self.target("application/rtf"), rtf.encode() + b"\r\n")
-            self.assertEqual(self.target("UTF8_STRING"), b"Rich first")
+            self.assertEqual(self.target("UTF8_STRING"), "Rich first\nCaf\u00e9".encode())
 
             self.assertEqual(len(self.items()), count, "nothing copied back was stored again")
 

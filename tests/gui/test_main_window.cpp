@@ -327,7 +327,6 @@ TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
     EXPECT_EQ(last->count(), 0);
 }
 
-<<<<<<< HEAD
 TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored)
 {
     // A folder in the file's place cannot be read, also by root; its content shows it was never replaced.
@@ -358,7 +357,8 @@ TEST_F(MainWindowTest, UnreadableRepositoryIsKeptAndTheWindowSaysNothingIsStored
     EXPECT_TRUE(frm.trayTip().contains(refused)) << frm.trayTip().toStdString();
     frm.close();
     EXPECT_TRUE(QFileInfo(repository + "/marker").isFile());
-=======
+}
+
 TEST_F(MainWindowTest, CaptureQuestionsBringTheWindowToTheFront)
 {
     TfrmMain frm(exe());
@@ -396,5 +396,4 @@ TEST_F(MainWindowTest, ProgressShowsInTheWaitAlertWithACancelButton)
     ui.showAlert(QStringLiteral("Hoardly"), QStringLiteral("Wait while copying..."), 999999999);
     EXPECT_TRUE(ui.showProgress(QStringLiteral("1 of 1"))) << "a new wait starts uncancelled";
     ui.closeAlerts();
->>>>>>> safe-capture
 }

@@ -195,7 +195,7 @@ TEST_F(CopyBackTest, HtmlItemWithoutReadableBlockGivesAnEmptyTextAlone)
     EXPECT_EQ(written(kText), QByteArray());
 }
 
-TEST_F(CopyBackTest, RichTextGoesBackAsRtfUnderBothNamesWithItsCaptionAsText)
+TEST_F(CopyBackTest, RichTextGoesBackAsRtfUnderBothNamesWithTheDocumentsText)
 {
     const QString rtf = QStringLiteral("{\\rtf1\\ansi First line\\par Caf\\'e9 second}\r\n");
     const int row = add(QStringLiteral("First line"), 6, rtf);
@@ -203,8 +203,14 @@ TEST_F(CopyBackTest, RichTextGoesBackAsRtfUnderBothNamesWithItsCaptionAsText)
     EXPECT_TRUE(t.state.CopyFromWithin);
     EXPECT_EQ(written(QStringLiteral("text/rtf")), rtf.toUtf8());
     EXPECT_EQ(written(QStringLiteral("application/rtf")), rtf.toUtf8());
-    EXPECT_EQ(written(kText), "First line");
-    EXPECT_EQ(written(kUtf8TextMime), "First line");
+    EXPECT_EQ(QString::fromUtf8(written(kText)), QStringLiteral("First line\nCaf\u00e9 second"));
+    EXPECT_EQ(QString::fromUtf8(written(kUtf8TextMime)), QStringLiteral("First line\nCaf\u00e9 second"));
+
+    // Bytes that are no RTF at all still give the caption as text.
+    t.state.CopyFromWithin = false;
+    const int broken = add(QStringLiteral("Broken"), 6, QStringLiteral("not rtf\r\n"));
+    EXPECT_EQ(CopyItemToClipboard(t.state, broken), CopyBackResult::Copied);
+    EXPECT_EQ(written(kText), "Broken");
 }
 
 // --- files and folders

@@ -439,8 +439,8 @@ TEST_F(FileItems, OwnStoredCopiesAndDataAreNeverTakenAsNewItems)
     for (const QString &path : {zipped, stray, settingsFile, t.folders().temp, link, working(QStringLiteral("sub")),
                                 working(QStringLiteral("sub/deeper"))}) {
         EXPECT_FALSE(StoreFileOrFolder(t.state, path)) << qPrintable(path);
-        t.state.CopyFromWithin = true; // not even the copy-back path takes them
-        EXPECT_FALSE(StoreFileOrFolder(t.state, path)) << qPrintable(path);
+        t.state.CopyFromWithin = true; // the program's own copy back: accepted, but nothing is taken
+        EXPECT_TRUE(StoreFileOrFolder(t.state, path)) << qPrintable(path);
         t.state.CopyFromWithin = false;
     }
     EXPECT_EQ(t.table().storedCount(), 1);
