@@ -15,10 +15,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 // The wait alert stays until the conversion ends.
 constexpr int kUntilClosedMs = 999999999;
+// Time the window system takes to map the window again after the browser was made.
+constexpr int kWindowRemapMs = 2000;
 
 template <typename W>
 W *named(W *widget, const char *name)
@@ -70,6 +73,14 @@ OfficeConverter *PreviewPane::officeConverter()
 PagePreview *PreviewPane::page()
 {
     if (!m_page) {
+        // The browser draws through OpenGL, so Qt makes the window's native window anew; mapped again,
+        // it would take the focus from the program in front while the preview follows a capture.
+        QWidget *top = window();
+        const bool keepInBackground = !top->isActiveWindow() && !top->testAttribute(Qt::WA_ShowWithoutActivating);
+        if (keepInBackground) {
+            top->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            QTimer::singleShot(kWindowRemapMs, top, [top] { top->setAttribute(Qt::WA_ShowWithoutActivating, false); });
+        }
         m_page = m_pageFactory(this);
         if (!m_page)
             return nullptr;

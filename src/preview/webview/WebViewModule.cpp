@@ -37,6 +37,9 @@ extern "C" Q_DECL_EXPORT QWidget *HoardlyCreateWebView(QWidget *parent)
     auto *view = new NoWindowsView(parent);
     view->setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings *settings = view->settings();
+    // A preview must never take the focus (nor activate the window) from the program the user works in.
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    view->setFocusPolicy(Qt::NoFocus);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
