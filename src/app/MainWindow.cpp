@@ -7,6 +7,7 @@
 #include "WindowLifecycle.h"
 #include "WindowPosition.h"
 #include "core/SharedState.h"
+#include "core/Errors.h"
 #include "core/Version.h"
 #include "core/repository/Repository.h"
 #include "core/settings/SettingsKeys.h"
@@ -14,6 +15,8 @@
 #include "items/Glyphs.h"
 #include "items/ItemListView.h"
 #include "items/TranslateForm.h"
+#include "preview/PreviewController.h"
+#include "preview/view/PreviewPane.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -51,6 +54,8 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Hoardly " HOARDLY_VERSION));
     setWindowIcon(Glyphs::application());
+    // A record brought into sight is previewed anew, also when it is the row shown already.
+    connect(&m_state.items, &ItemTable::showCurrentRequested, this, [this] { m_state.fCurrentSelectedRow = -1; });
     buildWidgets();
     resize(853, 662);
 
@@ -66,6 +71,7 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
             copyFocusedItem();
     });
     connect(&m_state.items, &ItemTable::lastCopiedChanged, this, &MainWindow::showLastCopied);
+    connectPreview();
 
     m_tray = std::make_unique<TrayController>();
     connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
@@ -149,6 +155,10 @@ void MainWindow::buildWidgets()
     m_previewPanel->setFrameShape(QFrame::StyledPanel);
     m_previewPanel->setAutoFillBackground(true);
     m_previewPanel->setBackgroundRole(QPalette::Base);
+    auto *previewLayout = new QVBoxLayout(m_previewPanel);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    m_previewPane = named(new PreviewPane(m_state, m_previewPanel), "m_previewPane");
+    previewLayout->addWidget(m_previewPane);
     m_splitter->addWidget(m_previewPanel);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
@@ -188,6 +198,7 @@ void MainWindow::finishStart(const SettingsStore &store, const QString &settings
 {
     TranslateForm(this, store, settingsFolder);
     TranslateForm(m_tray->menu(), store, settingsFolder);
+    m_previewPane->setTextSize(Read(store, Keys::ClippedTextSize));
     FocusFirstRecord();
     m_itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
 }
@@ -201,12 +212,51 @@ bool MainWindow::IsWindowCovered() const
 
 void MainWindow::FocusFirstRecord()
 {
+    // The new focus rebuilds the preview; when the focused row stays the same, it is rebuilt here.
+    m_state.fCurrentSelectedRow = -1;
     m_itemList->FocusFirstRecord();
+    if (m_state.fCurrentSelectedRow == -1)
+        previewFocusedRow(true);
 }
 
 bool MainWindow::focusFirstSelectedItem()
 {
-    return m_itemList->focusFirstSelectedRow();
+    if (!m_itemList->focusFirstSelectedRow())
+        return false;
+    previewFocusedRow();
+    return true;
+}
+
+// The preview pane follows the focused row of the item list: a click, the arrow keys, a new item.
+void MainWindow::connectPreview()
+{
+    m_preview = std::make_unique<PreviewController>(m_state, *m_previewPane);
+    QTreeView *grid = m_itemList->grid();
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { previewFocusedRow(); });
+    connect(grid, &QAbstractItemView::clicked, this, [this] { previewFocusedRow(); });
+    // After the item list has brought a record into sight (see the constructor).
+    connect(&m_state.items, &ItemTable::showCurrentRequested, this, [this] { previewFocusedRow(); });
+    m_previewPane->captureActive = [this] { return m_app.captureActive(); };
+    m_previewPane->setCaptureActive = [this](bool active) {
+        m_activeCheck->setChecked(active);
+        m_app.setCaptureActiveForNow(active);
+    };
+}
+
+void MainWindow::previewFocusedRow(bool refresh)
+{
+    const QModelIndex focused = m_itemList->grid()->currentIndex();
+    const ItemTable &table = m_state.items;
+    const int row = focused.isValid() && focused.row() < table.storedCount() ? focused.row() : -1;
+    const ItemRecord *item = row >= 0 ? &table.storedRecord(row) : nullptr;
+    try {
+        if (refresh)
+            m_preview->RefreshPreview(row, item);
+        else
+            m_preview->ShowItemPreview(row, item);
+    } catch (const IoError &e) {
+        m_state.prompts->showMessage(e.message());
+    }
 }
 
 void MainWindow::setStatusText(const QString &text)

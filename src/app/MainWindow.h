@@ -7,6 +7,8 @@
 class Application;
 class IWindowStack;
 class ItemListView;
+class PreviewController;
+class PreviewPane;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -73,6 +75,9 @@ private:
     void trayClicked();
     void updateTrayTip();
     void showLastCopied();
+    void connectPreview();
+    // Shows the focused item's preview; refresh: whatever was shown before (RefreshPreview).
+    void previewFocusedRow(bool refresh = false);
 
     Application &m_app;
     SharedState &m_state;
@@ -90,6 +95,8 @@ private:
     QListWidget *m_lastCopiedList = nullptr;
     ItemListView *m_itemList = nullptr;
     QFrame *m_previewPanel = nullptr;
+    PreviewPane *m_previewPane = nullptr; // fills m_previewPanel
+    std::unique_ptr<PreviewController> m_preview;
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_statusText = nullptr;
 };

@@ -6,8 +6,13 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
+    // The preview's web engine refuses to start its sandbox as root; only then is it switched off.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hoardly"));
     QApplication::setApplicationVersion(QStringLiteral(HOARDLY_VERSION));

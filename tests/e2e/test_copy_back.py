@@ -62,7 +62,9 @@ class CopyBackTest(unittest.TestCase):
         """Focuses the item list and moves to its row index (rows in the order the items were stored).
         The list is clicked once only: from then on the window gives the keyboard focus back to it when it is
         activated, also after a question box. Clicking it again soon after would make a double click, and a
-        double click copies the item under the pointer back on its own."""
+        double click copies the item under the pointer back on its own.
+        The window is looked up each time: the first page preview (the HTML item) makes its native window anew."""
+        self.window = self.env.wait_window()
         self.env.activate(self.window)
         if not self.list_clicked:
             # Below the header, inside the list (the "Last copied" box lies left of it).

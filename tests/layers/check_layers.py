@@ -18,6 +18,7 @@ FEATURE_USES = {
     "items": {"capture"},
     "settings": {"capture"},
     "quickaccess": {"items", "capture"},
+    "preview": {"capture"},
 }
 # Programs beside the application that share the lower layers.
 TOOLS_USE = {"platform", "core", "capture"}
