@@ -53,8 +53,10 @@ class CaptureTextTest(unittest.TestCase):
             env.activate(source)
 
             self.xclip("  Hello e2e\nsecond line\n")
-            items = self.wait_items(1, "the text item")
-            text = items[0]
+            self.wait_items(1, "the text item")
+            # The item is stored first and marked used right after: wait for the use.
+            env.wait_until(lambda: self.items()[0]["TimesUsed"] == 1, 15, "the first use")
+            text = self.items()[0]
             self.assertEqual(text["ContentType"], 0)
             self.assertEqual(text["Caption"], "Hello e2e")
             self.assertEqual(text["TheContent"], "Hello e2e\r\nsecond line\r\n")

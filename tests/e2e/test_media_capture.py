@@ -89,7 +89,8 @@ class MediaCaptureTest(unittest.TestCase):
             env.wait_window()
             picture = png_bytes(60, 30, lambda x, y: (255, 0, 0) if x < 30 else (0, 0, 255))
             env.clipboard_set(picture, target="image/png")
-            env.wait_until(lambda: self.item(env, "image1.jpg") is not None, 15, "the picture item")
+            # The item is stored first and marked used right after: wait for the use.
+            env.wait_until(lambda: (self.item(env, "image1.jpg") or {}).get("TimesUsed") == 1, 15, "the picture item")
             item = self.item(env, "image1.jpg")
             self.assertEqual(item["TheContent"], "image1.jpg")
             self.assertEqual(item["TimesUsed"], 1)
@@ -120,7 +121,7 @@ class MediaCaptureTest(unittest.TestCase):
             env.wait_window()
 
             env.clipboard_set((source / "a.txt").as_uri() + "\r\n", target="text/uri-list")
-            env.wait_until(lambda: self.item(env, "a.txt") is not None, 15, "the file item")
+            env.wait_until(lambda: (self.item(env, "a.txt") or {}).get("TimesUsed") == 1, 15, "the file item")
             item = self.item(env, "a.txt")
             self.assertEqual(item["TheContent"], str(source / "a.txt"))
             self.assertEqual(item["CopiedFrom"], str(source) + "/")

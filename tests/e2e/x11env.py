@@ -45,8 +45,7 @@ class X11Env:
             self._tmp = Path(tempfile.mkdtemp(prefix="hoardly-e2e-"))
             self._start_xvfb()
             if self.window_manager:
-                self._spawn(["openbox", "--sm-disable"])
-                self._wait_for(lambda: self._has_root_property("_NET_SUPPORTING_WM_CHECK"), 30, "openbox")
+                self._start_window_manager()
             if self.tray:
                 self._spawn(["trayer", "--edge", "bottom", "--align", "right", "--SetDockType", "true",
                              "--transparent", "false", "--height", "24"])
@@ -65,6 +64,20 @@ class X11Env:
             shutil.rmtree(self._tmp, ignore_errors=True)
             self._tmp = None
         return False
+
+    def _start_window_manager(self, attempts=3):
+        """Starts openbox; on a loaded machine it now and then never claims the screen, so it gets
+        another start rather than failing the test."""
+        for attempt in range(attempts):
+            proc = self._spawn(["openbox", "--sm-disable"])
+            try:
+                self._wait_for(lambda: self._has_root_property("_NET_SUPPORTING_WM_CHECK"), 20, "openbox")
+                return
+            except TimeoutError:
+                self._end(proc)
+                self._procs.remove(proc)
+                if attempt == attempts - 1:
+                    raise
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
