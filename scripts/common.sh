@@ -2,14 +2,17 @@
 HOARDLY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${HOARDLY_BUILD_DIR:-$HOARDLY_ROOT/build}"
 
-# Installs the packages of scripts/packages.txt that are not installed yet; does nothing when all are.
+# Installs the packages of the given lists in scripts/ (default: packages.txt) that are not installed yet;
+# does nothing when all are.
 install_missing_packages() {
-    local wanted=() missing=() line pkg status
-    while read -r line; do
-        line="${line%%#*}"
-        line="$(echo "$line" | xargs)"
-        [[ -n "$line" ]] && wanted+=("$line")
-    done <"$HOARDLY_ROOT/scripts/packages.txt"
+    local wanted=() missing=() line pkg status list
+    for list in "${@:-packages.txt}"; do
+        while read -r line; do
+            line="${line%%#*}"
+            line="$(echo "$line" | xargs)"
+            [[ -n "$line" ]] && wanted+=("$line")
+        done <"$HOARDLY_ROOT/scripts/$list"
+    done
 
     declare -A installed=()
     while read -r pkg status; do
