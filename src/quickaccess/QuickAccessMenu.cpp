@@ -1,6 +1,7 @@
 #include "QuickAccessMenu.h"
 
 #include "CopyAndPaste.h"
+#include "KindIcons.h"
 #include "QuickAccessLists.h"
 
 #include "core/Errors.h"
@@ -76,18 +77,10 @@ void QuickAccessMenu::rebuildIfNeeded()
 void QuickAccessMenu::fill(QMenu *submenu, const QList<QuickAccessEntry> &entries)
 {
     submenu->clear();
-    // Icons are made once per kind here, not once per entry.
-    QHash<int, QIcon> icons;
-    const QVector<QImage> &images = m_state.itemIcons;
+    KindIcons icons(m_state.itemIcons);
     for (const QuickAccessEntry &entry : entries) {
-        auto icon = icons.find(entry.contentType);
-        if (icon == icons.end()) {
-            QIcon made;
-            if (entry.contentType >= 0 && entry.contentType < images.size() && !images[entry.contentType].isNull())
-                made = QIcon(QPixmap::fromImage(images[entry.contentType]));
-            icon = icons.insert(entry.contentType, made);
-        }
-        QAction *action = submenu->addAction(*icon, MenuEntryText(entry.caption));
+        const QIcon &icon = icons.icon(entry.contentType);
+        QAction *action = submenu->addAction(icon, MenuEntryText(entry.caption));
         action->setToolTip(entry.hint);
         action->setData(entry.id);
         const int id = entry.id;

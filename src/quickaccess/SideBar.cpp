@@ -1,5 +1,6 @@
 #include "SideBar.h"
 
+#include "KindIcons.h"
 #include "QuickAccessLists.h"
 
 #include "core/Errors.h"
@@ -119,17 +120,10 @@ void SideBar::fillLists()
 void SideBar::fill(QListWidget *list, const QList<QuickAccessEntry> &entries)
 {
     list->clear();
-    QHash<int, QIcon> icons;
-    const QVector<QImage> &images = m_state.itemIcons;
+    KindIcons icons(m_state.itemIcons);
     for (const QuickAccessEntry &entry : entries) {
-        auto icon = icons.find(entry.contentType);
-        if (icon == icons.end()) {
-            QIcon made;
-            if (entry.contentType >= 0 && entry.contentType < images.size() && !images[entry.contentType].isNull())
-                made = QIcon(QPixmap::fromImage(images[entry.contentType]));
-            icon = icons.insert(entry.contentType, made);
-        }
-        auto *item = new QListWidgetItem(*icon, entry.caption, list);
+        const QIcon &icon = icons.icon(entry.contentType);
+        auto *item = new QListWidgetItem(icon, entry.caption, list);
         item->setToolTip(entry.hint);
         item->setData(Qt::UserRole, entry.id);
     }
