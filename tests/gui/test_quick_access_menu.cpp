@@ -1,6 +1,7 @@
 #include "FakeClipboard.h"
 #include "FakeQuickAccessPlatform.h"
 #include "TestState.h"
+#include "UsedItems.h"
 
 #include "core/settings/SettingsKeys.h"
 #include "quickaccess/QuickAccessMenu.h"
@@ -43,16 +44,7 @@ protected:
 
     int add(const QString &caption, double lastUsed, qint64 timesUsed, bool favorite = false)
     {
-        ItemTable &table = t.table();
-        table.append();
-        table.setValue(fCaption, caption);
-        table.setValue(fTheContent, caption);
-        table.setValue(fContentType, 0);
-        table.setValue(fLastUsed, lastUsed);
-        table.setValue(fTimesUsed, timesUsed);
-        table.setValue(fFavorite, favorite);
-        table.post();
-        return table.integer(fID);
+        return AddUsedItem(t.table(), caption, lastUsed, timesUsed, favorite);
     }
 
     static QStringList texts(QMenu *submenu)

@@ -1,5 +1,6 @@
 #include "FakeClipboard.h"
 #include "TestState.h"
+#include "UsedItems.h"
 
 #include "quickaccess/SideBar.h"
 
@@ -27,16 +28,7 @@ protected:
 
     int add(const QString &caption, double lastUsed, qint64 timesUsed, bool favorite)
     {
-        ItemTable &table = t.table();
-        table.append();
-        table.setValue(fCaption, caption);
-        table.setValue(fTheContent, caption);
-        table.setValue(fContentType, 0);
-        table.setValue(fLastUsed, lastUsed);
-        table.setValue(fTimesUsed, timesUsed);
-        table.setValue(fFavorite, favorite);
-        table.post();
-        return table.integer(fID);
+        return AddUsedItem(t.table(), caption, lastUsed, timesUsed, favorite);
     }
     static QStringList texts(const QListWidget *list)
     {

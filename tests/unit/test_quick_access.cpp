@@ -1,6 +1,7 @@
 #include "FakeClipboard.h"
 #include "FakeQuickAccessPlatform.h"
 #include "TestState.h"
+#include "UsedItems.h"
 
 #include "core/DateTime.h"
 #include "core/settings/SettingsKeys.h"
@@ -25,21 +26,6 @@ struct HotKeyCase
     Qt::KeyboardModifiers modifiers;
     int key;
 };
-
-// Every record gets the given fields; returns its ID.
-int addItem(ItemTable &t, const QString &caption, double lastUsed, qint64 timesUsed, bool favorite = false,
-            int kind = 0)
-{
-    t.append();
-    t.setValue(fCaption, caption);
-    t.setValue(fTheContent, caption);
-    t.setValue(fContentType, kind);
-    t.setValue(fLastUsed, lastUsed);
-    t.setValue(fTimesUsed, timesUsed);
-    t.setValue(fFavorite, favorite);
-    t.post();
-    return t.integer(fID);
-}
 
 QStringList captions(const QList<QuickAccessEntry> &entries)
 {
@@ -174,24 +160,24 @@ protected:
 TEST_F(QuickAccessListsTest, LastUsedListsTheMostRecentNewestFirstUpToTheCount)
 {
     for (int i = 0; i < 10; ++i) // stored in a shuffled order of use
-        addItem(table, QStringLiteral("item %1").arg((i * 7) % 10), 46000.0 + (i * 7) % 10, 1);
+        AddUsedItem(table, QStringLiteral("item %1").arg((i * 7) % 10), 46000.0 + (i * 7) % 10, 1);
     Write(t.settings(), Keys::LastUsedCount, 3);
     EXPECT_EQ(captions(menuLists().lastUsed),
               (QStringList{QStringLiteral("item 9"), QStringLiteral("item 8"), QStringLiteral("item 7")}));
 
     ItemTable two;
-    addItem(two, QStringLiteral("older"), 46000.0, 1);
-    addItem(two, QStringLiteral("newer"), 46001.0, 1);
+    AddUsedItem(two, QStringLiteral("older"), 46000.0, 1);
+    AddUsedItem(two, QStringLiteral("newer"), 46001.0, 1);
     EXPECT_EQ(captions(BuildQuickAccessLists(two, QuickAccessListOptions::forMenu(t.settings())).lastUsed),
               (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
 }
 
 TEST_F(QuickAccessListsTest, MostUsedAndFavoritesWithTheirCounts)
 {
-    addItem(table, QStringLiteral("a"), 46000.0, 5, true);
-    addItem(table, QStringLiteral("b"), 46001.0, 9);
-    addItem(table, QStringLiteral("c"), 46002.0, 1, true);
-    addItem(table, QStringLiteral("d"), 46003.0, 7);
+    AddUsedItem(table, QStringLiteral("a"), 46000.0, 5, true);
+    AddUsedItem(table, QStringLiteral("b"), 46001.0, 9);
+    AddUsedItem(table, QStringLiteral("c"), 46002.0, 1, true);
+    AddUsedItem(table, QStringLiteral("d"), 46003.0, 7);
     Write(t.settings(), Keys::MostUsedCount, 2);
     const QuickAccessLists lists = menuLists();
     EXPECT_EQ(captions(lists.mostUsed), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
@@ -201,7 +187,7 @@ TEST_F(QuickAccessListsTest, MostUsedAndFavoritesWithTheirCounts)
 
 TEST_F(QuickAccessListsTest, FavoriteToggledAppearsInTheNextBuild)
 {
-    const int id = addItem(table, QStringLiteral("plain"), 46000.0, 1);
+    const int id = AddUsedItem(table, QStringLiteral("plain"), 46000.0, 1);
     EXPECT_TRUE(menuLists().favorites.isEmpty());
     ASSERT_TRUE(table.moveToId(id));
     table.edit();
@@ -213,7 +199,7 @@ TEST_F(QuickAccessListsTest, FavoriteToggledAppearsInTheNextBuild)
 
 TEST_F(QuickAccessListsTest, SettingsFalseLeaveTheirListOut)
 {
-    addItem(table, QStringLiteral("a"), 46000.0, 5, true);
+    AddUsedItem(table, QStringLiteral("a"), 46000.0, 5, true);
     struct Case
     {
         bool lastUsed, mostUsed, favorites;
@@ -235,7 +221,7 @@ TEST_F(QuickAccessListsTest, SettingsFalseLeaveTheirListOut)
 TEST_F(QuickAccessListsTest, CountsOutsideTheDialogsRangeAreCut)
 {
     for (int i = 0; i < 5; ++i)
-        addItem(table, QString::number(i), 46000.0 + i, i);
+        AddUsedItem(table, QString::number(i), 46000.0 + i, i);
     for (const auto &[count, expected] : {std::pair{0, 0}, {-3, 0}, {2, 2}, {5, 5}, {1000000, 5}}) {
         SCOPED_TRACE(count);
         EXPECT_EQ(int(TopStoredRows(table, fLastUsed, count).size()), expected);
@@ -272,7 +258,7 @@ TEST_F(QuickAccessListsTest, TopRowsEqualTheHeadOfTheTablesOrderings)
 TEST_F(QuickAccessListsTest, BuildingLeavesTheTablesCursorOrderingAndFilterAlone)
 {
     for (int i = 0; i < 6; ++i)
-        addItem(table, QString::number(i), 46000.0 + i, 6 - i, i % 2 == 0);
+        AddUsedItem(table, QString::number(i), 46000.0 + i, 6 - i, i % 2 == 0);
     table.setFilter([](const ItemRecord &r) { return r.values[fTimesUsed].toInt() > 2; });
     table.moveTo(2);
     const int current = table.storedRowOfCurrent();
@@ -288,7 +274,7 @@ TEST(QuickAccessEntry, LongCaptionsAreCutWithTheWholeCaptionAsHint)
 {
     ItemTable table;
     const QString seventy = QString(35, QLatin1Char('a')) + QString(35, QLatin1Char('b'));
-    const int id = addItem(table, seventy, 46000.0, 1, false, 5);
+    const int id = AddUsedItem(table, seventy, 46000.0, 1, false, 5);
     const QuickAccessEntry entry = MakeQuickAccessEntry(table.storedRecord(0));
     EXPECT_EQ(entry.caption, seventy.left(50));
     EXPECT_EQ(entry.hint, seventy);
@@ -326,8 +312,8 @@ protected:
 
 TEST_F(CopyAndPasteTest, CopiesTheItemGivesTheFocusBackAndPastes)
 {
-    addItem(t.table(), QStringLiteral("first"), 46000.0, 1);
-    const int id = addItem(t.table(), QStringLiteral("second"), 46001.0, 1);
+    AddUsedItem(t.table(), QStringLiteral("first"), 46000.0, 1);
+    const int id = AddUsedItem(t.table(), QStringLiteral("second"), 46001.0, 1);
     foreground.window = 0x1234; // the menu has the focus now
     // The menu's closing is an event still pending when its entry is chosen: it runs before the keys go out.
     QMetaObject::invokeMethod(
@@ -341,8 +327,8 @@ TEST_F(CopyAndPasteTest, CopiesTheItemGivesTheFocusBackAndPastes)
 
 TEST_F(CopyAndPasteTest, DeletedItemDoesNothing)
 {
-    const int id = addItem(t.table(), QStringLiteral("gone"), 46000.0, 1);
-    addItem(t.table(), QStringLiteral("stays"), 46001.0, 1);
+    const int id = AddUsedItem(t.table(), QStringLiteral("gone"), 46000.0, 1);
+    AddUsedItem(t.table(), QStringLiteral("stays"), 46001.0, 1);
     ASSERT_TRUE(t.table().moveToId(id));
     t.table().remove();
     EXPECT_EQ(CopyAndPaste(t.state, id, &keys, &foreground, 0x777), CopyAndPasteResult::NothingToCopy);
@@ -352,14 +338,14 @@ TEST_F(CopyAndPasteTest, DeletedItemDoesNothing)
 
 TEST_F(CopyAndPasteTest, MissingStoredFileSendsNoKeys)
 {
-    const int id = addItem(t.table(), QStringLiteral("report.pdf"), 46000.0, 1, false, 1);
+    const int id = AddUsedItem(t.table(), QStringLiteral("report.pdf"), 46000.0, 1, false, 1);
     EXPECT_EQ(CopyAndPaste(t.state, id, &keys, &foreground, 0x777), CopyAndPasteResult::NothingToCopy);
     EXPECT_FALSE(log.events.contains(QStringLiteral("paste"))) << "Ctrl+V would paste the old clipboard";
 }
 
 TEST_F(CopyAndPasteTest, WithoutKeysOrAWindowItOnlyCopies)
 {
-    const int id = addItem(t.table(), QStringLiteral("text"), 46000.0, 1);
+    const int id = AddUsedItem(t.table(), QStringLiteral("text"), 46000.0, 1);
     EXPECT_EQ(CopyAndPaste(t.state, id, nullptr, nullptr, 0), CopyAndPasteResult::CopiedOnly);
     EXPECT_EQ(clipboardText(), QStringLiteral("text"));
     keys.works = false;
