@@ -13,6 +13,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/Translation.h"
 #include "items/Glyphs.h"
+#include "items/ItemFilterBox.h"
 #include "items/ItemListView.h"
 #include "items/TranslateForm.h"
 #include "preview/PreviewController.h"
@@ -30,7 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
-#include <QShortcut>
+#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -63,10 +64,8 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     connect(m_splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
     // Copy back of the focused item: the toolbar button, Enter in the item list, a double-click on an item.
     connect(m_copyButton, &QToolButton::clicked, this, &MainWindow::copyFocusedItem);
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(key, m_itemList->grid(), nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,
-                this, &MainWindow::copyFocusedItem);
-    connect(m_itemList->grid(), &QAbstractItemView::doubleClicked, this, [this] {
+    connect(m_itemList, &ItemListView::copyRequested, this, &MainWindow::copyFocusedItem);
+    connect(m_itemList, &ItemListView::itemDoubleClicked, this, [this] {
         if (m_state.settings && Read(m_state.store(), Keys::DoubleClickOption) == 0)
             copyFocusedItem();
     });
@@ -108,6 +107,19 @@ void MainWindow::buildWidgets()
     m_copyButton->setFixedSize(31, 35);
     m_copyButton->setAutoRaise(true);
     toolbar->addWidget(m_copyButton);
+    toolbar->addSpacing(8);
+    m_cardsButton = named(new QToolButton(m_toolbar), "m_cardsButton");
+    m_cardsButton->setToolTip(QStringLiteral("Cards Layout"));
+    m_cardsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    m_cardsButton->setCheckable(true);
+    m_saveLayoutButton = named(new QToolButton(m_toolbar), "m_saveLayoutButton");
+    m_saveLayoutButton->setToolTip(QStringLiteral("Save Data Layout"));
+    m_saveLayoutButton->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    for (QToolButton *button : {m_cardsButton, m_saveLayoutButton}) {
+        button->setFixedSize(31, 35);
+        button->setAutoRaise(true);
+        toolbar->addWidget(button);
+    }
     toolbar->addStretch();
     m_activeCheck = named(new QCheckBox(QStringLiteral("Active"), m_toolbar), "m_activeCheck");
     m_activeCheck->setChecked(true);
@@ -149,6 +161,11 @@ void MainWindow::buildWidgets()
 
     m_itemList = named(new ItemListView(m_state, m_listPanel), "m_itemList");
     listLayout->addWidget(m_itemList, 1);
+    m_filterBox = new ItemFilterBox(*m_itemList, m_toolbar);
+    toolbar->insertWidget(toolbar->indexOf(m_activeCheck), m_filterBox);
+    toolbar->insertSpacing(toolbar->indexOf(m_activeCheck), 8);
+    connect(m_cardsButton, &QToolButton::toggled, m_itemList, &ItemListView::setCardsShown);
+    connect(m_saveLayoutButton, &QToolButton::clicked, this, &MainWindow::saveLayoutClicked);
     m_splitter->addWidget(m_listPanel);
 
     m_previewPanel = named(new QFrame(m_splitter), "m_previewPanel");
@@ -199,6 +216,8 @@ void MainWindow::finishStart(const SettingsStore &store, const QString &settings
     TranslateForm(this, store, settingsFolder);
     TranslateForm(m_tray->menu(), store, settingsFolder);
     m_previewPane->setTextSize(Read(store, Keys::ClippedTextSize));
+    m_itemList->retranslate();
+    m_itemList->restoreSavedLayout();
     FocusFirstRecord();
     m_itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
 }
@@ -231,9 +250,8 @@ bool MainWindow::focusFirstSelectedItem()
 void MainWindow::connectPreview()
 {
     m_preview = std::make_unique<PreviewController>(m_state, *m_previewPane);
-    QTreeView *grid = m_itemList->grid();
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { previewFocusedRow(); });
-    connect(grid, &QAbstractItemView::clicked, this, [this] { previewFocusedRow(); });
+    connect(m_itemList, &ItemListView::currentItemChanged, this, [this] { previewFocusedRow(); });
+    connect(m_itemList, &ItemListView::itemClicked, this, [this] { previewFocusedRow(); });
     // After the item list has brought a record into sight (see the constructor).
     connect(&m_state.items, &ItemTable::showCurrentRequested, this, [this] { previewFocusedRow(); });
     m_previewPane->captureActive = [this] { return m_app.captureActive(); };
@@ -245,10 +263,13 @@ void MainWindow::connectPreview()
 
 void MainWindow::previewFocusedRow(bool refresh)
 {
-    const QModelIndex focused = m_itemList->grid()->currentIndex();
-    const ItemTable &table = m_state.items;
-    const int row = focused.isValid() && focused.row() < table.storedCount() ? focused.row() : -1;
-    const ItemRecord *item = row >= 0 ? &table.storedRecord(row) : nullptr;
+    // A group row shows nothing.
+    if (m_itemList->currentIsGroupRow()) {
+        m_preview->ResetPreview();
+        return;
+    }
+    const int row = m_itemList->currentStoredRow();
+    const ItemRecord *item = row >= 0 ? &m_state.items.storedRecord(row) : nullptr;
     try {
         if (refresh)
             m_preview->RefreshPreview(row, item);
@@ -336,9 +357,19 @@ void MainWindow::splitterMoved()
 
 void MainWindow::copyFocusedItem()
 {
-    const QModelIndex focused = m_itemList->grid()->currentIndex();
-    if (focused.isValid())
-        m_app.copyToClipboard(focused.row());
+    const int row = m_itemList->currentStoredRow();
+    if (row >= 0)
+        m_app.copyToClipboard(row);
+}
+
+void MainWindow::saveLayoutClicked()
+{
+    try {
+        m_itemList->saveLayout();
+        setStatusText(Translate(m_state, QStringLiteral("Data layout was saved")));
+    } catch (const IoError &e) {
+        m_state.prompts->showMessage(e.message());
+    }
 }
 
 void MainWindow::updateTrayTip()

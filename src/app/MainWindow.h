@@ -6,6 +6,7 @@
 
 class Application;
 class IWindowStack;
+class ItemFilterBox;
 class ItemListView;
 class PreviewController;
 class PreviewPane;
@@ -72,6 +73,7 @@ private:
     void activeToggled(bool active);
     void splitterMoved();
     void copyFocusedItem();
+    void saveLayoutClicked();
     void trayClicked();
     void updateTrayTip();
     void showLastCopied();
@@ -87,6 +89,9 @@ private:
 
     QFrame *m_toolbar = nullptr;
     QToolButton *m_copyButton = nullptr; // copy back of the focused item
+    QToolButton *m_cardsButton = nullptr;      // table or cards
+    QToolButton *m_saveLayoutButton = nullptr;
+    ItemFilterBox *m_filterBox = nullptr;
     QCheckBox *m_activeCheck = nullptr;
     QWidget *m_workArea = nullptr;
     QSplitter *m_splitter = nullptr;

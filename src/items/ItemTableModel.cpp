@@ -54,6 +54,19 @@ ItemField ItemTableModel::fieldOf(int column)
     return fields[column];
 }
 
+const ItemTable &ItemTableModel::table() const
+{
+    return m_state.items;
+}
+
+int ItemTableModel::columnOfField(const QString &fieldName)
+{
+    for (int column = 0; column < ColumnCount; ++column)
+        if (ItemFieldDefs()[size_t(fieldOf(column))].name == fieldName)
+            return column;
+    return -1;
+}
+
 bool ItemTableModel::isHiddenColumn(int column)
 {
     return column == ColID || column == ColTimesUsed || column == ColReminderDate;

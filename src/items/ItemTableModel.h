@@ -32,7 +32,11 @@ public:
 
     explicit ItemTableModel(SharedState &state, QObject *parent = nullptr);
 
+    const ItemTable &table() const;
+
     static ItemField fieldOf(int column);
+    // The column that shows a field, or -1 (the content and the event type have none). By field name.
+    static int columnOfField(const QString &fieldName);
     // Columns the grid keeps hidden and does not offer to the user.
     static bool isHiddenColumn(int column);
     // Columns that show an icon and no text.

@@ -1,0 +1,98 @@
+#include "ItemColumnValues.h"
+
+#include "ItemTableModel.h"
+
+namespace {
+constexpr int ReminderSet = 4;
+
+const QString &textOf(const QVariant &value)
+{
+    static const QString empty;
+    return value.typeId() == QMetaType::QString ? *static_cast<const QString *>(value.constData()) : empty;
+}
+
+template <typename T>
+int compareNumbers(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+}
+
+int CompareColumnValues(const ItemRecord &a, const ItemRecord &b, int column)
+{
+    const ItemField field = ItemTableModel::fieldOf(column);
+    const QVariant &va = a.values[field];
+    const QVariant &vb = b.values[field];
+    switch (ItemFieldDefs()[size_t(field)].type) {
+    case FieldType::String:
+    case FieldType::WideMemo:
+        // Empty and null alike, both first.
+        return QString::compare(textOf(va), textOf(vb), Qt::CaseInsensitive);
+    default:
+        break;
+    }
+    if (!va.isValid() || !vb.isValid())
+        return compareNumbers(va.isValid(), vb.isValid());
+    switch (ItemFieldDefs()[size_t(field)].type) {
+    case FieldType::DateTime:
+    case FieldType::Float:
+        return compareNumbers(va.toDouble(), vb.toDouble());
+    default:
+        return compareNumbers(va.toLongLong(), vb.toLongLong());
+    }
+}
+
+bool IsGroupableColumn(int column)
+{
+    return column >= 0 && column < ItemTableModel::ColumnCount && !ItemTableModel::isHiddenColumn(column)
+        && column != ItemTableModel::ColItemSize;
+}
+
+GroupKey GroupKeyOf(const ItemRecord &record, int column, const RelativeDays &days)
+{
+    const QVariant &value = record.values[ItemTableModel::fieldOf(column)];
+    switch (column) {
+    case ItemTableModel::ColLastUsed:
+        return {value.isValid() ? int(days.groupOf(value.toDouble())) : int(DateGroup::None), {}};
+    case ItemTableModel::ColProtected:
+    case ItemTableModel::ColFavorite:
+        return {value.toBool() ? 1 : 0, {}};
+    case ItemTableModel::ColWithReminder:
+        return {value.toInt() == ReminderSet ? 1 : 0, {}};
+    case ItemTableModel::ColContentType:
+        return {value.isValid() ? value.toInt() : -1, {}};
+    default:
+        return {0, textOf(value)};
+    }
+}
+
+int CompareGroupKeys(const GroupKey &a, const GroupKey &b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    if (const int c = QString::compare(a.text, b.text, Qt::CaseInsensitive))
+        return c;
+    return QString::compare(a.text, b.text, Qt::CaseSensitive);
+}
+
+bool GroupValueIsWord(int column)
+{
+    return column == ItemTableModel::ColLastUsed || column == ItemTableModel::ColProtected
+        || column == ItemTableModel::ColFavorite || column == ItemTableModel::ColWithReminder;
+}
+
+QString GroupValueText(int column, const GroupKey &key)
+{
+    switch (column) {
+    case ItemTableModel::ColLastUsed:
+        return RelativeDays::caption(DateGroup(key.rank));
+    case ItemTableModel::ColProtected:
+    case ItemTableModel::ColFavorite:
+    case ItemTableModel::ColWithReminder:
+        return key.rank ? QStringLiteral("Yes") : QStringLiteral("No");
+    case ItemTableModel::ColContentType:
+        return key.rank < 0 ? QString() : QString::number(key.rank);
+    default:
+        return key.text;
+    }
+}

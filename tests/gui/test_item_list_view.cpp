@@ -1,0 +1,297 @@
+#include "TestState.h"
+#include "core/DateTime.h"
+#include "core/files/Scrambler.h"
+#include "items/DataLayout.h"
+#include "items/ItemFilterBox.h"
+#include "items/ItemHeaderMenu.h"
+#include "items/ItemListFooter.h"
+#include "items/ItemListProxy.h"
+#include "items/ItemListView.h"
+#include "items/ItemTableModel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+// A shown item list over a test state, with a few items.
+struct ListFixture
+{
+    TestState t;
+    std::unique_ptr<ItemListView> list;
+
+    ListFixture()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        add("alpha", true, 1.25);
+        add("beta", false, 2.0);
+        add("gamma", true, 0.5);
+        add("delta", false, 4.0);
+        list = std::make_unique<ItemListView>(t.state);
+        list->resize(900, 400);
+    }
+    ~ListFixture() { QLocale::setDefault(QLocale::c()); }
+
+    void add(const QString &caption, bool favorite, double size)
+    {
+        ItemTable &table = t.table();
+        table.append();
+        table.setValue(fCaption, caption);
+        table.setValue(fFavorite, favorite);
+        table.setValue(fItemSize, size);
+        table.setValue(fLastUsed, DayTime::fromDateTime(t.clock));
+        table.post();
+    }
+    void showActive()
+    {
+        list->show();
+        list->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+    }
+    QString captionOfId(int id) const { return t.state.items.storedRecord(t.state.items.storedRowOfId(id)).values[fCaption].toString(); }
+    QAction *headerAction(QMenu *menu, const char *name) { return menu->findChild<QAction *>(name); }
+};
+
+TEST(ItemListHeaderMenu, SortsGroupsAndHidesColumns)
+{
+    ListFixture f;
+    std::unique_ptr<QMenu> menu(CreateItemHeaderMenu(*f.list, ItemTableModel::ColFavorite, [](const QString &s) { return s; }, nullptr));
+    ASSERT_NE(f.headerAction(menu.get(), "groupByColumn"), nullptr);
+    EXPECT_TRUE(f.headerAction(menu.get(), "groupByColumn")->isEnabled());
+    EXPECT_FALSE(f.headerAction(menu.get(), "clearSorting")->isEnabled());
+    f.headerAction(menu.get(), "groupByColumn")->trigger();
+
+    ItemListProxy *proxy = f.list->proxy();
+    ASSERT_EQ(proxy->groupColumn(), ItemTableModel::ColFavorite);
+    ASSERT_EQ(proxy->groupCount(), 2);
+    for (int g = 0; g < 2; ++g)
+        EXPECT_FALSE(f.list->grid()->isExpanded(proxy->index(g, 0))) << "groups start collapsed";
+    EXPECT_TRUE(f.list->currentIsGroupRow()) << "the first row is focused after grouping";
+    EXPECT_EQ(f.list->currentStoredRow(), -1);
+
+    // The size column offers no grouping; the hidden columns are not offered at all.
+    menu.reset(CreateItemHeaderMenu(*f.list, ItemTableModel::ColItemSize, [](const QString &s) { return s; }, nullptr));
+    EXPECT_FALSE(f.headerAction(menu.get(), "groupByColumn")->isEnabled());
+    for (const char *never : {"columnID", "columnTimesUsed", "columnReminderDate"})
+        EXPECT_EQ(f.headerAction(menu.get(), never), nullptr) << never;
+    f.headerAction(menu.get(), "sortDescending")->trigger();
+    EXPECT_EQ(proxy->sortColumn(), ItemTableModel::ColItemSize);
+    EXPECT_EQ(f.list->grid()->header()->sortIndicatorSection(), ItemTableModel::ColItemSize);
+    f.headerAction(menu.get(), "clearGrouping")->trigger();
+    QStringList order;
+    for (int r = 0; r < proxy->rowCount(); ++r)
+        order << proxy->index(r, ItemTableModel::ColCaption).data().toString();
+    EXPECT_EQ(order, QStringList({"delta", "beta", "alpha", "gamma"}));
+
+    QAction *copiedFrom = f.headerAction(menu.get(), "columnCopiedFrom");
+    ASSERT_NE(copiedFrom, nullptr);
+    EXPECT_TRUE(copiedFrom->isChecked());
+    copiedFrom->trigger();
+    EXPECT_TRUE(f.list->grid()->isColumnHidden(ItemTableModel::ColCopiedFrom));
+    // A fresh menu shows the column unticked; ticking brings it back.
+    menu.reset(CreateItemHeaderMenu(*f.list, ItemTableModel::ColCaption, [](const QString &s) { return s; }, nullptr));
+    EXPECT_FALSE(f.headerAction(menu.get(), "columnCopiedFrom")->isChecked());
+    f.headerAction(menu.get(), "columnCopiedFrom")->trigger();
+    EXPECT_FALSE(f.list->grid()->isColumnHidden(ItemTableModel::ColCopiedFrom));
+}
+
+TEST(ItemListHeaderMenu, OpensOnARightClickOnTheHeader)
+{
+    ListFixture f;
+    f.showActive();
+    QHeaderView *header = f.list->grid()->header();
+    const QPoint onCaption(header->sectionViewportPosition(ItemTableModel::ColCaption) + 10, header->height() / 2);
+    emit header->customContextMenuRequested(onCaption);
+    QMenu *menu = f.list->findChild<QMenu *>("headerMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->findChild<QAction *>("sortAscending")->trigger();
+    EXPECT_EQ(f.list->proxy()->sortColumn(), ItemTableModel::ColCaption);
+    menu->close();
+}
+
+TEST(ItemListCards, SwitchingKeepsTheFocusedItemAndTheKeyboardFocus)
+{
+    ListFixture f;
+    f.showActive();
+    QTreeView *grid = f.list->grid();
+    grid->setFocus();
+    grid->setCurrentIndex(f.list->proxy()->index(2, ItemTableModel::ColCaption));
+    ASSERT_EQ(f.captionOfId(f.list->currentItemId()), "gamma");
+    QSignalSpy changed(f.list.get(), &ItemListView::cardsShownChanged);
+
+    f.list->setCardsShown(true);
+    EXPECT_TRUE(f.list->cardsShown());
+    EXPECT_EQ(f.list->shownView(), f.list->cards());
+    EXPECT_TRUE(f.list->cards()->isVisible());
+    EXPECT_EQ(f.captionOfId(f.list->currentItemId()), "gamma");
+    EXPECT_TRUE(f.list->cards()->hasFocus());
+    ASSERT_EQ(changed.size(), 1);
+
+    QTest::keyClick(f.list->cards(), Qt::Key_Down);
+    EXPECT_EQ(f.captionOfId(f.list->currentItemId()), "delta");
+    f.list->setCardsShown(false);
+    EXPECT_EQ(f.captionOfId(f.list->currentItemId()), "delta");
+    EXPECT_TRUE(grid->hasFocus());
+
+    // Grouped: the cards show the items alone; back in the table the focused item's group is open.
+    f.list->groupByColumn(ItemTableModel::ColFavorite);
+    f.list->setCardsShown(true);
+    EXPECT_EQ(f.list->cards()->model()->rowCount(), 4);
+    f.list->cards()->setCurrentIndex(f.list->proxy()->indexOfStoredRow(0, ItemTableModel::ColCaption));
+    f.list->setCardsShown(false);
+    EXPECT_EQ(f.captionOfId(f.list->currentItemId()), "alpha");
+    const QModelIndex current = grid->currentIndex();
+    ASSERT_TRUE(current.parent().isValid());
+    EXPECT_TRUE(grid->isExpanded(current.parent()));
+}
+
+TEST(ItemListKeys, DeleteAndEnterAreRequestsThatGoNoFurther)
+{
+    ListFixture f;
+    f.showActive();
+    QSignalSpy deletes(f.list.get(), &ItemListView::deleteRequested);
+    QSignalSpy copies(f.list.get(), &ItemListView::copyRequested);
+    QTreeView *grid = f.list->grid();
+    grid->setFocus();
+    f.list->FocusFirstRecord();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(deletes.size(), 1);
+    EXPECT_EQ(copies.size(), 2);
+    EXPECT_EQ(f.t.table().storedCount(), 4) << "the list deletes nothing itself";
+
+    // On a group row Enter opens and closes the group instead of copying.
+    f.list->groupByColumn(ItemTableModel::ColFavorite);
+    const QModelIndex group = f.list->proxy()->index(0, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(grid->isExpanded(group));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_FALSE(grid->isExpanded(group));
+    EXPECT_EQ(copies.size(), 2);
+}
+
+TEST(ItemListFilterBox, EnterFiltersEscClearsBlankKeepsTheFilter)
+{
+    ListFixture f;
+    ItemFilterBox box(*f.list);
+    box.show();
+    QLineEdit *edit = box.edit();
+    QTest::keyClicks(edit, "A_P");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(f.list->proxy()->rowCount(), 1) << "alpha";
+    EXPECT_EQ(f.list->footer()->textOf(ItemTableModel::ColCaption), "1 Items");
+    EXPECT_EQ(f.list->footer()->textOf(ItemTableModel::ColItemSize), "1.25");
+    EXPECT_EQ(f.list->currentStoredRow(), 0) << "the first row is focused after filtering";
+
+    edit->setText("   ");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(f.list->filterText(), "A_P") << "a blank box leaves the filter in force";
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(f.list->proxy()->rowCount(), 4);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(f.list->footer()->textOf(ItemTableModel::ColCaption), "4 Items");
+    EXPECT_EQ(f.list->footer()->textOf(ItemTableModel::ColItemSize), "7.75");
+
+    // The buttons do the same.
+    edit->setText("ta");
+    box.findChild<QToolButton *>("m_filterApplyButton")->click();
+    EXPECT_EQ(f.list->proxy()->rowCount(), 2);
+    box.findChild<QToolButton *>("m_filterClearButton")->click();
+    EXPECT_EQ(f.list->proxy()->rowCount(), 4);
+}
+
+TEST(ItemListLayout, SavedLayoutComesBackInANewList)
+{
+    ListFixture f;
+    ItemListView &list = *f.list;
+    list.applyFilterText("a");
+    list.groupByColumn(ItemTableModel::ColFavorite);
+    list.sortByColumn(ItemTableModel::ColCaption, Qt::DescendingOrder);
+    list.setColumnShown(ItemTableModel::ColApplicationName, false);
+    QHeaderView *header = list.grid()->header();
+    header->moveSection(header->visualIndex(ItemTableModel::ColGroup), 1);
+    header->resizeSection(ItemTableModel::ColCopiedFrom, 222);
+    list.saveLayout();
+    const DataLayout saved = list.currentLayout();
+
+    ItemListView again(f.t.state);
+    QSignalSpy filter(&again, &ItemListView::filterChanged);
+    EXPECT_EQ(again.currentLayout(), again.designedLayout());
+    again.restoreSavedLayout();
+    EXPECT_EQ(again.currentLayout(), saved);
+    EXPECT_EQ(again.proxy()->groupColumn(), ItemTableModel::ColFavorite);
+    EXPECT_EQ(again.grid()->header()->sortIndicatorSection(), ItemTableModel::ColCaption);
+    EXPECT_TRUE(again.grid()->isColumnHidden(ItemTableModel::ColApplicationName));
+    EXPECT_EQ(again.grid()->header()->visualIndex(ItemTableModel::ColGroup), 1);
+    EXPECT_EQ(again.grid()->header()->sectionSize(ItemTableModel::ColCopiedFrom), 222);
+    ASSERT_FALSE(filter.isEmpty());
+    EXPECT_EQ(filter.last()[0].toString(), "a") << "the filter box shows the restored filter";
+
+    // Default Layout: the designed one, shown and written over the saved one.
+    again.restoreDefaultLayout();
+    EXPECT_EQ(again.currentLayout(), again.designedLayout());
+    EXPECT_EQ(again.proxy()->rowCount(), 4);
+    ItemListView third(f.t.state);
+    third.restoreSavedLayout();
+    EXPECT_EQ(third.currentLayout(), third.designedLayout());
+}
+
+TEST(ItemListLayout, DamagedFileIsSetAsideAndTheDesignedLayoutStays)
+{
+    ListFixture f;
+    const QString path = DataLayoutPath(f.t.folders().settings);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Scrambled("{\"format\": \"Hoardly data layout\", \"version\": 1, \"columns\": 5}"));
+    }
+    f.list->restoreSavedLayout();
+    EXPECT_EQ(f.list->currentLayout(), f.list->designedLayout());
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(f.t.prompts.statusTexts.size(), 1);
+    EXPECT_TRUE(f.t.prompts.statusTexts[0].contains("DataLayout.corrupt-")) << f.t.prompts.statusTexts[0].toStdString();
+    EXPECT_TRUE(f.t.prompts.messages.isEmpty());
+}
+
+TEST(ItemListDayChange, HourlyTimerRegroupsLastUsedAfterMidnight)
+{
+    ListFixture f;
+    QTimer *timer = f.list->dayChangeTimer();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 3600000);
+    f.list->groupByColumn(ItemTableModel::ColLastUsed);
+    ASSERT_EQ(f.list->proxy()->groupCount(), 1);
+    EXPECT_TRUE(f.list->proxy()->index(0, 0).data().toString().startsWith("Last Used: Today"));
+    f.t.clock = f.t.clock.addDays(1);
+    // The timer's next tick, brought forward.
+    QSignalSpy tick(timer, &QTimer::timeout);
+    timer->start(1);
+    ASSERT_TRUE(tick.wait(2000));
+    EXPECT_TRUE(f.list->proxy()->index(0, 0).data().toString().startsWith("Last Used: Yesterday"));
+    EXPECT_EQ(f.t.state.fCurrentDay, f.t.clock.date().day());
+}
+
+TEST(ItemListView, ACaptureIntoACollapsedGroupOpensItAndFocusesTheItem)
+{
+    ListFixture f;
+    f.list->groupByColumn(ItemTableModel::ColFavorite);
+    f.add("epsilon", true, 1.0);
+    f.t.table().showCurrent();
+    EXPECT_EQ(f.captionOfId(f.list->currentItemId()), "epsilon");
+    EXPECT_TRUE(f.list->grid()->isExpanded(f.list->grid()->currentIndex().parent()));
+    EXPECT_EQ(f.list->selectedItemIds(), QList<int>({5}));
+}
+}
