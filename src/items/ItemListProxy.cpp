@@ -23,7 +23,10 @@ bool onlyDisplayChanged(const QList<int> &roles)
 ItemListProxy::ItemListProxy(ItemTableModel &source, QObject *parent)
     : QAbstractItemModel(parent), m_source(source), m_table(source.table())
 {
-    connect(&source, &QAbstractItemModel::modelReset, this, &ItemListProxy::rebuild);
+    connect(&source, &QAbstractItemModel::modelReset, this, [this] {
+        m_sizesStale = true;
+        rebuild();
+    });
     connect(&source, &QAbstractItemModel::rowsInserted, this, &ItemListProxy::sourceRowsInserted);
     connect(&source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ItemListProxy::sourceRowsAboutToBeRemoved);
     connect(&source, &QAbstractItemModel::rowsRemoved, this, &ItemListProxy::sourceRowsRemoved);
@@ -112,6 +115,20 @@ bool ItemListProxy::passes(int storedRow) const
     return !m_filterOn || m_filter.matches(captionText(record(storedRow)));
 }
 
+// Records and their texts lie apart in memory, so a pass over all captions mostly waits for memory. The
+// record a few rows ahead is fetched early, and the text of the one half as far ahead, whose record has
+// arrived by then.
+void ItemListProxy::prefetchCaption(int storedRow, int count) const
+{
+    constexpr int Ahead = 16;
+    if (storedRow + Ahead < count)
+        __builtin_prefetch(&record(storedRow + Ahead).values[fCaption]);
+    if (storedRow + Ahead / 2 < count) {
+        const QString &caption = captionText(record(storedRow + Ahead / 2));
+        __builtin_prefetch(caption.constData());
+    }
+}
+
 double ItemListProxy::sizeOf(int storedRow) const
 {
     return record(storedRow).values[fItemSize].toDouble();
@@ -153,13 +170,20 @@ void ItemListProxy::rebuild()
     m_words.clear();
     m_days = RelativeDays(m_now().date(), m_firstDayOfWeek);
     const int count = m_table.storedCount();
-    m_sizes.resize(size_t(count));
+    // The sizes follow every change one by one; only a new table (or the first build) reads them all.
+    if (m_sizesStale || int(m_sizes.size()) != count) {
+        m_sizes.resize(size_t(count));
+        for (int r = 0; r < count; ++r)
+            m_sizes[size_t(r)] = sizeOf(r);
+        m_sizesStale = false;
+    }
     std::vector<int> rows;
     rows.reserve(size_t(count));
     m_itemCount = 0;
     m_sizeSum = 0;
     for (int r = 0; r < count; ++r) {
-        m_sizes[size_t(r)] = sizeOf(r);
+        if (m_filterOn)
+            prefetchCaption(r, count);
         if (!passes(r))
             continue;
         rows.push_back(r);

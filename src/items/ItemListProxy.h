@@ -106,6 +106,7 @@ private:
 
     const ItemRecord &record(int storedRow) const;
     bool passes(int storedRow) const;
+    void prefetchCaption(int storedRow, int count) const;
     double sizeOf(int storedRow) const;
     bool rowLess(int a, int b) const; // display order of two stored rows (sort, then stored order)
     int compareGroups(const GroupKey &a, const GroupKey &b) const;
@@ -163,6 +164,7 @@ private:
     QHash<quintptr, int> m_groupById;
     quintptr m_nextGroupId = 1;
     std::vector<double> m_sizes; // ItemSize of every stored row, for the sum of the shown ones
+    bool m_sizesStale = true;
     int m_itemCount = 0;
     double m_sizeSum = 0;
 };

@@ -1,9 +1,13 @@
 #include "LikePattern.h"
 
 namespace {
-// One letter case for comparing; per code unit, so that "_" and positions stay in UTF-16 units.
+// One letter case for comparing; per code unit, so that "_" and positions stay in UTF-16 units. ASCII,
+// the common case of captions, without the call into the Unicode tables.
 inline char16_t fold(QChar c)
 {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
     return c.toCaseFolded().unicode();
 }
 }
@@ -20,7 +24,6 @@ LikePattern::LikePattern(const QString &pattern) : m_pattern(pattern)
             current = {};
             continue;
         }
-        current.hasWildcard |= c == QLatin1Char('_');
         current.chars.append(QChar(fold(c)));
     }
     if (!current.chars.isEmpty())
@@ -43,10 +46,11 @@ bool LikePattern::segmentAt(const Segment &segment, QStringView text, qsizetype 
 
 qsizetype LikePattern::findSegment(const Segment &segment, QStringView text, qsizetype from) const
 {
-    if (!segment.hasWildcard)
-        return text.indexOf(QStringView(segment.chars), from, Qt::CaseInsensitive);
+    // A cheap test of the first character before comparing the rest.
+    const QChar first = segment.chars.front();
+    const bool anyFirst = first == QLatin1Char('_');
     for (qsizetype at = from; at + segment.chars.size() <= text.size(); ++at)
-        if (segmentAt(segment, text, at))
+        if ((anyFirst || fold(text[at]) == first.unicode()) && segmentAt(segment, text, at))
             return at;
     return -1;
 }

@@ -21,7 +21,6 @@ private:
     struct Segment
     {
         QString chars;
-        bool hasWildcard = false; // holds "_"
     };
 
     bool segmentAt(const Segment &segment, QStringView text, qsizetype at) const;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,14 +95,21 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
         EXPECT_NE(frm.findChild<QObject *>(name), nullptr) << name;
     EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Last copied:");
 
-    // No button without a feature behind it: for now copy back and the "Active" switch.
+    // No button without a feature behind it: copy back, the list's cards and layout, the filter box's two
+    // buttons and the "Active" switch, each with its hint.
     const auto buttons = frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>();
-    ASSERT_EQ(buttons.size(), 2);
-    EXPECT_EQ(buttons[0]->objectName(), "m_copyButton");
-    EXPECT_EQ(buttons[0]->toolTip(), "Copy To Clipboard");
-    EXPECT_EQ(buttons[1]->objectName(), "m_activeCheck");
-    EXPECT_EQ(buttons[1]->text(), "Active");
-    EXPECT_TRUE(buttons[1]->isChecked());
+    const QMap<QString, QString> hints = {{"m_copyButton", "Copy To Clipboard"},   {"m_cardsButton", "Cards Layout"},
+                                          {"m_saveLayoutButton", "Save Data Layout"}, {"m_filterApplyButton", "Filter"},
+                                          {"m_filterClearButton", "Clear Filter"},   {"m_activeCheck", ""}};
+    ASSERT_EQ(buttons.size(), hints.size());
+    for (const QAbstractButton *button : buttons) {
+        ASSERT_TRUE(hints.contains(button->objectName())) << button->objectName().toStdString();
+        EXPECT_EQ(button->toolTip(), hints[button->objectName()]) << button->objectName().toStdString();
+    }
+    EXPECT_TRUE(frm.findChild<QAbstractButton *>("m_cardsButton")->isCheckable());
+    auto *active = frm.findChild<QAbstractButton *>("m_activeCheck");
+    EXPECT_EQ(active->text(), "Active");
+    EXPECT_TRUE(active->isChecked());
 
     EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isVisibleTo(&frm));
     EXPECT_FALSE(app.shared().VersionChecked);
