@@ -23,11 +23,11 @@ QMenu *CreateItemHeaderMenu(ItemListView &list, int column, const std::function<
     ItemListView *target = &list;
     const bool isColumn = column >= 0 && column < ItemTableModel::ColumnCount;
 
-    QAction *ascending = add(menu, "sortAscending", QStringLiteral("Sort Ascending"),
+    QAction *ascending = add(menu, "sortAscending", QStringLiteral("Sort &Ascending"),
                              [target, column] { target->sortByColumn(column, Qt::AscendingOrder); });
-    QAction *descending = add(menu, "sortDescending", QStringLiteral("Sort Descending"),
+    QAction *descending = add(menu, "sortDescending", QStringLiteral("Sort &Descending"),
                               [target, column] { target->sortByColumn(column, Qt::DescendingOrder); });
-    QAction *clear = add(menu, "clearSorting", QStringLiteral("Clear Sorting"), [target] { target->sortByColumn(-1, Qt::AscendingOrder); });
+    QAction *clear = add(menu, "clearSorting", QStringLiteral("&Clear Sorting"), [target] { target->sortByColumn(-1, Qt::AscendingOrder); });
     for (QAction *a : {ascending, descending})
         a->setCheckable(true);
     ascending->setChecked(isColumn && proxy->sortColumn() == column && proxy->sortOrder() == Qt::AscendingOrder);
@@ -37,21 +37,21 @@ QMenu *CreateItemHeaderMenu(ItemListView &list, int column, const std::function<
     clear->setEnabled(proxy->sortColumn() >= 0);
 
     menu->addSeparator();
-    QAction *group = add(menu, "groupByColumn", QStringLiteral("Group By This Column"), [target, column](bool checked) {
+    QAction *group = add(menu, "groupByColumn", QStringLiteral("&Group By This Column"), [target, column](bool checked) {
         target->groupByColumn(checked ? column : -1);
     });
     group->setCheckable(true);
     group->setChecked(isColumn && proxy->groupColumn() == column);
     group->setEnabled(IsGroupableColumn(column));
-    QAction *ungroup = add(menu, "clearGrouping", QStringLiteral("Clear Grouping"), [target] { target->groupByColumn(-1); });
+    QAction *ungroup = add(menu, "clearGrouping", QStringLiteral("Clear G&rouping"), [target] { target->groupByColumn(-1); });
     ungroup->setEnabled(proxy->groupColumn() >= 0);
-    QAction *expand = add(menu, "expandAll", QStringLiteral("Expand All"), [target] { target->expandAllGroups(); });
-    QAction *collapse = add(menu, "collapseAll", QStringLiteral("Collapse All"), [target] { target->collapseAllGroups(); });
+    QAction *expand = add(menu, "expandAll", QStringLiteral("&Expand All"), [target] { target->expandAllGroups(); });
+    QAction *collapse = add(menu, "collapseAll", QStringLiteral("C&ollapse All"), [target] { target->collapseAllGroups(); });
     expand->setEnabled(proxy->isGrouped());
     collapse->setEnabled(proxy->isGrouped());
 
     menu->addSeparator();
-    QMenu *columns = menu->addMenu(translate(QStringLiteral("Columns")));
+    QMenu *columns = menu->addMenu(translate(QStringLiteral("Co&lumns")));
     columns->setObjectName(QStringLiteral("columns"));
     QHeaderView *header = list.grid()->header();
     // In the order shown on the screen.

@@ -9,7 +9,7 @@ class QWidget;
 
 // The menu of a column header of the item table: sort ascending or descending or not at all, group by
 // this column or not at all, open or close all groups, and show or hide each column the person may
-// customise. Its actions work on the list at once. Entries are named for tests ("sortAscending",
+// customise, each entry with its access key. Its actions work on the list at once. Entries are named for tests ("sortAscending",
 // "sortDescending", "clearSorting", "groupByColumn", "clearGrouping", "expandAll", "collapseAll",
 // "columns" and one "column<Field>" per customisable column).
 QMenu *CreateItemHeaderMenu(ItemListView &list, int column, const std::function<QString(const QString &)> &translate,

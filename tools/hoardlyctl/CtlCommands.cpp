@@ -4,7 +4,9 @@
 
 #include "core/Errors.h"
 #include "core/SharedState.h"
+#include "core/files/AtomicFile.h"
 #include "core/files/Folders.h"
+#include "core/files/Scrambler.h"
 #include "core/repository/Repository.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTextStream>
 
@@ -25,7 +28,8 @@ const char *const kUsage =
     "  settings set SECTION KEY VALUE\n"
     "  count\n"
     "  export --json\n"
-    "  import FILE.json\n";
+    "  import FILE.json\n"
+    "  layout\n";
 
 // A failure to report on stderr with exit code 2.
 struct CtlFailure
@@ -138,6 +142,13 @@ int run(const QStringList &args, SharedState &state, QTextStream &out)
     }
     if (command == QLatin1String("import") && args.size() == 2)
         return importCommand(args[1], state);
+    if (command == QLatin1String("layout") && args.size() == 1) {
+        // The item list's saved layout, unscrambled: this program's JSON form. Nothing when there is none.
+        const QString path = QDir(state.folders.settings).filePath(QStringLiteral("DataLayout.stm"));
+        if (QFileInfo::exists(path))
+            out << QString::fromUtf8(Unscrambled(ReadWholeFile(path)));
+        return Done;
+    }
     return Usage;
 }
 } // namespace
