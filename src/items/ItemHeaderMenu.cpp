@@ -69,5 +69,7 @@ QMenu *CreateItemHeaderMenu(ItemListView &list, int column, const std::function<
         shown->setChecked(!header->isSectionHidden(c));
         QObject::connect(shown, &QAction::toggled, menu, [target, c](bool on) { target->setColumnShown(c, on); });
     }
+    menu->addSeparator();
+    add(menu, "defaultLayout", QStringLiteral("Default La&yout"), [target] { target->useDefaultLayout(); });
     return menu;
 }

@@ -537,6 +537,16 @@ void ItemListView::restoreDefaultLayout()
     saveLayout();
 }
 
+void ItemListView::useDefaultLayout()
+{
+    try {
+        restoreDefaultLayout();
+        m_state.prompts->setStatusText(Translate(m_state, QStringLiteral("Data layout was saved")));
+    } catch (const IoError &e) {
+        m_state.prompts->showMessage(e.message());
+    }
+}
+
 // --- the rest
 
 void ItemListView::checkDayChange()

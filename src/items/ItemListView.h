@@ -93,6 +93,8 @@ public:
     void saveLayout();
     // The designed layout, shown and saved. Throws IoError.
     void restoreDefaultLayout();
+    // The same for a menu: a failed save is shown through the prompts, a good one in the status line.
+    void useDefaultLayout();
 
     // --- day change: relative date groups move on at midnight (checked hourly by m_dayChangeTimer)
     void checkDayChange();

@@ -249,6 +249,21 @@ TEST(ItemListLayout, SavedLayoutComesBackInANewList)
     EXPECT_EQ(third.currentLayout(), third.designedLayout());
 }
 
+TEST(ItemListLayout, HeaderMenuDefaultLayoutShowsAndSavesTheDesignedOne)
+{
+    ListFixture f;
+    f.list->groupByColumn(ItemTableModel::ColFavorite);
+    f.list->applyFilterText("beta");
+    std::unique_ptr<QMenu> menu(CreateItemHeaderMenu(*f.list, ItemTableModel::ColCaption, [](const QString &s) { return s; }, nullptr));
+    menu->findChild<QAction *>("defaultLayout")->trigger();
+    EXPECT_EQ(f.list->currentLayout(), f.list->designedLayout());
+    EXPECT_EQ(f.list->proxy()->rowCount(), 4);
+    const LoadedDataLayout saved = LoadDataLayout(DataLayoutPath(f.t.folders().settings), f.t.clock);
+    ASSERT_EQ(saved.outcome, LoadedDataLayout::Outcome::Loaded);
+    EXPECT_EQ(saved.layout, f.list->designedLayout());
+    EXPECT_EQ(f.t.prompts.statusTexts, QStringList({"Data layout was saved"}));
+}
+
 TEST(ItemListLayout, DamagedFileIsSetAsideAndTheDesignedLayoutStays)
 {
     ListFixture f;
