@@ -622,3 +622,9 @@ Qt::ItemFlags ItemListProxy::flags(const QModelIndex &index) const
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return m_source.flags(m_source.index(storedRowAt(index), index.column()));
 }
+
+bool ItemListProxy::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int storedRow = storedRowAt(index);
+    return storedRow >= 0 && m_source.setData(m_source.index(storedRow, index.column()), value, role);
+}
