@@ -344,8 +344,11 @@ void ItemListProxy::updateItem(int storedRow)
 {
     const double oldSize = m_sizes[size_t(storedRow)];
     m_sizes[size_t(storedRow)] = sizeOf(storedRow);
-    // Its values have changed already, so its old place is searched for, not computed.
-    const std::optional<Place> place = placeOf(storedRow, true);
+    // Its values have changed already: when its place still follows from them (the order and the group
+    // did not change) a binary search finds it, else it is searched for among the row numbers.
+    std::optional<Place> place = placeOf(storedRow, false);
+    if (!place)
+        place = placeOf(storedRow, true);
     if (!place) {
         insertItem(storedRow);
         return;

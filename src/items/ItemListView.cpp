@@ -1,6 +1,7 @@
 #include "ItemListView.h"
 
 #include "ItemCardDelegate.h"
+#include "ItemGridColumns.h"
 #include "ItemGridDelegate.h"
 #include "ItemGridView.h"
 #include "ItemHeaderMenu.h"
@@ -28,27 +29,6 @@
 #include <algorithm>
 
 namespace {
-struct ColumnSize
-{
-    int column;
-    int width;
-    QHeaderView::ResizeMode mode;
-};
-
-// Designed widths; the fixed ones are the columns the user cannot size, Caption takes the rest.
-constexpr ColumnSize ColumnSizes[] = {
-    {ItemTableModel::ColContentType, 31, QHeaderView::Fixed},
-    {ItemTableModel::ColProtected, 60, QHeaderView::Fixed},
-    {ItemTableModel::ColCaption, 71, QHeaderView::Stretch},
-    {ItemTableModel::ColCopiedFrom, 108, QHeaderView::Interactive},
-    {ItemTableModel::ColApplicationName, 83, QHeaderView::Interactive},
-    {ItemTableModel::ColLastUsed, 110, QHeaderView::Fixed},
-    {ItemTableModel::ColGroup, 76, QHeaderView::Interactive},
-    {ItemTableModel::ColItemSize, 93, QHeaderView::Fixed},
-    {ItemTableModel::ColWithReminder, 68, QHeaderView::Fixed},
-    {ItemTableModel::ColFavorite, 60, QHeaderView::Fixed},
-};
-
 constexpr int DayChangeInterval = 3600000; // an hour
 
 QString fieldName(int column)
@@ -176,17 +156,8 @@ void ItemListView::setUpView(QAbstractItemView *view)
 
 void ItemListView::setUpColumns()
 {
+    ItemGridColumns::setUpDesigned(*m_grid);
     QHeaderView *header = m_grid->header();
-    header->setStretchLastSection(false);
-    header->setHighlightSections(false);
-    header->setSectionsMovable(true);
-    header->setMinimumSectionSize(24);
-    for (const ColumnSize &c : ColumnSizes) {
-        header->resizeSection(c.column, c.width);
-        header->setSectionResizeMode(c.column, c.mode);
-    }
-    for (int column = 0; column < ItemTableModel::ColumnCount; ++column)
-        m_grid->setColumnHidden(column, ItemTableModel::isHiddenColumn(column));
     // Not sorted until the person asks: the items in stored order. A third click clears the sorting.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorClearable(true);
@@ -348,7 +319,7 @@ void ItemListView::groupByColumn(int column)
 
 bool ItemListView::isCustomisableColumn(int column)
 {
-    return column >= 0 && column < ItemTableModel::ColumnCount && !ItemTableModel::isHiddenColumn(column);
+    return ItemGridColumns::isCustomisable(column);
 }
 
 void ItemListView::setColumnShown(int column, bool shown)
@@ -437,9 +408,7 @@ void ItemListView::setCardsShown(bool cards)
 DataLayout ItemListView::currentLayout() const
 {
     DataLayout layout;
-    const QHeaderView *header = m_grid->header();
-    for (int c = 0; c < ItemTableModel::ColumnCount; ++c)
-        layout.columns.append({fieldName(c), header->visualIndex(c), header->sectionSize(c), !header->isSectionHidden(c)});
+    layout.columns = ItemGridColumns::capture(*m_grid);
     if (m_proxy->sortColumn() >= 0) {
         layout.sortField = fieldName(m_proxy->sortColumn());
         layout.sortDescending = m_proxy->sortOrder() == Qt::DescendingOrder;
@@ -456,23 +425,8 @@ DataLayout ItemListView::currentLayout() const
 
 void ItemListView::applyLayout(const DataLayout &layout)
 {
+    ItemGridColumns::apply(*m_grid, layout.columns);
     QHeaderView *header = m_grid->header();
-    QVector<DataLayout::Column> columns = layout.columns;
-    std::stable_sort(columns.begin(), columns.end(),
-                     [](const DataLayout::Column &a, const DataLayout::Column &b) { return a.position < b.position; });
-    for (const DataLayout::Column &saved : std::as_const(columns)) {
-        const int c = ItemTableModel::columnOfField(saved.field);
-        if (c < 0)
-            continue;
-        header->moveSection(header->visualIndex(c), qBound(0, saved.position, header->count() - 1));
-        if (header->sectionResizeMode(c) == QHeaderView::Interactive && saved.width > 0)
-            header->resizeSection(c, qMin(saved.width, 4000));
-        if (isCustomisableColumn(c))
-            m_grid->setColumnHidden(c, !saved.visible);
-    }
-    if (header->count() == header->hiddenSectionCount())
-        m_grid->setColumnHidden(ItemTableModel::ColCaption, false);
-
     const int sortColumn = layout.sortField.isEmpty() ? -1 : ItemTableModel::columnOfField(layout.sortField);
     const Qt::SortOrder order = layout.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder;
     const int groupColumn = layout.grouping.isEmpty() ? -1 : ItemTableModel::columnOfField(layout.grouping.first());
