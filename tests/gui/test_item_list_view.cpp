@@ -264,6 +264,35 @@ TEST(ItemListLayout, HeaderMenuDefaultLayoutShowsAndSavesTheDesignedOne)
     EXPECT_EQ(f.t.prompts.statusTexts, QStringList({"Data layout was saved"}));
 }
 
+// A layout file edited by hand or by a newer program: unknown fields, columns far out of range, the same
+// column twice, every column hidden. The list takes what it can and always keeps a column to show.
+TEST(ItemListLayout, OddValuesInALayoutAreBoundedNotTrusted)
+{
+    ListFixture f;
+    DataLayout odd;
+    for (int c = 0; c < ItemTableModel::ColumnCount; ++c)
+        odd.columns.append({ItemFieldDefs()[size_t(ItemTableModel::fieldOf(c))].name, 0, 10, false});
+    odd.columns.append({"CopiedFrom", 999, 100000, false});
+    odd.columns.append({"NoSuchColumn", 1, 50, true});
+    odd.sortField = "TheContent"; // not a column of the list
+    odd.grouping = {"ItemSize", "Favorite"}; // not groupable
+    odd.filterField = "CopiedFrom"; // only Caption filters are known
+    odd.filterLike = "%x%";
+    odd.summaries = {{"Caption", "average", ",0"}, {"Nowhere", "count", ",0"}};
+    f.list->applyLayout(odd);
+
+    QHeaderView *header = f.list->grid()->header();
+    EXPECT_FALSE(f.list->grid()->isColumnHidden(ItemTableModel::ColCaption)) << "one column stays";
+    EXPECT_EQ(header->visualIndex(ItemTableModel::ColCopiedFrom), header->count() - 1);
+    f.list->setColumnShown(ItemTableModel::ColCopiedFrom, true);
+    EXPECT_EQ(header->sectionSize(ItemTableModel::ColCopiedFrom), 4000);
+    EXPECT_EQ(f.list->proxy()->sortColumn(), -1);
+    EXPECT_EQ(f.list->proxy()->groupColumn(), -1);
+    EXPECT_EQ(f.list->proxy()->rowCount(), 4);
+    EXPECT_TRUE(f.list->currentLayout().summaries.isEmpty());
+    EXPECT_TRUE(f.list->footer()->textOf(ItemTableModel::ColCaption).isEmpty());
+}
+
 TEST(ItemListLayout, DamagedFileIsSetAsideAndTheDesignedLayoutStays)
 {
     ListFixture f;
