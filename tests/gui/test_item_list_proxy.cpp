@@ -226,6 +226,31 @@ TEST(ItemListProxy, TouchingAnItemMovesItBetweenDateGroupsKeepingItsIndex)
     EXPECT_EQ(old.parent().row(), 0);
 }
 
+// A capture appends the item and then touches it; into a list sorted newest first that is one inserted
+// row and one moved row, never a reset of the whole list.
+TEST(ItemListProxy, ACaptureIsOneInsertedRowAndATouchOneMove)
+{
+    ProxyFixture f;
+    for (int i = 0; i < 200; ++i)
+        f.add(QString("item %1").arg(i), {{fLastUsed, at(f.now.addSecs(-3600 + i))}});
+    f.proxy.sort(ItemTableModel::ColLastUsed, Qt::DescendingOrder);
+    QSignalSpy inserted(&f.proxy, &QAbstractItemModel::rowsInserted);
+    QSignalSpy moved(&f.proxy, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(&f.proxy, &QAbstractItemModel::modelReset);
+    QSignalSpy layout(&f.proxy, &QAbstractItemModel::layoutChanged);
+
+    const int id = f.add("captured", {{fLastUsed, at(f.now.addSecs(-7200))}});
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 200) << "the oldest goes last";
+    f.edit(id, fLastUsed, at(f.now));
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(f.captions().first(), "captured");
+    f.edit(id, fTimesUsed, 2); // a value the order does not depend on: the row stays
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_TRUE(layout.isEmpty());
+}
+
 TEST(ItemListProxy, FollowsBulkReplacementAndDeletionInTheMiddle)
 {
     ProxyFixture f;
