@@ -6,6 +6,7 @@
 
 class Application;
 class IWindowStack;
+class ItemCommandsController;
 class ItemListView;
 class PreviewController;
 class PreviewPane;
@@ -76,6 +77,7 @@ private:
     void updateTrayTip();
     void showLastCopied();
     void connectPreview();
+    void connectItemCommands();
     // Shows the focused item's preview; refresh: whatever was shown before (RefreshPreview).
     void previewFocusedRow(bool refresh = false);
 
@@ -97,6 +99,7 @@ private:
     QFrame *m_previewPanel = nullptr;
     PreviewPane *m_previewPane = nullptr; // fills m_previewPanel
     std::unique_ptr<PreviewController> m_preview;
+    ItemCommandsController *m_commands = nullptr; // delete, open/edit, save as, the item menu
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_statusText = nullptr;
 };
