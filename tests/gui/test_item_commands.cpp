@@ -22,6 +22,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Lets events run until condition holds or a second has passed; the caller checks the result.
+bool waitFor(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 100 && !condition(); ++i)
+        QTest::qWait(10);
+    return condition();
+}
+
 // The controller over a real grid and preview pane, with scripted prompts, dialogs and desktop.
 class ItemCommandsTest : public ::testing::Test
 {
@@ -66,6 +74,7 @@ protected:
         commands->setDialogs(&dialogs);
         window.resize(800, 600);
         window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     void hookSaves()
     {
@@ -234,8 +243,9 @@ TEST_F(ItemCommandsTest, PlainTextIsEditedInThePreviewAndSavedOnTheSecondPress)
     button->click();
     EXPECT_FALSE(button->isChecked());
     EXPECT_TRUE(viewer->isReadOnly());
-    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline\r\nmore\r\n");
-    EXPECT_EQ(record(0).values[fCaption].toString(), "edited\tline");
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline  \r\nmore\r\n");
+    // Only the ends of the whole text are trimmed.
+    EXPECT_EQ(record(0).values[fCaption].toString(), "edited\tline  ");
     EXPECT_EQ(saves, 1);
 
     // Only blanks: the stored item stays.
@@ -243,7 +253,7 @@ TEST_F(ItemCommandsTest, PlainTextIsEditedInThePreviewAndSavedOnTheSecondPress)
     viewer->selectAll();
     QTest::keyClicks(viewer, "   ");
     button->click();
-    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline\r\nmore\r\n");
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline  \r\nmore\r\n");
 
     // A press on the list ends the edit without saving it.
     button->click();
@@ -254,7 +264,7 @@ TEST_F(ItemCommandsTest, PlainTextIsEditedInThePreviewAndSavedOnTheSecondPress)
     EXPECT_FALSE(button->isChecked());
     EXPECT_FALSE(commands->editing());
     EXPECT_TRUE(viewer->isReadOnly());
-    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline\r\nmore\r\n");
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline  \r\nmore\r\n");
     EXPECT_EQ(saves, 1);
 }
 
@@ -308,14 +318,24 @@ TEST_F(ItemCommandsTest, CellClicksToggleFavoriteAndProtected)
     t.addRecord("a", 0, t.clock);
     hookSaves();
     QSignalSpy changed(commands, &ItemCommandsController::itemsChanged);
-    const QRect favorite = grid->visualRect(model->index(0, ItemTableModel::ColFavorite));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, favorite.center());
+    const auto clickCell = [&](int column) {
+        grid->scrollTo(model->index(0, column));
+        const QRect cell = grid->visualRect(model->index(0, column));
+        ASSERT_TRUE(grid->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // clicks, not a double-click
+    };
+    clickCell(ItemTableModel::ColFavorite);
     EXPECT_TRUE(record(0).values[fFavorite].toBool());
     EXPECT_EQ(changed.count(), 1);
-    const QRect locked = grid->visualRect(model->index(0, ItemTableModel::ColProtected));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, locked.center());
-    QTRY_VERIFY(record(0).values[fProtected].toBool());
-    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(t.state.UpdateHKMenu);
+    clickCell(ItemTableModel::ColProtected);
+    EXPECT_TRUE(waitFor([&] { return record(0).values[fProtected].toBool(); }));
+    clickCell(ItemTableModel::ColFavorite);
+    EXPECT_FALSE(record(0).values[fFavorite].toBool());
+    // Other cells change nothing.
+    clickCell(ItemTableModel::ColCaption);
+    EXPECT_EQ(saves, 3);
 }
 
 TEST_F(ItemCommandsTest, TheGroupCellOffersTheKnownGroupsAndSetsTheRecord)
@@ -335,6 +355,6 @@ TEST_F(ItemCommandsTest, TheGroupCellOffersTheKnownGroupsAndSetsTheRecord)
     EXPECT_EQ(editor->lineEdit()->maxLength(), 50);
     editor->setEditText("Typed group");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(record(0).values[fGroup].toString(), "Typed group");
+    EXPECT_TRUE(waitFor([&] { return record(0).values[fGroup].toString() == "Typed group"; }));
     EXPECT_EQ(KnownGroups(t.state), (QStringList{"Typed group", "Work", "Home"}));
 }

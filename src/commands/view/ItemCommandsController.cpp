@@ -19,7 +19,7 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -78,8 +78,8 @@ ItemCommandsController::ItemCommandsController(SharedState &state, IDesktopLaunc
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { openItemMenu(m_view->viewport()->mapToGlobal(pos)); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Delete), view, nullptr, nullptr, Qt::WidgetShortcut),
-            &QShortcut::activated, this, &ItemCommandsController::deleteSelected);
+    // The Delete key in the list deletes the selection (and goes no further).
+    view->installEventFilter(this);
     connect(view, &QAbstractItemView::clicked, this, &ItemCommandsController::cellClicked);
     // A press on the list ends an edit without saving it; so does moving to another row.
     connect(view, &QAbstractItemView::pressed, this, &ItemCommandsController::dropEditing);
@@ -101,6 +101,17 @@ ItemCommandsController::ItemCommandsController(SharedState &state, IDesktopLaunc
 }
 
 ItemCommandsController::~ItemCommandsController() = default;
+
+bool ItemCommandsController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        deleteSelected();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void ItemCommandsController::setDialogs(ICommandDialogs *dialogs)
 {

@@ -72,6 +72,9 @@ public:
     // The selection's records, by stored row, in view order (group rows as -1).
     QList<int> selectedStoredRows() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // Items were changed, added or deleted by a command: the quick-access lists follow.
     void itemsChanged();
