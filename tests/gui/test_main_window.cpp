@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,14 +95,27 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
         EXPECT_NE(frm.findChild<QObject *>(name), nullptr) << name;
     EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Last copied:");
 
-    // No button without a feature behind it: for now copy back and the "Active" switch.
-    const auto buttons = frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>();
-    ASSERT_EQ(buttons.size(), 2);
-    EXPECT_EQ(buttons[0]->objectName(), "m_copyButton");
-    EXPECT_EQ(buttons[0]->toolTip(), "Copy To Clipboard");
-    EXPECT_EQ(buttons[1]->objectName(), "m_activeCheck");
-    EXPECT_EQ(buttons[1]->text(), "Active");
-    EXPECT_TRUE(buttons[1]->isChecked());
+    // No button without a feature behind it: for now the item commands, copy back and the "Active" switch,
+    // in the toolbar's order.
+    QList<QAbstractButton *> buttons;
+    QLayout *band = frm.findChild<QWidget *>("m_toolbar")->layout();
+    for (int i = 0; i < band->count(); ++i)
+        if (auto *button = qobject_cast<QAbstractButton *>(band->itemAt(i)->widget()))
+            buttons << button;
+    const QList<std::pair<const char *, const char *>> expected{{"m_deleteButton", "Delete Selected"},
+                                                                {"m_copyButton", "Copy To Clipboard"},
+                                                                {"m_editOpenButton", "Open/Edit Content"},
+                                                                {"m_saveAsButton", "Save Item As..."}};
+    ASSERT_EQ(buttons.size(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(buttons[i]->objectName(), expected[i].first);
+        EXPECT_EQ(buttons[i]->toolTip(), expected[i].second);
+    }
+    EXPECT_TRUE(buttons[2]->isCheckable()) << "Open/Edit is a toggle";
+    EXPECT_EQ(frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>().size(), buttons.size());
+    EXPECT_EQ(buttons.last()->objectName(), "m_activeCheck");
+    EXPECT_EQ(buttons.last()->text(), "Active");
+    EXPECT_TRUE(buttons.last()->isChecked());
 
     EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isVisibleTo(&frm));
     EXPECT_FALSE(app.shared().VersionChecked);
