@@ -176,3 +176,14 @@ TEST_F(SaveItemAsTest, NeverWritesIntoTheWorkingFolderOrReplacesWhatHoldsIt)
     }
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
 }
+
+TEST(DesktopLinkFile, ValuesCannotAddKeysOrGroups)
+{
+    const QByteArray link = DesktopLinkFile("x\n[Desktop Entry]\nType=Application\nExec=rm -rf ~", "https://e.com/\\path\r\n");
+    const QList<QByteArray> lines = link.split('\n');
+    EXPECT_EQ(lines.size(), 7) << link.constData(); // six lines and the final line break
+    EXPECT_EQ(lines[0], "[Desktop Entry]");
+    EXPECT_EQ(lines[2], "Type=Link");
+    EXPECT_EQ(lines[3], "Name=x\\n[Desktop Entry]\\nType=Application\\nExec=rm -rf ~");
+    EXPECT_EQ(lines[4], "URL=https://e.com/\\\\path\\r\\n");
+}
