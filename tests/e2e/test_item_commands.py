@@ -3,6 +3,8 @@ deletes the stored copies of the others; Save Item As writes a text item and a f
 dialog, and the written files are compared byte for byte."""
 
 import json
+import os
+import stat
 import sys
 import time
 import unittest
@@ -14,7 +16,8 @@ from x11env import X11Env  # noqa: E402
 # Toolbar: 8 pixels of margin, buttons 31 wide with 6 pixels between them, and 8 more before Open/Edit.
 BUTTON_Y = 20
 DELETE_X, COPY_X = 8 + 15, 8 + 31 + 6 + 15
-SAVE_AS_X = 8 + 2 * (31 + 6) + 8 + 6 + 31 + 6 + 15
+EDIT_OPEN_X = 8 + 2 * (31 + 6) + 8 + 6 + 15
+SAVE_AS_X = EDIT_OPEN_X + 31 + 6
 # Inside the item list, below its header (the "Last copied" box lies left of it).
 LIST_X, FIRST_ROW_Y = 500, 160
 
@@ -106,6 +109,74 @@ class ItemCommandsTest(unittest.TestCase):
             self.assertEqual((out / "copy.bin").read_bytes(), stored)
             # The stored copy is untouched.
             self.assertEqual((Path(env.data_dir) / "photo.bin").read_bytes(), stored)
+
+    def fake_programs(self, names):
+        """Programs first on the PATH that only log their arguments (one JSON list per call)."""
+        folder = Path(self.env.program_dir) / "fakebin"
+        folder.mkdir()
+        log = Path(self.env.program_dir) / "launched.log"
+        for name in names:
+            script = folder / name
+            script.write_text("#!/usr/bin/env python3\nimport json, os, sys\n"
+                              f"with open({str(log)!r}, 'a') as f:\n"
+                              "    f.write(json.dumps([os.path.basename(sys.argv[0])] + sys.argv[1:]) + '\\n')\n"
+                              )
+            script.chmod(script.stat().st_mode | stat.S_IXUSR)
+        self.env.env["PATH"] = str(folder) + os.pathsep + self.env.env.get("PATH", os.environ.get("PATH", ""))
+        return log
+
+    def launched(self, log):
+        if not log.exists():
+            return []
+        return [json.loads(line) for line in log.read_text().splitlines() if json.loads(line)[0] != "xdg-mime"]
+
+    def main_window(self):
+        """The main window, looked up each time: the first web page preview makes its native window anew,
+        and for a moment there is none."""
+        for _ in range(40):
+            found = self.env.find_windows()
+            if found:
+                return found[0]
+            time.sleep(0.25)
+        return self.env.wait_window()
+
+    def click_edit_open(self):
+        self.window = self.main_window()
+        self.env.activate(self.window)
+        self.env.xdotool("mousemove", "--window", self.window, str(EDIT_OPEN_X), str(BUTTON_Y), "click", "1")
+
+    def test_open_outside_and_edit_in_place(self):
+        with X11Env() as env:
+            self.env = env
+            log = self.fake_programs(["xdg-open", "xdg-mime", "gedit"])
+            data = Path(env.data_dir)
+            self.start_with([item("paper.pdf", "/tmp/paper.pdf", kind=1), item("notes.zzq", "/tmp/notes.zzq", kind=1),
+                             item("https://example.com/a b", kind=4), item("john@example.com", kind=4),
+                             item("first line", "first line\r\nsecond\r\n")],
+                            files=[("paper.pdf", b"%PDF-1.4\x00\x01binary"), ("notes.zzq", b"plain notes\n")])
+            expected = [["xdg-open", str(data / "paper.pdf")], ["gedit", str(data / "notes.zzq")],
+                        ["xdg-open", "https://example.com/a b"], ["xdg-open", "mailto:john@example.com"]]
+            # The URL's preview makes the web view first, which takes the window away for a moment.
+            self.key("Home", "Down", "Down")
+            time.sleep(3)
+            for row in range(4):
+                self.env.activate(self.main_window())
+                self.key("Home", *(["Down"] * row))
+                time.sleep(0.5)
+                self.click_edit_open()
+                env.wait_until(lambda: len(self.launched(log)) == row + 1, 15, f"row {row} opened")
+            self.assertEqual(self.launched(log), expected)
+
+            # The text item: edited in the preview, saved by the second press.
+            self.env.activate(self.main_window())
+            self.key("Home", *(["Down"] * 4))
+            self.click_edit_open()
+            time.sleep(0.5)
+            self.key("ctrl+a")
+            self.env.xdotool("type", "--delay", "20", "  edited text ")
+            self.click_edit_open()
+            env.wait_until(lambda: self.items()[4]["Caption"] == "edited text", 15, "the edit saved")
+            self.assertEqual(self.items()[4]["TheContent"], "edited text\r\n")
 
 
 if __name__ == "__main__":
