@@ -6,6 +6,7 @@
 #include "commands/view/ItemCommandsController.h"
 #include "commands/view/ItemMenu.h"
 #include "core/repository/ItemKinds.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/RtfReader.h"
 #include "items/ItemTableModel.h"
 #include "preview/view/PreviewPane.h"
@@ -357,4 +358,41 @@ TEST_F(ItemCommandsTest, TheGroupCellOffersTheKnownGroupsAndSetsTheRecord)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return record(0).values[fGroup].toString() == "Typed group"; }));
     EXPECT_EQ(KnownGroups(t.state), (QStringList{"Typed group", "Work", "Home"}));
+}
+
+TEST_F(ItemCommandsTest, WithTheOpenOptionADoubleClickEditsAndTheNextOneSaves)
+{
+    Write(t.settings(), Keys::DoubleClickOption, 1);
+    t.addRecord("text", 0, t.clock, false, "text\r\n");
+    hookSaves();
+    grid->scrollTo(model->index(0, ItemTableModel::ColCaption));
+    const QPoint cell = grid->visualRect(model->index(0, ItemTableModel::ColCaption)).center();
+    // A double-click: press and release, then the second press arrives as the double-click.
+    const auto doubleClick = [&] {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    };
+    doubleClick();
+    ASSERT_TRUE(commands->editing());
+    EXPECT_TRUE(commands->editOpenButton()->isChecked());
+    pane->textViewer()->selectAll();
+    QTest::keyClicks(pane->textViewer(), "changed by hand");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    doubleClick();
+    EXPECT_FALSE(commands->editing());
+    EXPECT_FALSE(commands->editOpenButton()->isChecked());
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "changed by hand\r\n");
+    EXPECT_EQ(saves, 1);
+
+    // A single press ends an edit without saving it.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    doubleClick();
+    ASSERT_TRUE(commands->editing());
+    pane->textViewer()->selectAll();
+    QTest::keyClicks(pane->textViewer(), "dropped");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_FALSE(commands->editing());
+    QTest::qWait(2 * QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "changed by hand\r\n");
 }

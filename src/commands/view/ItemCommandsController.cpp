@@ -18,6 +18,7 @@
 #include "preview/view/PreviewTextViewer.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -260,12 +261,18 @@ void ItemCommandsController::finishEditing()
         return;
     m_viewer->setReadOnly(true);
     m_state.prompts->setStatusText(QString());
+    QTextDocument *document = m_viewer->document();
+    saveEdit(id, m_editingRich, m_viewer->toPlainText(), m_editingRich ? RtfWriter::write(*document) : QByteArray(),
+             document->isModified());
+}
+
+void ItemCommandsController::saveEdit(int id, bool rich, const QString &text, const QByteArray &rtf, bool modified)
+{
     const int row = m_state.items.storedRowOfId(id);
     if (row < 0)
         return;
     const std::optional<EditedItem> edited =
-        m_editingRich ? FinishRichTextEdit(RtfWriter::write(*m_viewer->document()), m_viewer->document()->isModified())
-                      : FinishPlainTextEdit(m_state.items.storedRecord(row), m_viewer->toPlainText());
+        rich ? FinishRichTextEdit(rtf, modified) : FinishPlainTextEdit(m_state.items.storedRecord(row), text);
     if (edited) {
         run([&] { ApplyEditedItem(m_state, id, *edited); });
         changed();
@@ -280,9 +287,14 @@ void ItemCommandsController::dropEditing()
         m_editOpenButton->setChecked(false);
     if (m_editingId < 0)
         return;
-    m_editingId = -1;
-    if (m_viewer)
+    if (m_viewer) {
+        QTextDocument *document = m_viewer->document();
+        m_endedEdit = EndedEdit{m_editingId, m_editingRich, m_viewer->toPlainText(),
+                                m_editingRich ? RtfWriter::write(*document) : QByteArray(), document->isModified(), {}};
+        m_endedEdit.since.start();
         m_viewer->setReadOnly(true);
+    }
+    m_editingId = -1;
     // The next click rebuilds the preview from the stored item.
     m_state.fCurrentSelectedRow = -1;
     m_state.prompts->setStatusText(QString());
@@ -297,8 +309,17 @@ void ItemCommandsController::focusedRowChanged()
 
 void ItemCommandsController::doubleClicked()
 {
-    if (m_state.settings && Read(m_state.store(), Keys::DoubleClickOption) == 1)
-        m_editOpenButton->click();
+    if (!m_state.settings || Read(m_state.store(), Keys::DoubleClickOption) != 1)
+        return;
+    // The press of this double-click ended an edit of the same item: the double-click saves it.
+    const ItemRecord *focused = focusedRecord();
+    const EndedEdit ended = std::exchange(m_endedEdit, EndedEdit());
+    if (focused && ended.id == focused->values[fID].toInt() && ended.since.isValid()
+        && ended.since.elapsed() < 2 * QApplication::doubleClickInterval()) {
+        saveEdit(ended.id, ended.rich, ended.text, ended.rtf, ended.modified);
+        return;
+    }
+    m_editOpenButton->click();
 }
 
 void ItemCommandsController::cellClicked(const QModelIndex &index)

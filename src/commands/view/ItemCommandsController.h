@@ -1,6 +1,7 @@
 #pragma once
 #include "commands/ItemVersions.h"
 
+#include <QElapsedTimer>
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
@@ -83,6 +84,7 @@ private:
     void editOpenToggled(bool down);
     void startEditing(const ItemRecord &item);
     void finishEditing();
+    void saveEdit(int id, bool rich, const QString &text, const QByteArray &rtf, bool modified);
     void dropEditing();
     void cellClicked(const QModelIndex &index);
     void focusedRowChanged();
@@ -106,4 +108,16 @@ private:
     ItemMenu *m_menu = nullptr;
     int m_editingId = -1; // the item whose text is being edited, or -1
     bool m_editingRich = false;
+    // The edit that the last press on the list ended: a double-click (with "DoubleClickOption" 1) that
+    // follows on the same item saves it, as a second press of the button would.
+    struct EndedEdit
+    {
+        int id = -1;
+        bool rich = false;
+        QString text;
+        QByteArray rtf;
+        bool modified = false;
+        QElapsedTimer since;
+    };
+    EndedEdit m_endedEdit;
 };
