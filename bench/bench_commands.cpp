@@ -3,6 +3,7 @@
 // table (model, grid and its selection attached, as in the program).
 #include "commands/DeleteItems.h"
 #include "commands/ItemGroups.h"
+#include "commands/view/ItemCommandsController.h"
 #include "core/SharedState.h"
 #include "core/repository/Repository.h"
 #include "items/ItemTableModel.h"
@@ -111,6 +112,35 @@ void BM_DeleteSelectedItems(benchmark::State &s)
     s.counters["items"] = total;
 }
 BENCHMARK(BM_DeleteSelectedItems)->Args({100000, 1000})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same through the item list: the selection read from the grid, the question, the deletion, the
+// first row focused again.
+void BM_DeleteSelectionFromTheList(benchmark::State &s)
+{
+    const int total = int(s.range(0));
+    const int selected = int(s.range(1));
+    Fixture f(total);
+    ItemCommandsController::Hooks hooks;
+    hooks.storedRowOf = [](const QModelIndex &index) { return index.isValid() ? index.row() : -1; };
+    hooks.focusFirstRecord = [&f] {
+        f.grid.selectionModel()->setCurrentIndex(f.model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    ItemCommandsController commands(f.state, nullptr, &f.grid, nullptr, &f.grid, hooks, {});
+    for (auto _ : s) {
+        s.PauseTiming();
+        f.select(selected, total / selected - 1);
+        const int before = f.state.items.storedCount();
+        s.ResumeTiming();
+        commands.deleteSelected();
+        QApplication::processEvents();
+        s.PauseTiming();
+        if (before - f.state.items.storedCount() < selected * 8 / 10)
+            s.SkipWithError("too few items deleted");
+        f.append(before - f.state.items.storedCount());
+        s.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteSelectionFromTheList)->Args({100000, 1000})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Protect (or any group command) over the same selection: one save as well.
 void BM_ProtectSelectedItems(benchmark::State &s)

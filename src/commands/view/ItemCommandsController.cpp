@@ -7,6 +7,7 @@
 #include "commands/EditInPlace.h"
 #include "commands/ItemGroups.h"
 #include "commands/OpenItem.h"
+#include "commands/SelectedRows.h"
 #include "commands/SaveItemAs.h"
 #include "core/Errors.h"
 #include "core/SharedState.h"
@@ -138,12 +139,17 @@ QList<int> ItemCommandsController::selectedStoredRows() const
 {
     if (!m_view || !m_view->selectionModel())
         return {};
-    QModelIndexList rows = m_view->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return rowPath(a) < rowPath(b); });
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    // In the order the view shows them; each row's path is made once (a whole table may be selected).
+    std::vector<std::pair<QList<int>, int>> ordered;
+    ordered.reserve(size_t(rows.size()));
+    for (const QModelIndex &index : rows)
+        ordered.emplace_back(rowPath(index), m_hooks.storedRowOf ? m_hooks.storedRowOf(index) : GroupRow);
+    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<int> stored;
     stored.reserve(rows.size());
-    for (const QModelIndex &index : rows)
-        stored << (m_hooks.storedRowOf ? m_hooks.storedRowOf(index) : -1);
+    for (const auto &[path, row] : ordered)
+        stored << row;
     return stored;
 }
 
