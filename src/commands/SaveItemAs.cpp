@@ -49,7 +49,8 @@ bool refusedTarget(SharedState &state, const QString &target)
     const QString working = resolved(state.folders.working);
     const QString resolvedTarget = resolved(target);
     const QString folder = resolved(QFileInfo(target).absolutePath());
-    if (!isSameOrBelow(folder, working) && !isSameOrBelow(working, resolvedTarget))
+    // A link in another folder that points into the working folder counts as the place it points to.
+    if (!isSameOrBelow(folder, working) && !isSameOrBelow(resolvedTarget, working) && !isSameOrBelow(working, resolvedTarget))
         return false;
     state.prompts->showMessage(Translate(state, QStringLiteral("Please choose a place outside the program's working folder"))
                                + QStringLiteral(":\n") + state.folders.working);

@@ -153,6 +153,13 @@ TEST_F(SaveItemAsTest, NeverWritesIntoTheWorkingFolderOrReplacesWhatHoldsIt)
         EXPECT_EQ(SaveItemAs(t.state, dialogs, item(7, "shot.png")), SaveAsResult::Refused) << target.toStdString();
     }
     EXPECT_EQ(read(w + "shot.png"), "png");
+    // A link outside that points at a stored copy.
+    ASSERT_TRUE(QFile::link(w + "shot.png", out("link.png")));
+    dialogs.saveAnswer = out("link.png");
+    t.prompts.answers = {IPrompts::Button::Yes};
+    EXPECT_EQ(SaveItemAs(t.state, dialogs, item(0, "text", "new text\r\n")), SaveAsResult::Refused);
+    EXPECT_EQ(read(w + "shot.png"), "png");
+    QFile::remove(out("link.png"));
 
     // A folder item named like a folder that holds the working folder: replacing it would delete everything.
     const QString programFolder = QDir(w).absoluteFilePath("..");
