@@ -19,7 +19,6 @@
 #include "items/TranslateForm.h"
 #include "preview/PreviewController.h"
 #include "preview/view/PreviewPane.h"
-#include "preview/view/PreviewTextViewer.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
