@@ -396,3 +396,15 @@ TEST_F(ItemCommandsTest, WithTheOpenOptionADoubleClickEditsAndTheNextOneSaves)
     QTest::qWait(2 * QApplication::doubleClickInterval() + 50);
     EXPECT_EQ(record(0).values[fTheContent].toString(), "changed by hand\r\n");
 }
+
+TEST_F(ItemCommandsTest, ARightClickOpensTheMenuOnlyOverASelection)
+{
+    t.addRecord("a", 0, t.clock);
+    select({});
+    emit grid->customContextMenuRequested(QPoint(20, 20));
+    EXPECT_FALSE(commands->menu()->isVisible());
+    select({0});
+    emit grid->customContextMenuRequested(QPoint(20, 20));
+    EXPECT_TRUE(waitFor([&] { return commands->menu()->isVisible(); }));
+    commands->menu()->close();
+}
