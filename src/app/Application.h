@@ -66,6 +66,10 @@ public:
     void showSidebar(bool shown);
     // The sidebar window, or null.
     SideBar *sidebar() const { return m_sidebar.get(); }
+    // After a capture, a drop or an item command the sidebar's lists show the new state.
+    void refreshSidebarLists();
+    // Opens files and addresses for the item commands; may be null.
+    IDesktopLauncher *launcher() const { return m_services.launcher.get(); }
 
 signals:
     // Everything has shut down: the program may end.
@@ -82,7 +86,6 @@ private:
     void sessionEnding();
     void startQuickAccess();
     void recreateSidebar();
-    void refreshSidebarLists();
 
     SharedState m_state;
     QString m_executablePath;

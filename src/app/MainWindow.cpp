@@ -12,9 +12,12 @@
 #include "core/repository/Repository.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/Translation.h"
+#include "commands/view/ItemCommandsController.h"
+#include "commands/view/ItemMenu.h"
 #include "items/Glyphs.h"
 #include "items/ItemFilterBox.h"
 #include "items/ItemListView.h"
+#include "items/ItemTableModel.h"
 #include "items/TranslateForm.h"
 #include "preview/PreviewController.h"
 #include "preview/view/PreviewPane.h"
@@ -71,6 +74,7 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     });
     connect(&m_state.items, &ItemTable::lastCopiedChanged, this, &MainWindow::showLastCopied);
     connectPreview();
+    connectItemCommands();
 
     m_tray = std::make_unique<TrayController>();
     connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
@@ -259,6 +263,32 @@ void MainWindow::connectPreview()
         m_activeCheck->setChecked(active);
         m_app.setCaptureActiveForNow(active);
     };
+}
+
+// The item commands act on the item list's selection; their buttons sit around the copy button.
+void MainWindow::connectItemCommands()
+{
+    ItemCommandsController::Hooks hooks;
+    // The list shows the item table through its proxy; group rows are no item.
+    hooks.storedRowOf = [this](const QModelIndex &index) { return m_itemList->proxy()->storedRowAt(index); };
+    hooks.showPreview = [this](bool rebuild) { previewFocusedRow(rebuild); };
+    hooks.resetPreview = [this] { m_preview->ResetPreview(); };
+    hooks.focusFirstRecord = [this] { FocusFirstRecord(); };
+    hooks.copyFocused = [this] { copyFocusedItem(); };
+    const ItemCommandsController::Columns columns{ItemTableModel::ColProtected, ItemTableModel::ColFavorite,
+                                                  ItemTableModel::ColGroup};
+    m_commands = new ItemCommandsController(m_state, m_app.launcher(), m_itemList->grid(), m_previewPane->textViewer(),
+                                            this, hooks, columns);
+    auto *toolbar = static_cast<QHBoxLayout *>(m_toolbar->layout());
+    toolbar->insertWidget(toolbar->indexOf(m_copyButton), m_commands->deleteButton());
+    toolbar->insertWidget(toolbar->indexOf(m_copyButton) + 1, m_commands->saveAsButton());
+    toolbar->insertWidget(toolbar->indexOf(m_copyButton) + 1, m_commands->editOpenButton());
+    toolbar->insertSpacing(toolbar->indexOf(m_copyButton) + 1, 8);
+    connect(m_commands, &ItemCommandsController::itemsChanged, this, [this] { m_app.refreshSidebarLists(); });
+    ItemMenu *menu = m_commands->menu();
+    menu->setLayoutEntriesShown(true);
+    connect(menu->saveLayoutAction(), &QAction::triggered, this, &MainWindow::saveLayoutClicked);
+    connect(menu->defaultLayoutAction(), &QAction::triggered, m_itemList, &ItemListView::useDefaultLayout);
 }
 
 void MainWindow::previewFocusedRow(bool refresh)

@@ -7,6 +7,7 @@
 class Application;
 class IWindowStack;
 class ItemFilterBox;
+class ItemCommandsController;
 class ItemListView;
 class PreviewController;
 class PreviewPane;
@@ -78,6 +79,7 @@ private:
     void updateTrayTip();
     void showLastCopied();
     void connectPreview();
+    void connectItemCommands();
     // Shows the focused item's preview; refresh: whatever was shown before (RefreshPreview).
     void previewFocusedRow(bool refresh = false);
 
@@ -102,6 +104,7 @@ private:
     QFrame *m_previewPanel = nullptr;
     PreviewPane *m_previewPane = nullptr; // fills m_previewPanel
     std::unique_ptr<PreviewController> m_preview;
+    ItemCommandsController *m_commands = nullptr; // delete, open/edit, save as, the item menu
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_statusText = nullptr;
 };

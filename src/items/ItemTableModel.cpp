@@ -215,5 +215,7 @@ Qt::ItemFlags ItemTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    // The Group cell is the one the person edits (its editor writes the table, not the model).
+    const Qt::ItemFlags editable = index.column() == ColGroup ? Qt::ItemIsEditable : Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | editable;
 }

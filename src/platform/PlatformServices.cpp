@@ -3,6 +3,7 @@
 #include "platform/MediaSound.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11SourceInfo.h"
+#include "platform/x11/XdgDesktopLauncher.h"
 
 PlatformServices CreatePlatformServices()
 {
@@ -14,5 +15,6 @@ PlatformServices CreatePlatformServices()
     services.hotKey = CreateGlobalHotKey();
     services.keySender = CreateKeySender();
     services.foregroundWindow = CreateForegroundWindow();
+    services.launcher = std::make_unique<XdgDesktopLauncher>();
     return services;
 }

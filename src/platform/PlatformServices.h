@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Clipboard.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
@@ -21,6 +22,8 @@ struct PlatformServices
     std::unique_ptr<IGlobalHotKey> hotKey;
     std::unique_ptr<IKeySender> keySender;
     std::unique_ptr<IForegroundWindow> foregroundWindow;
+    // Opens files and addresses with the desktop's applications; may be null in tests.
+    std::unique_ptr<IDesktopLauncher> launcher;
 };
 
 // The one place that picks the platform's implementations (X11 today). Needs a QGuiApplication.

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMap>
 #include <QListWidget>
 #include <QMessageBox>
@@ -95,21 +96,32 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
         EXPECT_NE(frm.findChild<QObject *>(name), nullptr) << name;
     EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Last copied:");
 
-    // No button without a feature behind it: copy back, the list's cards and layout, the filter box's two
-    // buttons and the "Active" switch, each with its hint.
-    const auto buttons = frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>();
-    const QMap<QString, QString> hints = {{"m_copyButton", "Copy To Clipboard"},   {"m_cardsButton", "Cards Layout"},
-                                          {"m_saveLayoutButton", "Save Data Layout"}, {"m_filterApplyButton", "Filter"},
-                                          {"m_filterClearButton", "Clear Filter"},   {"m_activeCheck", ""}};
-    ASSERT_EQ(buttons.size(), hints.size());
-    for (const QAbstractButton *button : buttons) {
-        ASSERT_TRUE(hints.contains(button->objectName())) << button->objectName().toStdString();
-        EXPECT_EQ(button->toolTip(), hints[button->objectName()]) << button->objectName().toStdString();
+    // No button without a feature behind it: the item commands, copy back, the list's cards and layout, the
+    // filter box's two buttons and the "Active" switch, in the toolbar's order and each with its hint.
+    QList<QAbstractButton *> buttons;
+    QLayout *band = frm.findChild<QWidget *>("m_toolbar")->layout();
+    for (int i = 0; i < band->count(); ++i)
+        if (auto *button = qobject_cast<QAbstractButton *>(band->itemAt(i)->widget()))
+            buttons << button;
+    const QList<std::pair<const char *, const char *>> expected{{"m_deleteButton", "Delete Selected"},
+                                                                {"m_copyButton", "Copy To Clipboard"},
+                                                                {"m_editOpenButton", "Open/Edit Content"},
+                                                                {"m_saveAsButton", "Save Item As..."},
+                                                                {"m_cardsButton", "Cards Layout"},
+                                                                {"m_saveLayoutButton", "Save Data Layout"}};
+    ASSERT_EQ(buttons.size(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(buttons[i]->objectName(), expected[i].first);
+        EXPECT_EQ(buttons[i]->toolTip(), expected[i].second);
     }
-    EXPECT_TRUE(frm.findChild<QAbstractButton *>("m_cardsButton")->isCheckable());
-    auto *active = frm.findChild<QAbstractButton *>("m_activeCheck");
-    EXPECT_EQ(active->text(), "Active");
-    EXPECT_TRUE(active->isChecked());
+    EXPECT_TRUE(buttons[2]->isCheckable()) << "Open/Edit is a toggle";
+    EXPECT_TRUE(buttons[4]->isCheckable()) << "Cards Layout is a toggle";
+    EXPECT_EQ(frm.findChild<QAbstractButton *>("m_filterApplyButton")->toolTip(), "Filter");
+    EXPECT_EQ(frm.findChild<QAbstractButton *>("m_filterClearButton")->toolTip(), "Clear Filter");
+    EXPECT_EQ(frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>().size(), buttons.size() + 2);
+    EXPECT_EQ(buttons.last()->objectName(), "m_activeCheck");
+    EXPECT_EQ(buttons.last()->text(), "Active");
+    EXPECT_TRUE(buttons.last()->isChecked());
 
     EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isVisibleTo(&frm));
     EXPECT_FALSE(app.shared().VersionChecked);

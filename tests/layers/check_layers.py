@@ -19,6 +19,7 @@ FEATURE_USES = {
     "settings": {"capture"},
     "quickaccess": {"items", "capture"},
     "preview": {"capture"},
+    "commands": {"capture", "preview"},
 }
 # Programs beside the application that share the lower layers.
 TOOLS_USE = {"platform", "core", "capture"}

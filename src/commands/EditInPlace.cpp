@@ -1,0 +1,51 @@
+#include "EditInPlace.h"
+
+#include "core/SharedState.h"
+#include "core/text/TextLines.h"
+
+namespace {
+constexpr int kCaptionWidth = 255;
+}
+
+std::optional<EditedItem> FinishPlainTextEdit(const ItemRecord &item, const QString &viewerText)
+{
+    const QString text = NormalLines(viewerText);
+    if (text == item.values[fTheContent].toString())
+        return std::nullopt;
+    const QString trimmed = TrimBlanks(text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    EditedItem edited;
+    edited.content = NormalLines(trimmed);
+    edited.caption = SplitLines(trimmed).value(0).left(kCaptionWidth);
+    edited.itemSize = edited.content.size() / 1024.0;
+    return edited;
+}
+
+std::optional<EditedItem> FinishRichTextEdit(const QByteArray &viewerRtf, bool modified)
+{
+    if (!modified)
+        return std::nullopt;
+    EditedItem edited;
+    edited.content = QString::fromUtf8(viewerRtf);
+    edited.itemSize = edited.content.size() / 1024.0;
+    return edited;
+}
+
+bool ApplyEditedItem(SharedState &state, int id, const EditedItem &edited)
+{
+    ItemTable &table = state.items;
+    const int row = table.storedRowOfId(id);
+    const int position = table.viewPositionOfStoredRow(row);
+    if (position < 0)
+        return false;
+    table.moveTo(position);
+    table.edit();
+    table.setValue(fTheContent, edited.content);
+    if (edited.caption)
+        table.setValue(fCaption, *edited.caption);
+    table.setValue(fItemSize, edited.itemSize);
+    table.post();
+    state.UpdateHKMenu = true;
+    return true;
+}

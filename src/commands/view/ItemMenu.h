@@ -1,0 +1,54 @@
+#pragma once
+#include "commands/ItemMenuRules.h"
+#include "commands/ItemVersions.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QStringList>
+
+// The item context menu: Copy to clipboard, Open/Edit content, Versions, a separator, Set Group Name
+// (New Group, Clear Group, a separator, the known groups), Protect, Unprotect, a separator, Save Data Layout
+// and Default Layout (shown once their handlers are connected). prepare() sets it up for the selection each
+// time before it opens.
+class ItemMenu final : public QMenu
+{
+    Q_OBJECT
+public:
+    explicit ItemMenu(QWidget *parent = nullptr);
+
+    // Enables the entries (ItemMenuRules), lists the known groups and the versions (the Versions submenu
+    // carries itemIcon and is enabled only with at least one version).
+    void prepare(const ItemMenuSelection &selection, const QStringList &knownGroups,
+                 const QList<ItemVersion> &versions, const QIcon &itemIcon);
+    // The layout entries belong to the item list; they show when it handles them.
+    void setLayoutEntriesShown(bool shown);
+
+    QAction *copyAction() const { return m_copyAction; }
+    QAction *openAction() const { return m_openAction; }
+    QMenu *versionsMenu() const { return m_versionsMenu; }
+    QMenu *groupMenu() const { return m_groupMenu; }
+    QAction *newGroupAction() const { return m_newGroupAction; }
+    QAction *clearGroupAction() const { return m_clearGroupAction; }
+    QAction *protectAction() const { return m_protectAction; }
+    QAction *unprotectAction() const { return m_unprotectAction; }
+    QAction *saveLayoutAction() const { return m_saveLayoutAction; }
+    QAction *defaultLayoutAction() const { return m_defaultLayoutAction; }
+
+signals:
+    void groupChosen(const QString &group); // a known group's entry
+    void versionChosen(const ItemVersion &version);
+
+private:
+    QAction *m_copyAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QMenu *m_versionsMenu = nullptr;
+    QMenu *m_groupMenu = nullptr;
+    QAction *m_newGroupAction = nullptr;
+    QAction *m_clearGroupAction = nullptr;
+    QAction *m_protectAction = nullptr;
+    QAction *m_unprotectAction = nullptr;
+    QAction *m_layoutSeparator = nullptr;
+    QAction *m_saveLayoutAction = nullptr;
+    QAction *m_defaultLayoutAction = nullptr;
+    int m_fixedGroupEntries = 0;
+};

@@ -1,0 +1,410 @@
+#include "FakeCommandDialogs.h"
+#include "FakeDesktopLauncher.h"
+#include "TestState.h"
+
+#include "commands/ItemGroups.h"
+#include "commands/view/ItemCommandsController.h"
+#include "commands/view/ItemMenu.h"
+#include "core/repository/ItemKinds.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/text/RtfReader.h"
+#include "items/ItemTableModel.h"
+#include "preview/view/PreviewPane.h"
+#include "preview/view/PreviewTextViewer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+// Lets events run until condition holds or a second has passed; the caller checks the result.
+bool waitFor(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 100 && !condition(); ++i)
+        QTest::qWait(10);
+    return condition();
+}
+
+// The controller over a real grid and preview pane, with scripted prompts, dialogs and desktop.
+class ItemCommandsTest : public ::testing::Test
+{
+protected:
+    TestState t;
+    FakeDesktopLauncher launcher;
+    FakeCommandDialogs dialogs;
+    QWidget window;
+    ItemTableModel *model = nullptr;
+    QTreeView *grid = nullptr;
+    PreviewPane *pane = nullptr;
+    ItemCommandsController *commands = nullptr;
+    QList<int> groupRows; // view rows that stand for group rows
+    int saves = 0;
+    int previews = 0;
+
+    void SetUp() override
+    {
+        model = new ItemTableModel(t.state, &window);
+        grid = new QTreeView(&window);
+        grid->setModel(model);
+        grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setGeometry(0, 0, 800, 300);
+        pane = new PreviewPane(t.state, &window);
+        pane->setGeometry(0, 300, 800, 300);
+        ItemCommandsController::Hooks hooks;
+        hooks.storedRowOf = [this](const QModelIndex &i) { return !i.isValid() || groupRows.contains(i.row()) ? -1 : i.row(); };
+        hooks.showPreview = [this](bool) {
+            ++previews;
+            const int row = grid->currentIndex().row();
+            if (row >= 0)
+                pane->textViewer()->setPlainText(t.table().storedRecord(row).values[fTheContent].toString());
+        };
+        hooks.resetPreview = [] {};
+        hooks.focusFirstRecord = [this] {
+            grid->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
+        commands = new ItemCommandsController(t.state, &launcher, grid, pane->textViewer(), &window, hooks,
+                                              {ItemTableModel::ColProtected, ItemTableModel::ColFavorite, ItemTableModel::ColGroup});
+        commands->setDialogs(&dialogs);
+        window.resize(800, 600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void hookSaves()
+    {
+        t.table().setAfterPost([this] { ++saves; });
+        t.table().setAfterDelete([this] { ++saves; });
+    }
+    void select(const QList<int> &rows)
+    {
+        QItemSelectionModel *selection = grid->selectionModel();
+        selection->clearSelection();
+        for (const int row : rows)
+            selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty())
+            selection->setCurrentIndex(model->index(rows.first(), ItemTableModel::ColCaption), QItemSelectionModel::Current);
+    }
+    const ItemRecord &record(int row) { return t.table().storedRecord(row); }
+    QStringList entries(QMenu *menu)
+    {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+};
+}
+
+TEST_F(ItemCommandsTest, MenuEntriesAreEnabledForTheSelection)
+{
+    t.addRecord("text", ContentKind::Text, t.clock);
+    t.addRecord("a.txt", 7, t.clock);
+    t.addRecord("Photos", ContentKind::Folder, t.clock);
+    t.writeFile(t.folders().versions + "0;a.txt", "v0");
+    t.writeFile(t.folders().versions + "1;a.txt", "v1");
+    RememberGroup(t.state, "Home");
+    RememberGroup(t.state, "Work");
+    ItemMenu *menu = commands->menu();
+    EXPECT_EQ(entries(menu), (QStringList{"Copy to clipboard", "Open/Edit content", "Versions", "-", "Set Group Name",
+                                          "Protect", "Unprotect", "-", "Save Data Layout", "Default Layout"}));
+
+    select({});
+    EXPECT_FALSE(commands->prepareMenu()) << "no menu without a selection";
+
+    struct Case
+    {
+        QList<int> rows;
+        QList<int> groups;
+        bool single, versions, group;
+    };
+    const Case cases[] = {
+        {{0}, {}, true, false, true},
+        {{1}, {}, true, true, true},
+        {{2}, {}, true, false, true},
+        {{0, 1}, {}, false, false, true},
+        {{1, 2}, {2}, false, false, false}, // a group row among the selected
+        {{2}, {2}, false, false, false},
+    };
+    for (const Case &c : cases) {
+        groupRows = c.groups;
+        select(c.rows);
+        ASSERT_TRUE(commands->prepareMenu());
+        EXPECT_EQ(menu->copyAction()->isEnabled(), c.single);
+        EXPECT_EQ(menu->openAction()->isEnabled(), c.single);
+        EXPECT_EQ(menu->versionsMenu()->menuAction()->isEnabled(), c.versions);
+        EXPECT_EQ(menu->groupMenu()->menuAction()->isEnabled(), c.group);
+        EXPECT_EQ(menu->protectAction()->isEnabled(), c.group);
+        EXPECT_EQ(menu->unprotectAction()->isEnabled(), c.group);
+    }
+    groupRows.clear();
+
+    // The group submenu: New Group, Clear Group, a separator, then the known groups in list order, every
+    // time it opens; the versions carry the item's own icon.
+    t.state.itemIcons.resize(8);
+    t.state.itemIcons[7] = QImage(24, 24, QImage::Format_ARGB32);
+    t.state.itemIcons[7].fill(Qt::red);
+    select({1});
+    ASSERT_TRUE(commands->prepareMenu());
+    EXPECT_EQ(entries(menu->groupMenu()), (QStringList{"New Group", "Clear Group", "-", "Work", "Home"}));
+    EXPECT_EQ(entries(menu->versionsMenu()), (QStringList{"0;a.txt", "1;a.txt"}));
+    EXPECT_FALSE(menu->versionsMenu()->actions().first()->icon().isNull());
+    RememberGroup(t.state, "Later");
+    ASSERT_TRUE(commands->prepareMenu());
+    EXPECT_EQ(entries(menu->groupMenu()), (QStringList{"New Group", "Clear Group", "-", "Later", "Work", "Home"}));
+
+    // A version entry opens that file with the desktop's application.
+    menu->versionsMenu()->actions()[1]->trigger();
+    EXPECT_EQ(launcher.opened, QStringList{t.folders().versions + "1;a.txt"});
+}
+
+TEST_F(ItemCommandsTest, GroupEntriesAndProtectChangeTheSelection)
+{
+    for (const char *caption : {"a", "b", "c"})
+        t.addRecord(caption, 0, t.clock);
+    hookSaves();
+    select({0, 2});
+    dialogs.textAnswer = "Projects";
+    commands->menu()->newGroupAction()->trigger();
+    EXPECT_EQ(dialogs.prompts, QStringList{"Group name:"});
+    EXPECT_EQ(record(0).values[fGroup].toString(), "Projects");
+    EXPECT_EQ(record(1).values[fGroup].toString(), "");
+    EXPECT_EQ(record(2).values[fGroup].toString(), "Projects");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(KnownGroups(t.state), QStringList{"Projects"});
+
+    dialogs.textAccepted = false;
+    select({1});
+    commands->menu()->newGroupAction()->trigger();
+    EXPECT_EQ(record(1).values[fGroup].toString(), "") << "Cancel changes nothing";
+
+    select({0, 1, 2});
+    commands->menu()->protectAction()->trigger();
+    EXPECT_TRUE(record(0).values[fProtected].toBool() && record(1).values[fProtected].toBool());
+    commands->menu()->clearGroupAction()->trigger();
+    EXPECT_EQ(record(2).values[fGroup].toString(), "");
+    EXPECT_EQ(saves, 3);
+}
+
+TEST_F(ItemCommandsTest, DeleteKeyDeletesAllButTheProtectedItem)
+{
+    t.addRecord("one", 0, t.clock);
+    t.addRecord("two", 0, t.clock, true);
+    t.addRecord("three", 0, t.clock);
+    t.addRecord("four", 0, t.clock);
+    hookSaves();
+    QSignalSpy changed(commands, &ItemCommandsController::itemsChanged);
+    select({0, 1, 2});
+    grid->setFocus();
+    t.prompts.answers = {IPrompts::Button::Yes};
+    QTest::keyClick(grid, Qt::Key_Delete);
+    ASSERT_EQ(t.table().storedCount(), 2);
+    EXPECT_EQ(record(0).values[fCaption].toString(), "two");
+    EXPECT_EQ(record(1).values[fCaption].toString(), "four");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(t.state.UpdateHKMenu);
+    // The first row is focused and alone selected; the protected item is no longer selected.
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+
+    // Only the protected item selected: it is deselected and stays.
+    select({0});
+    t.prompts.answers = {IPrompts::Button::Yes};
+    commands->deleteButton()->click();
+    EXPECT_EQ(t.table().storedCount(), 2);
+    EXPECT_TRUE(grid->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(ItemCommandsTest, PlainTextIsEditedInThePreviewAndSavedOnTheSecondPress)
+{
+    t.addRecord("first line", 0, t.clock, false, "first line\r\nsecond\r\n");
+    t.addRecord("other", 0, t.clock, false, "other\r\n");
+    hookSaves();
+    select({0});
+    PreviewTextViewer *viewer = pane->textViewer();
+    QToolButton *button = commands->editOpenButton();
+    button->click();
+    ASSERT_TRUE(button->isChecked());
+    EXPECT_FALSE(viewer->isReadOnly());
+    EXPECT_TRUE(commands->editing());
+    EXPECT_EQ(t.prompts.statusTexts.last(), "Press the button again when done, to save the changes");
+    EXPECT_EQ(viewer->toPlainText(), "first line\nsecond\n");
+
+    viewer->selectAll();
+    QTest::keyClicks(viewer, "  edited\tline  ");
+    QTest::keyClick(viewer, Qt::Key_Return);
+    QTest::keyClicks(viewer, "more");
+    button->click();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(viewer->isReadOnly());
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline  \r\nmore\r\n");
+    // Only the ends of the whole text are trimmed.
+    EXPECT_EQ(record(0).values[fCaption].toString(), "edited\tline  ");
+    EXPECT_EQ(saves, 1);
+
+    // Only blanks: the stored item stays.
+    button->click();
+    viewer->selectAll();
+    QTest::keyClicks(viewer, "   ");
+    button->click();
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline  \r\nmore\r\n");
+
+    // A press on the list ends the edit without saving it.
+    button->click();
+    viewer->selectAll();
+    QTest::keyClicks(viewer, "dropped");
+    const QRect cell = grid->visualRect(model->index(1, ItemTableModel::ColCaption));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(commands->editing());
+    EXPECT_TRUE(viewer->isReadOnly());
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "edited\tline  \r\nmore\r\n");
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ItemCommandsTest, RichTextIsSavedThroughTheRtfWriterOnlyWhenChanged)
+{
+    const QString rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b bold\\b0\\par}";
+    t.addRecord("Hello bold", ContentKind::RichText, t.clock, false, rtf);
+    hookSaves();
+    select({0});
+    QToolButton *button = commands->editOpenButton();
+    button->click();
+    button->click();
+    EXPECT_EQ(record(0).values[fTheContent].toString(), rtf) << "an unchanged document keeps its bytes";
+    EXPECT_EQ(saves, 0);
+
+    button->click();
+    QTextCursor cursor(pane->textViewer()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(" more");
+    button->click();
+    const QString saved = record(0).values[fTheContent].toString();
+    EXPECT_TRUE(saved.startsWith("{\\rtf1"));
+    QTextDocument reread;
+    RtfReader().read(saved.toUtf8(), reread);
+    EXPECT_TRUE(reread.toPlainText().contains("Hello bold more"));
+    EXPECT_EQ(record(0).values[fCaption].toString(), "Hello bold");
+    EXPECT_DOUBLE_EQ(record(0).values[fItemSize].toDouble(), saved.size() / 1024.0);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ItemCommandsTest, OtherItemsOpenOutsideAndReleaseTheButton)
+{
+    t.writeFile(t.folders().working + "paper.pdf", "%PDF");
+    t.addRecord("paper.pdf", 7, t.clock);
+    t.addRecord("https://example.com/", ContentKind::Url, t.clock);
+    t.addRecord("<b>x</b>", ContentKind::Html, t.clock);
+    launcher.defaults.insert("application/pdf", "viewer.desktop");
+    select({0});
+    commands->editOpenButton()->click();
+    select({1});
+    commands->editOpenButton()->click();
+    EXPECT_EQ(launcher.opened, (QStringList{t.folders().working + "paper.pdf", "https://example.com/"}));
+    EXPECT_FALSE(commands->editOpenButton()->isChecked());
+    // HTML items have no Open/Edit.
+    select({2});
+    EXPECT_FALSE(commands->editOpenButton()->isEnabled());
+}
+
+TEST_F(ItemCommandsTest, CellClicksToggleFavoriteAndProtected)
+{
+    t.addRecord("a", 0, t.clock);
+    hookSaves();
+    QSignalSpy changed(commands, &ItemCommandsController::itemsChanged);
+    const auto clickCell = [&](int column) {
+        grid->scrollTo(model->index(0, column));
+        const QRect cell = grid->visualRect(model->index(0, column));
+        ASSERT_TRUE(grid->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // clicks, not a double-click
+    };
+    clickCell(ItemTableModel::ColFavorite);
+    EXPECT_TRUE(record(0).values[fFavorite].toBool());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(t.state.UpdateHKMenu);
+    clickCell(ItemTableModel::ColProtected);
+    EXPECT_TRUE(waitFor([&] { return record(0).values[fProtected].toBool(); }));
+    clickCell(ItemTableModel::ColFavorite);
+    EXPECT_FALSE(record(0).values[fFavorite].toBool());
+    // Other cells change nothing.
+    clickCell(ItemTableModel::ColCaption);
+    EXPECT_EQ(saves, 3);
+}
+
+TEST_F(ItemCommandsTest, TheGroupCellOffersTheKnownGroupsAndSetsTheRecord)
+{
+    t.addRecord("a", 0, t.clock);
+    RememberGroup(t.state, "Home");
+    RememberGroup(t.state, "Work");
+    const QModelIndex cell = model->index(0, ItemTableModel::ColGroup);
+    EXPECT_TRUE(model->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(0, ItemTableModel::ColCaption)) & Qt::ItemIsEditable);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = grid->findChild<QComboBox *>("m_groupEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->count(), 2);
+    EXPECT_EQ(editor->itemText(0), "Work");
+    EXPECT_EQ(editor->lineEdit()->maxLength(), 50);
+    editor->setEditText("Typed group");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return record(0).values[fGroup].toString() == "Typed group"; }));
+    EXPECT_EQ(KnownGroups(t.state), (QStringList{"Typed group", "Work", "Home"}));
+}
+
+TEST_F(ItemCommandsTest, WithTheOpenOptionADoubleClickEditsAndTheNextOneSaves)
+{
+    Write(t.settings(), Keys::DoubleClickOption, 1);
+    t.addRecord("text", 0, t.clock, false, "text\r\n");
+    hookSaves();
+    grid->scrollTo(model->index(0, ItemTableModel::ColCaption));
+    const QPoint cell = grid->visualRect(model->index(0, ItemTableModel::ColCaption)).center();
+    // A double-click: press and release, then the second press arrives as the double-click.
+    const auto doubleClick = [&] {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    };
+    doubleClick();
+    ASSERT_TRUE(commands->editing());
+    EXPECT_TRUE(commands->editOpenButton()->isChecked());
+    pane->textViewer()->selectAll();
+    QTest::keyClicks(pane->textViewer(), "changed by hand");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    doubleClick();
+    EXPECT_FALSE(commands->editing());
+    EXPECT_FALSE(commands->editOpenButton()->isChecked());
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "changed by hand\r\n");
+    EXPECT_EQ(saves, 1);
+
+    // A single press ends an edit without saving it.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    doubleClick();
+    ASSERT_TRUE(commands->editing());
+    pane->textViewer()->selectAll();
+    QTest::keyClicks(pane->textViewer(), "dropped");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_FALSE(commands->editing());
+    QTest::qWait(2 * QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(record(0).values[fTheContent].toString(), "changed by hand\r\n");
+}
+
+TEST_F(ItemCommandsTest, ARightClickOpensTheMenuOnlyOverASelection)
+{
+    t.addRecord("a", 0, t.clock);
+    select({});
+    emit grid->customContextMenuRequested(QPoint(20, 20));
+    EXPECT_FALSE(commands->menu()->isVisible());
+    select({0});
+    emit grid->customContextMenuRequested(QPoint(20, 20));
+    EXPECT_TRUE(waitFor([&] { return commands->menu()->isVisible(); }));
+    commands->menu()->close();
+}

@@ -1,0 +1,142 @@
+#include "TestState.h"
+
+#include "commands/BulkItemChange.h"
+#include "commands/DeleteItems.h"
+#include "core/Errors.h"
+#include "core/settings/SettingsKeys.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+QStringList captions(ItemTable &t)
+{
+    QStringList out;
+    for (int i = 0; i < t.storedCount(); ++i)
+        out << t.storedRecord(i).values[fCaption].toString();
+    return out;
+}
+}
+
+class DeleteItemsTest : public ::testing::Test
+{
+protected:
+    TestState t;
+    int saves = 0;
+    void SetUp() override
+    {
+        t.table().setAfterPost([this] { ++saves; });
+        t.table().setAfterDelete([this] { ++saves; });
+    }
+    void add(const QString &caption, bool isProtected = false, int kind = 0)
+    {
+        t.table().setHooksEnabled(false);
+        t.addRecord(caption, kind, t.clock, isProtected);
+        t.table().setHooksEnabled(true);
+    }
+};
+
+TEST_F(DeleteItemsTest, SkipsProtectedAndGroupRowsAndSavesOnce)
+{
+    struct Case
+    {
+        QList<int> selected;
+        QStringList kept;
+        int deleted;
+        QList<int> skipped;
+    };
+    // a b(protected) c d e(protected)
+    const Case cases[] = {
+        {{0, 1, 2}, {"b", "d", "e"}, 2, {1}},
+        {{GroupRow, 3, 4}, {"a", "b", "c", "e"}, 1, {GroupRow, 4}},
+        {{1, 4}, {"a", "b", "c", "d", "e"}, 0, {1, 4}},
+        {{4, 3, 2, 1, 0}, {"b", "e"}, 3, {4, 1}},
+        {{2, 2}, {"a", "b", "d", "e"}, 1, {}},
+    };
+    for (const Case &c : cases) {
+        t.table().clear();
+        for (const auto &[caption, prot] : {std::pair{"a", false}, {"b", true}, {"c", false}, {"d", false}, {"e", true}})
+            add(caption, prot);
+        saves = 0;
+        t.prompts.answers = {IPrompts::Button::Yes};
+        int released = 0;
+        const DeleteOutcome outcome = DeleteSelectedItems(t.state, c.selected, [&] { ++released; });
+        EXPECT_TRUE(outcome.confirmed);
+        EXPECT_EQ(captions(t.table()), c.kept);
+        EXPECT_EQ(outcome.deleted, c.deleted);
+        EXPECT_EQ(outcome.skippedRows, c.skipped);
+        EXPECT_EQ(saves, c.deleted > 0 ? 1 : 0) << "one save for the whole deletion";
+        EXPECT_EQ(released, c.deleted > 0 ? 1 : 0);
+        EXPECT_EQ(t.state.UpdateHKMenu, c.deleted > 0);
+        t.state.UpdateHKMenu = false;
+    }
+}
+
+TEST_F(DeleteItemsTest, AsksFirstAndNoKeepsEverything)
+{
+    add("a");
+    add("b");
+    // Without a selection nothing is asked.
+    EXPECT_FALSE(DeleteSelectedItems(t.state, {}).confirmed);
+    EXPECT_TRUE(t.prompts.questions.isEmpty());
+
+    t.prompts.answers = {IPrompts::Button::No};
+    EXPECT_FALSE(DeleteSelectedItems(t.state, {0, 1}).confirmed);
+    ASSERT_EQ(t.prompts.questions.size(), 1);
+    EXPECT_EQ(t.prompts.questions[0], "Are you sure?\r\nProtected items will remain\r\nGroups cannot be deleted");
+    EXPECT_EQ(t.prompts.offered[0], (QList<IPrompts::Button>{IPrompts::Button::Yes, IPrompts::Button::No}));
+    EXPECT_EQ(captions(t.table()), (QStringList{"a", "b"}));
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(DeleteItemsTest, DeletesStoredCopiesOfDeletedItemsOnly)
+{
+    const QString w = t.folders().working;
+    t.writeFile(w + "keep.txt", "k");
+    t.writeFile(w + "gone.txt", "g");
+    t.writeFile(w + "zipped.bin-File.zip", "z");
+    t.writeFile(w + "Photos/a/b.txt", "b");
+    t.writeFile(w + "rich", "not the rich item's");
+    add("keep.txt", true, 7);
+    add("gone.txt", false, 7);
+    add("zipped.bin", false, 8);
+    add("Photos", false, 2);
+    add("rich", false, 6);
+    add("..", false, 2); // a hostile caption deletes nothing outside its own copy
+    t.prompts.answers = {IPrompts::Button::Yes};
+    const DeleteOutcome outcome = DeleteSelectedItems(t.state, {0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(outcome.deleted, 5);
+    EXPECT_TRUE(QFileInfo::exists(w + "keep.txt"));
+    EXPECT_FALSE(QFileInfo::exists(w + "gone.txt"));
+    EXPECT_FALSE(QFileInfo::exists(w + "zipped.bin-File.zip"));
+    EXPECT_FALSE(QFileInfo::exists(w + "Photos"));
+    EXPECT_TRUE(QFileInfo::exists(w + "rich")) << "text-like items have no stored copy";
+    EXPECT_TRUE(QFileInfo::exists(t.folders().settings));
+    EXPECT_EQ(captions(t.table()), QStringList{"keep.txt"});
+}
+
+TEST_F(DeleteItemsTest, WorkThatFailsHalfWayIsSavedOnce)
+{
+    add("a");
+    add("b");
+    add("c");
+    // As a stored copy that cannot be deleted ends a deletion: one record is gone when the error comes.
+    EXPECT_THROW(RunBulkItemChange(t.state,
+                                   [&]() -> bool {
+                                       t.table().moveTo(2);
+                                       t.table().remove();
+                                       throw IoError(QStringLiteral("cannot delete"));
+                                   }),
+                 IoError);
+    EXPECT_EQ(captions(t.table()), (QStringList{"a", "b"}));
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(t.table().hooksEnabled());
+    EXPECT_FALSE(t.table().inBulkUpdate());
+    EXPECT_TRUE(t.state.UpdateHKMenu);
+
+    // Work that changes nothing saves nothing.
+    saves = 0;
+    RunBulkItemChange(t.state, [] { return false; });
+    EXPECT_EQ(saves, 0);
+}
