@@ -14,6 +14,7 @@ class ClipboardWatcher;
 class DialogPrompts;
 class MainWindow;
 class QuickAccessMenu;
+class ReminderController;
 class SideBar;
 class SingleInstance;
 class TerminationNotifier;
@@ -67,6 +68,12 @@ public:
     // The sidebar window, or null.
     SideBar *sidebar() const { return m_sidebar.get(); }
 
+    // --- reminders
+    // The Reminder cell's toggle and "Set/Cancel A Reminder" for the item at a stored row: cancels a set
+    // reminder, else asks for the moment in the reminder dialog.
+    void toggleReminder(int storedRow);
+    ReminderController *reminders() const { return m_reminders.get(); }
+
 signals:
     // Everything has shut down: the program may end.
     void shutDown();
@@ -94,6 +101,7 @@ private:
     // The hot key's menu uses the services' key sender and window in front, so it goes before them.
     std::unique_ptr<QuickAccessMenu> m_quickAccessMenu;
     std::unique_ptr<SideBar> m_sidebar;
+    std::unique_ptr<ReminderController> m_reminders;
     TerminationNotifier *m_termination = nullptr;
     std::unique_ptr<MainWindow> m_window;
     bool m_started = false;

@@ -14,9 +14,11 @@
 #include "core/settings/Translation.h"
 #include "items/Glyphs.h"
 #include "items/ItemListView.h"
+#include "items/ItemTableModel.h"
 #include "items/TranslateForm.h"
 #include "preview/PreviewController.h"
 #include "preview/view/PreviewPane.h"
+#include "reminders/CalendarView.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -72,6 +74,12 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     });
     connect(&m_state.items, &ItemTable::lastCopiedChanged, this, &MainWindow::showLastCopied);
     connectPreview();
+    // A click on a Reminder cell sets or cancels the reminder once the click has been handled.
+    connect(m_itemList->grid(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == ItemTableModel::ColWithReminder)
+            QTimer::singleShot(0, &m_app, [this, row = index.row()] { m_app.toggleReminder(row); });
+    });
+    connect(m_calendarButton, &QToolButton::toggled, this, &MainWindow::showCalendar);
 
     m_tray = std::make_unique<TrayController>();
     connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
@@ -108,6 +116,13 @@ void MainWindow::buildWidgets()
     m_copyButton->setFixedSize(31, 35);
     m_copyButton->setAutoRaise(true);
     toolbar->addWidget(m_copyButton);
+    m_calendarButton = named(new QToolButton(m_toolbar), "m_calendarButton");
+    m_calendarButton->setToolTip(QStringLiteral("Show/Hide calendar"));
+    m_calendarButton->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar"), Glyphs::reminder()));
+    m_calendarButton->setFixedSize(31, 35);
+    m_calendarButton->setAutoRaise(true);
+    m_calendarButton->setCheckable(true);
+    toolbar->addWidget(m_calendarButton);
     toolbar->addStretch();
     m_activeCheck = named(new QCheckBox(QStringLiteral("Active"), m_toolbar), "m_activeCheck");
     m_activeCheck->setChecked(true);
@@ -257,6 +272,31 @@ void MainWindow::previewFocusedRow(bool refresh)
     } catch (const IoError &e) {
         m_state.prompts->showMessage(e.message());
     }
+}
+
+void MainWindow::showCalendar(bool shown)
+{
+    if (m_calendarButton->isChecked() != shown) {
+        m_calendarButton->setChecked(shown); // comes back here through toggled
+        return;
+    }
+    if (shown && !m_calendar) {
+        m_workArea->hide();
+        m_calendar = named(new CalendarView(m_state, centralWidget()), "m_calendar");
+        TranslateForm(m_calendar, m_state.store(), m_state.folders.settings);
+        static_cast<QBoxLayout *>(centralWidget()->layout())->addWidget(m_calendar, 1);
+    } else if (!shown && m_calendar) {
+        delete m_calendar;
+        m_calendar = nullptr;
+        m_workArea->show();
+    }
+    // No cards while the calendar shows: the "Cards Layout" button follows !shown.
+}
+
+void MainWindow::showReminderItem()
+{
+    showCalendar(false);
+    restoreFromTray();
 }
 
 void MainWindow::setStatusText(const QString &text)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class Application;
+class CalendarView;
 class IWindowStack;
 class ItemListView;
 class PreviewController;
@@ -58,6 +59,11 @@ public:
     void FocusFirstRecord();
     // Makes the first selected item the current one; false when nothing is selected.
     bool focusFirstSelectedItem();
+    // "Show/Hide calendar": the calendar in place of the list and the preview, or back.
+    void showCalendar(bool shown);
+    CalendarView *calendar() const { return m_calendar; }
+    // An item chosen in the reminder window: the list and the preview come back to show it.
+    void showReminderItem();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -87,6 +93,8 @@ private:
 
     QFrame *m_toolbar = nullptr;
     QToolButton *m_copyButton = nullptr; // copy back of the focused item
+    QToolButton *m_calendarButton = nullptr;
+    CalendarView *m_calendar = nullptr; // only while the calendar button is down
     QCheckBox *m_activeCheck = nullptr;
     QWidget *m_workArea = nullptr;
     QSplitter *m_splitter = nullptr;

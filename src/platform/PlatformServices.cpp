@@ -1,6 +1,8 @@
 #include "platform/PlatformServices.h"
 
 #include "platform/MediaSound.h"
+#include "platform/x11/FreedesktopNotifications.h"
+#include "platform/x11/LogindSleepWatcher.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11SourceInfo.h"
 
@@ -14,5 +16,7 @@ PlatformServices CreatePlatformServices()
     services.hotKey = CreateGlobalHotKey();
     services.keySender = CreateKeySender();
     services.foregroundWindow = CreateForegroundWindow();
+    services.notifications = std::make_unique<FreedesktopNotifications>();
+    services.sleepWatcher = std::make_unique<LogindSleepWatcher>();
     return services;
 }
