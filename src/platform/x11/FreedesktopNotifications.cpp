@@ -12,29 +12,30 @@ const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 }
 
-FreedesktopNotifications::FreedesktopNotifications(QObject *parent) : QObject(parent) {}
+FreedesktopNotifications::FreedesktopNotifications(QDBusConnection bus, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus))
+{
+}
 
 bool FreedesktopNotifications::available() const
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
+    if (!m_bus.isConnected() || !m_bus.interface())
         return false;
-    if (bus.interface()->isServiceRegistered(Service))
+    if (m_bus.interface()->isServiceRegistered(Service))
         return true;
     // A service the bus starts on the first call counts as well.
-    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    const QDBusReply<QStringList> activatable = m_bus.interface()->activatableServiceNames();
     return activatable.isValid() && activatable.value().contains(Service);
 }
 
 void FreedesktopNotifications::show(const QString &title, const QString &body)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!m_bus.isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("Notify"));
     call << QStringLiteral("Hoardly") << m_lastId << QStringLiteral("appointment-soon") << title << body
          << QStringList() << QVariantMap{{QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}} << -1;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isValid())

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/DesktopNotifications.h"
 
+#include <QDBusConnection>
 #include <QObject>
 
 // Notices through the freedesktop notification service on the session bus
@@ -9,10 +10,12 @@ class FreedesktopNotifications final : public QObject, public IDesktopNotificati
 {
     Q_OBJECT
 public:
-    explicit FreedesktopNotifications(QObject *parent = nullptr);
+    // bus: the session bus by default.
+    explicit FreedesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
     bool available() const override;
     void show(const QString &title, const QString &body) override;
 
 private:
+    QDBusConnection m_bus;
     uint m_lastId = 0; // replaced by the next notice
 };
