@@ -283,7 +283,6 @@ void MainWindow::showCalendar(bool shown)
     if (shown && !m_calendar) {
         m_workArea->hide();
         m_calendar = named(new CalendarView(m_state, centralWidget()), "m_calendar");
-        TranslateForm(m_calendar, m_state.store(), m_state.folders.settings);
         static_cast<QBoxLayout *>(centralWidget()->layout())->addWidget(m_calendar, 1);
         m_calendar->show();
     } else if (!shown && m_calendar) {

@@ -34,7 +34,8 @@ int CalendarDayLayout::slotOf(double lastUsed)
     return std::clamp(minutes / SlotMinutes, 0, SlotsPerDay - 1);
 }
 
-CalendarDayLayout::CalendarDayLayout(const QVector<CalendarEvent> &events, int width, int lineHeight, int rulerWidth)
+CalendarDayLayout::CalendarDayLayout(const QVector<CalendarEvent> &events, int width, int lineHeight, int rulerWidth,
+                                     const QSet<int> &expandedSlots)
 {
     m_slots.resize(SlotsPerDay);
     // Events arrive in order of time, so each slot's events are one run.
@@ -50,9 +51,10 @@ CalendarDayLayout::CalendarDayLayout(const QVector<CalendarEvent> &events, int w
     const int eventWidth = std::max(0, width - rulerWidth - 4);
     int top = 0;
     m_placed.reserve(std::min<qsizetype>(events.size(), SlotsPerDay * MaxShownPerSlot));
-    for (Slot &slot : m_slots) {
+    for (int s = 0; s < SlotsPerDay; ++s) {
+        Slot &slot = m_slots[s];
         slot.top = top;
-        const int shown = std::min(slot.eventCount, MaxShownPerSlot);
+        const int shown = expandedSlots.contains(s) ? slot.eventCount : std::min(slot.eventCount, MaxShownPerSlot);
         slot.hiddenCount = slot.eventCount - shown;
         for (int i = 0; i < shown; ++i)
             m_placed.append({slot.firstEvent + i, QRect(rulerWidth + 2, top + i * lineHeight + 1, eventWidth, lineHeight - 2)});
@@ -77,6 +79,16 @@ int CalendarDayLayout::eventAt(const QPoint &point) const
         if (p.event >= s.firstEvent && p.event < s.firstEvent + s.eventCount && p.rect.contains(point))
             return p.event;
     return -1;
+}
+
+int CalendarDayLayout::countLineAt(const QPoint &point) const
+{
+    const auto slot = std::upper_bound(m_slots.begin(), m_slots.end(), point.y(),
+                                       [](int y, const Slot &s) { return y < s.top; });
+    if (slot == m_slots.begin())
+        return -1;
+    const Slot &s = *(slot - 1);
+    return s.hiddenCount > 0 && s.moreRect.contains(point) ? int(slot - 1 - m_slots.begin()) : -1;
 }
 
 int CalendarDayLayout::topOfTime(int minutesOfDay) const

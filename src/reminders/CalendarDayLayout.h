@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -20,7 +21,8 @@ QVector<CalendarEvent> EventsOfDay(const ItemTable &table, QDate day);
 
 // Where the day view draws a day: a time scale of 5-minute slots down the left edge, each slot as tall as
 // its events need. Events of one slot are stacked one per line, up to MaxShownPerSlot; the rest of them is
-// counted in a last "+N" line, so that many items of one minute stay readable.
+// counted in a last "+N" line, so that many items of one minute stay readable. An expanded slot lists all
+// of its events.
 class CalendarDayLayout
 {
 public:
@@ -45,7 +47,8 @@ public:
 
     // events: one day's, in order of time. width: the view's; lineHeight: one event's line;
     // rulerWidth: the time scale's column.
-    CalendarDayLayout(const QVector<CalendarEvent> &events, int width, int lineHeight, int rulerWidth);
+    CalendarDayLayout(const QVector<CalendarEvent> &events, int width, int lineHeight, int rulerWidth,
+                      const QSet<int> &expandedSlots = {});
 
     static int slotOf(double lastUsed);
     int height() const { return m_height; }
@@ -53,6 +56,8 @@ public:
     const QVector<PlacedEvent> &placed() const { return m_placed; }
     // The event drawn at a point, as an index into the events; -1 when none.
     int eventAt(const QPoint &point) const;
+    // The slot whose "+N" line lies at a point; -1 when none.
+    int countLineAt(const QPoint &point) const;
     // The top of the slot holding a time of day.
     int topOfTime(int minutesOfDay) const;
 

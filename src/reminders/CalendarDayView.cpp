@@ -27,6 +27,8 @@ void CalendarDayView::setDay(QDate day, QVector<CalendarEvent> events)
 {
     const bool sameDay = day == m_day;
     int selectedId = sameDay && m_selected >= 0 && m_selected < m_events.size() ? m_events[m_selected].id : -1;
+    if (!sameDay)
+        m_expandedSlots.clear();
     m_day = day;
     m_events = std::move(events);
     m_selected = -1;
@@ -42,9 +44,15 @@ void CalendarDayView::setSelectedEvent(int index)
     update();
 }
 
+void CalendarDayView::expandSlot(int slot)
+{
+    m_expandedSlots.insert(slot);
+    relayout();
+}
+
 void CalendarDayView::relayout()
 {
-    m_layout.emplace(m_events, width(), lineHeight(), RulerWidth);
+    m_layout.emplace(m_events, width(), lineHeight(), RulerWidth, m_expandedSlots);
     if (height() != m_layout->height())
         setFixedHeight(m_layout->height());
     updateGeometry();
@@ -59,7 +67,7 @@ QSize CalendarDayView::sizeHint() const
 void CalendarDayView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_layout.emplace(m_events, width(), lineHeight(), RulerWidth);
+    m_layout.emplace(m_events, width(), lineHeight(), RulerWidth, m_expandedSlots);
 }
 
 void CalendarDayView::paintEvent(QPaintEvent *event)
@@ -135,7 +143,14 @@ void CalendarDayView::paintDay(QPainter &painter, const QRect &rect) const
 
 void CalendarDayView::mousePressEvent(QMouseEvent *event)
 {
-    setSelectedEvent(m_layout->eventAt(event->position().toPoint()));
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (const int slot = m_layout->countLineAt(point); slot >= 0) {
+            expandSlot(slot);
+            return;
+        }
+    }
+    setSelectedEvent(m_layout->eventAt(point));
     QWidget::mousePressEvent(event);
 }
 

@@ -32,6 +32,8 @@ public:
     int selectedEvent() const { return m_selected; }
     void setSelectedEvent(int index);
     int lineHeight() const;
+    // Lists every event of a slot instead of counting the ones past the first few (a click on "+N").
+    void expandSlot(int slot);
 
     // Draws the part of the day in rect (the whole day by default) on a painter.
     void paintDay(QPainter &painter, const QRect &rect) const;
@@ -55,4 +57,5 @@ private:
     QVector<CalendarEvent> m_events;
     std::optional<CalendarDayLayout> m_layout;
     int m_selected = -1;
+    QSet<int> m_expandedSlots; // of the day shown
 };

@@ -84,6 +84,14 @@ TEST(CalendarLayout, EventsSitInTheirFiveMinuteSlotsAndManyInOneMinuteAreStacked
         EXPECT_EQ(layout.eventAt(p.rect.center()), p.event);
     EXPECT_EQ(layout.eventAt(QPoint(10, slot10.top + 5)), -1);
     EXPECT_EQ(layout.eventAt(slot14.moreRect.center()), -1);
+    EXPECT_EQ(layout.countLineAt(slot14.moreRect.center()), 14 * 12 + 1);
+    EXPECT_EQ(layout.countLineAt(placed[0].rect.center()), -1);
+
+    // Expanded, the slot lists all seven and counts none.
+    const CalendarDayLayout expanded(events, 600, line, ruler, {14 * 12 + 1});
+    EXPECT_EQ(expanded.timeSlots()[14 * 12 + 1].height, 7 * line);
+    EXPECT_EQ(expanded.timeSlots()[14 * 12 + 1].hiddenCount, 0);
+    EXPECT_EQ(expanded.placed().size(), 1 + 2 + 7 + 1);
 }
 
 TEST(CalendarLayout, EventsOfDayTakeTheItemsOfThatDayInOrderOfTime)
@@ -162,6 +170,20 @@ TEST_F(CalendarViewTest, OnlyItemsOfTheirOwnKindOfferOpenWithTheirIcon)
     ASSERT_NE(view->menuForEvent(3), nullptr);
     view->openFileFolderAction()->trigger();
     EXPECT_EQ(opened.last(), QUrl::fromLocalFile(t.folders().working + QStringLiteral("report.pdf")).toString());
+}
+
+TEST_F(CalendarViewTest, AClickOnTheCountLineListsTheRestOfTheSlot)
+{
+    for (int i = 0; i < 6; ++i)
+        addEvent(t.table(), QStringLiteral("burst %1").arg(i), at(16, 20, i), 0);
+    QTest::qWait(120);
+    CalendarDayView *day = view->dayView();
+    const int slot = 16 * 12 + 4;
+    const QRect more = day->layout().timeSlots()[slot].moreRect;
+    ASSERT_TRUE(more.isValid());
+    QTest::mouseClick(day, Qt::LeftButton, {}, more.center());
+    EXPECT_EQ(day->layout().timeSlots()[slot].hiddenCount, 0);
+    EXPECT_EQ(day->layout().placed().size(), 4 + 6);
 }
 
 TEST_F(CalendarViewTest, ARightClickOnAnEventSelectsItAndEmptySpaceHasNoMenu)
