@@ -35,6 +35,7 @@ CalendarView::CalendarView(SharedState &state, QWidget *parent) : QWidget(parent
     m_navigator = new DateNavigator(this);
 
     auto *dayColumn = new QVBoxLayout;
+    dayColumn->setContentsMargins(4, 4, 0, 0);
     dayColumn->addWidget(m_dayLabel);
     dayColumn->addWidget(m_scroll, 1);
     auto *row = new QHBoxLayout(this);
