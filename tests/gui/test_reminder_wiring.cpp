@@ -57,15 +57,21 @@ TEST_F(ReminderWiringTest, AClickOnTheReminderCellAsksAndASecondClickCancels)
     const QDateTime chosen = QDateTime::currentDateTime().addSecs(3 * 3600).addMSecs(-QTime::currentTime().msec());
     QDateTime proposed;
     bool asked = false;
-    QTimer::singleShot(200, [&] {
+    // Answers the dialog as soon as it is up (the click opens it after the click's own handling).
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog)
+            return;
+        answer.stop();
         asked = true;
         auto *edit = dialog->findChild<QDateTimeEdit *>(QStringLiteral("m_whenEdit"));
         proposed = edit->dateTime();
         edit->setDateTime(chosen);
         dialog->findChild<QPushButton *>(QStringLiteral("m_okButton"))->click();
     });
+    answer.start();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return item().values[fWithReminder].toInt() == 4; }, 3000));
     EXPECT_TRUE(asked);
