@@ -67,16 +67,16 @@ QDateTime ProposedReminderMoment(const ItemRecord &item, const QDateTime &now)
 QString ReminderHintText(const ItemRecord &item, const QDateTime &now, const QLocale &locale,
                          const QString &noReminderText, const QString &remainingText)
 {
-    const QVariant &date = item.values[fReminderDate];
-    const QDateTime moment = date.isValid() ? DayTime::toDateTime(date.toDouble()) : QDateTime();
-    if (!ReminderIsOn(item) || !moment.isValid())
+    // A date of 0 means "never set", like null: such a reminder never fires, so the hint says there is none.
+    const std::optional<QDateTime> moment = ReminderMoment(item);
+    if (!moment)
         return noReminderText;
-    const double minutes = std::abs(double(now.msecsTo(moment))) / 60000.0;
+    const double minutes = std::abs(double(now.msecsTo(*moment))) / 60000.0;
     // ",0.00": thousands grouped, also where the locale (the C locale) would leave them out.
     QLocale numbers = locale;
     numbers.setNumberOptions(numbers.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(moment.time(), longTimeFormat(locale)) + QStringLiteral(" (")
+    return locale.toString(moment->date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(moment->time(), longTimeFormat(locale)) + QStringLiteral(" (")
            + numbers.toString(minutes, 'f', 2) + QLatin1Char(' ') + remainingText + QLatin1Char(')');
 }
 

@@ -31,7 +31,8 @@ std::optional<double> ReminderDays(const ItemRecord &item);
 // else now + 10 minutes.
 QDateTime ProposedReminderMoment(const ItemRecord &item, const QDateTime &now);
 
-// The Reminder cell's hint: "No reminder for this item" (translated) while there is none; otherwise the
+// The Reminder cell's hint: "No reminder for this item" (translated) while there is none (off, or a date
+// that is null, 0 or no date); otherwise the
 // date in the system's short date and long time format and, in brackets, the minutes between now and
 // then (absolute, ",0.00") and "minute(s) remaining" (translated).
 QString ReminderHint(const SharedState &state, const ItemRecord &item, const QDateTime &now);

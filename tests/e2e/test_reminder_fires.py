@@ -1,6 +1,6 @@
 """A reminder of the real program: set one minute ahead, it fires on time with the reminder window on top
-of the program in front without taking its keyboard, and Dismiss turns the item's reminder off and keeps
-its date."""
+of the program in front without taking its keyboard, shows again after a restart until it is dismissed, and
+Dismiss turns the item's reminder off and keeps its date."""
 
 import datetime
 import json
@@ -33,7 +33,7 @@ class ReminderTest(unittest.TestCase):
                                            "LastUsedDays": 46000.5, "TimesUsed": 1, "Protected": False,
                                            "Favorite": False, "WithReminder": 4, "ReminderDate": due_text}]))
             env.hoardlyctl("import", str(source))
-            env.start_hoardly()
+            app = env.start_hoardly()
             env.wait_window()
 
             # Another program is in front, with the keyboard.
@@ -51,6 +51,13 @@ class ReminderTest(unittest.TestCase):
             self.assertEqual(env.run("xdotool", "getactivewindow").strip(), str(int(target)),
                              "the program in front keeps the keyboard")
             self.assertEqual(self.item(env)["WithReminder"], 4, "a fired reminder stays on until dismissed")
+
+            # Not dismissed, it survives a restart: due at start, it shows again once the window is up.
+            env.stop(app)
+            env.wait_until(lambda: not env.find_windows(REMINDER_WINDOW), 10, "the program ended")
+            env.start_hoardly()
+            env.wait_window()
+            reminder = env.wait_window(REMINDER_WINDOW, timeout=30)
 
             # Dismiss (Delete on the selected entry): the window goes, the item's reminder is off.
             env.activate(reminder)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -169,6 +170,7 @@ TEST(ReminderTexts, HintShowsTheMomentAndTheMinutesBetweenNowAndThen)
         {"thousands grouped", record(4, moment), moment.addDays(-2), QStringLiteral("24/12/2012 18:30:00 (2,880.00 minute(s) remaining)")},
         {"off", record(0, moment), now, none},
         {"no date", record(4, std::nullopt), now, none},
+        {"date 0: never set", [] { ItemRecord r; r.values[fWithReminder] = 4; r.values[fReminderDate] = 0.0; return r; }(), now, none},
         {"never touched", record(std::nullopt, std::nullopt), now, none},
     };
     for (const Case &c : cases) {
@@ -349,6 +351,28 @@ TEST_F(ReminderSchedulerTest, AReloadedTableKeepsDueItemsWithoutFiringThemAgain)
     EXPECT_EQ(scheduler->dueIds(), QList<int>{id});
     scheduler->checkDue();
     EXPECT_EQ(due->size(), 1);
+}
+
+TEST_F(ReminderSchedulerTest, ReminderDatesThatAreNoMomentNeverFireNorStopTheOthers)
+{
+    // A repository from outside may hold anything in a date field.
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 1e300, 0.0}) {
+        t.table().append();
+        t.table().setValue(fCaption, QStringLiteral("bad %1").arg(bad));
+        t.table().setValue(fWithReminder, 4);
+        t.table().setValue(fReminderDate, bad);
+        t.table().post();
+        ItemRecord item = t.table().storedRecord(t.table().storedCount() - 1);
+        EXPECT_EQ(ReminderHint(t.state, item, t.clock), QStringLiteral("No reminder for this item")) << bad;
+    }
+    const int good = addItem(t.table(), QStringLiteral("good"), 4, t.clock.addSecs(60));
+    scheduler->start();
+    EXPECT_EQ(scheduler->pendingCount(), 1);
+    EXPECT_NEAR(scheduler->msUntilNextCheck(), 60'000, 2);
+    awake(3600);
+    scheduler->checkDue();
+    EXPECT_EQ(fired(), QList<int>{good});
 }
 
 TEST_F(ReminderSchedulerTest, TheTimerFiresOnTheRealClock)
