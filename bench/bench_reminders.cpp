@@ -132,16 +132,17 @@ void BM_ShowDayWith5000Events(benchmark::State &s)
 }
 BENCHMARK(BM_ShowDayWith5000Events)->Unit(benchmark::kMillisecond);
 
-// Drawing the whole day, top to bottom, in view-sized bands (as scrolling through it does): every event
-// and count line of the day is drawn once.
+// Laying out and drawing the whole day, top to bottom, in view-sized bands (as scrolling through it does):
+// every event and count line of the day is drawn once.
 void BM_DrawWholeDayWith5000Events(benchmark::State &s)
 {
     SharedState &state = dayState();
     CalendarDayView view;
     prepareView(view);
-    view.setDay(kNow.date(), EventsOfDay(state.items, kNow.date()));
+    const QVector<CalendarEvent> events = EventsOfDay(state.items, kNow.date());
     QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : s) {
+        view.setDay(kNow.date(), events); // laid out afresh, nothing kept from the last round
         for (int top = 0; top < view.height(); top += canvas.height()) {
             QPainter painter(&canvas);
             painter.translate(0, -top);

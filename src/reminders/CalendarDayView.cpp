@@ -31,6 +31,7 @@ void CalendarDayView::setDay(QDate day, QVector<CalendarEvent> events)
         m_expandedSlots.clear();
     m_day = day;
     m_events = std::move(events);
+    m_iconPixmaps.clear();
     m_selected = -1;
     for (int i = 0; selectedId >= 0 && i < m_events.size(); ++i)
         if (m_events[i].id == selectedId)
@@ -125,9 +126,12 @@ void CalendarDayView::paintDay(QPainter &painter, const QRect &rect) const
         painter.drawRect(placed.rect.adjusted(0, 0, -1, -1));
         int x = placed.rect.left() + 3;
         if (iconOf) {
-            const QIcon icon = iconOf(e.contentType);
-            if (!icon.isNull())
-                icon.paint(&painter, QRect(x, placed.rect.top() + (placed.rect.height() - iconSize) / 2, iconSize, iconSize));
+            auto cached = m_iconPixmaps.constFind(e.contentType);
+            if (cached == m_iconPixmaps.constEnd())
+                cached = m_iconPixmaps.insert(e.contentType, iconOf(e.contentType).pixmap(iconSize, iconSize));
+            if (!cached->isNull())
+                painter.drawPixmap(QRect(x, placed.rect.top() + (placed.rect.height() - iconSize) / 2, iconSize, iconSize),
+                                   *cached);
         }
         x += iconSize + 4;
         painter.setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));

@@ -2,7 +2,9 @@
 #include "reminders/CalendarDayLayout.h"
 
 #include <QDate>
+#include <QHash>
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +26,7 @@ public:
     // Whether a day is a work day (drawn on the work colour).
     std::function<bool(QDate day)> isWorkDay;
 
+    // iconOf is asked once per item kind and day shown.
     void setDay(QDate day, QVector<CalendarEvent> events);
     QDate day() const { return m_day; }
     const QVector<CalendarEvent> &events() const { return m_events; }
@@ -58,4 +61,5 @@ private:
     std::optional<CalendarDayLayout> m_layout;
     int m_selected = -1;
     QSet<int> m_expandedSlots; // of the day shown
+    mutable QHash<int, QPixmap> m_iconPixmaps; // per item kind, at the size drawn
 };
