@@ -21,6 +21,9 @@
 #include "quickaccess/QuickAccessMenu.h"
 #include "quickaccess/RegisterHotKey.h"
 #include "quickaccess/SideBar.h"
+#include "reminders/ReminderActions.h"
+#include "reminders/ReminderController.h"
+#include "reminders/ReminderDialog.h"
 #include "settings/LoadSettingsAndItems.h"
 
 #include <QCoreApplication>
@@ -91,6 +94,10 @@ Application::StartResult Application::start()
     joinClipboard();
     m_state.UpdateRetries = 0;
     startQuickAccess();
+    // Reminders follow the item table from now on; they fire once the window is up (firstActivation).
+    m_reminders = std::make_unique<ReminderController>(m_state, m_services.notifications.get(),
+                                                       m_services.sleepWatcher.get());
+    connect(m_reminders.get(), &ReminderController::openRequested, m_window.get(), &MainWindow::showReminderItem);
     m_window->finishStart(m_state.store(), m_state.folders.settings);
     return StartResult::Running;
 }
@@ -153,6 +160,15 @@ void Application::copyToClipboard(int storedRow)
     runAndReport([&] { CopyItemToClipboard(m_state, storedRow); });
 }
 
+void Application::toggleReminder(int storedRow)
+{
+    runAndReport([&] {
+        ToggleReminder(m_state, storedRow, [this](const QDateTime &proposed) {
+            return ReminderDialog::ask(m_state, proposed);
+        });
+    });
+}
+
 void Application::setCaptureActive(bool active)
 {
     m_captureActive = active;
@@ -181,6 +197,8 @@ void Application::firstActivation()
     // While captures are refused the status bar keeps saying why.
     m_prompts->setStatusText(RepositoryWritable(m_state) ? QString() : RepositoryUnavailableText(m_state));
     m_state.VersionChecked = true;
+    if (m_reminders)
+        m_reminders->start();
 }
 
 WindowLifecycle::CloseAction Application::closeRequested(WindowLifecycle::CloseSource source)
@@ -201,6 +219,7 @@ void Application::shutdown()
     if (m_services.hotKey)
         m_services.hotKey->unregisterHotKey();
     m_sidebar.reset();
+    m_reminders.reset();
     if (m_state.clipboard && m_watcher)
         m_state.clipboard->disconnect(m_watcher.get());
     m_window->removeTrayIcon();

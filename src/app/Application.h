@@ -14,6 +14,7 @@ class ClipboardWatcher;
 class DialogPrompts;
 class MainWindow;
 class QuickAccessMenu;
+class ReminderController;
 class SideBar;
 class SingleInstance;
 class TerminationNotifier;
@@ -71,6 +72,12 @@ public:
     // Opens files and addresses for the item commands; may be null.
     IDesktopLauncher *launcher() const { return m_services.launcher.get(); }
 
+    // --- reminders
+    // The Reminder cell's toggle and "Set/Cancel A Reminder" for the item at a stored row: cancels a set
+    // reminder, else asks for the moment in the reminder dialog.
+    void toggleReminder(int storedRow);
+    ReminderController *reminders() const { return m_reminders.get(); }
+
 signals:
     // Everything has shut down: the program may end.
     void shutDown();
@@ -97,6 +104,7 @@ private:
     // The hot key's menu uses the services' key sender and window in front, so it goes before them.
     std::unique_ptr<QuickAccessMenu> m_quickAccessMenu;
     std::unique_ptr<SideBar> m_sidebar;
+    std::unique_ptr<ReminderController> m_reminders;
     TerminationNotifier *m_termination = nullptr;
     std::unique_ptr<MainWindow> m_window;
     bool m_started = false;

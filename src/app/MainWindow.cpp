@@ -21,6 +21,7 @@
 #include "items/TranslateForm.h"
 #include "preview/PreviewController.h"
 #include "preview/view/PreviewPane.h"
+#include "reminders/CalendarView.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -75,6 +76,15 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     connect(&m_state.items, &ItemTable::lastCopiedChanged, this, &MainWindow::showLastCopied);
     connectPreview();
     connectItemCommands();
+    // A click on a Reminder cell sets or cancels the reminder once the click has been handled.
+    connect(m_itemList->grid(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == ItemTableModel::ColWithReminder)
+            if (const int row = m_itemList->proxy()->storedRowAt(index); row >= 0)
+                QTimer::singleShot(0, &m_app, [this, row] { m_app.toggleReminder(row); });
+    });
+    connect(m_calendarButton, &QToolButton::toggled, this, &MainWindow::showCalendar);
+    // The calendar and the cards both take the list's place: one at a time.
+    connect(m_cardsButton, &QToolButton::toggled, m_calendarButton, [this](bool cards) { m_calendarButton->setEnabled(!cards); });
 
     m_tray = std::make_unique<TrayController>();
     connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
@@ -119,7 +129,11 @@ void MainWindow::buildWidgets()
     m_saveLayoutButton = named(new QToolButton(m_toolbar), "m_saveLayoutButton");
     m_saveLayoutButton->setToolTip(QStringLiteral("Save Data Layout"));
     m_saveLayoutButton->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
-    for (QToolButton *button : {m_cardsButton, m_saveLayoutButton}) {
+    m_calendarButton = named(new QToolButton(m_toolbar), "m_calendarButton");
+    m_calendarButton->setToolTip(QStringLiteral("Show/Hide calendar"));
+    m_calendarButton->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar"), Glyphs::reminder()));
+    m_calendarButton->setCheckable(true);
+    for (QToolButton *button : {m_cardsButton, m_saveLayoutButton, m_calendarButton}) {
         button->setFixedSize(31, 35);
         button->setAutoRaise(true);
         toolbar->addWidget(button);
@@ -308,6 +322,32 @@ void MainWindow::previewFocusedRow(bool refresh)
     } catch (const IoError &e) {
         m_state.prompts->showMessage(e.message());
     }
+}
+
+void MainWindow::showCalendar(bool shown)
+{
+    if (m_calendarButton->isChecked() != shown) {
+        m_calendarButton->setChecked(shown); // comes back here through toggled
+        return;
+    }
+    if (shown && !m_calendar) {
+        m_workArea->hide();
+        m_calendar = named(new CalendarView(m_state, centralWidget()), "m_calendar");
+        static_cast<QBoxLayout *>(centralWidget()->layout())->addWidget(m_calendar, 1);
+        m_calendar->show();
+    } else if (!shown && m_calendar) {
+        delete m_calendar;
+        m_calendar = nullptr;
+        m_workArea->show();
+    }
+    // No cards while the calendar shows.
+    m_cardsButton->setEnabled(!shown);
+}
+
+void MainWindow::showReminderItem()
+{
+    showCalendar(false);
+    restoreFromTray();
 }
 
 void MainWindow::setStatusText(const QString &text)

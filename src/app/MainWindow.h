@@ -5,6 +5,7 @@
 #include <memory>
 
 class Application;
+class CalendarView;
 class IWindowStack;
 class ItemFilterBox;
 class ItemCommandsController;
@@ -60,6 +61,11 @@ public:
     void FocusFirstRecord();
     // Makes the first selected item the current one; false when nothing is selected.
     bool focusFirstSelectedItem();
+    // "Show/Hide calendar": the calendar in place of the list and the preview, or back.
+    void showCalendar(bool shown);
+    CalendarView *calendar() const { return m_calendar; }
+    // An item chosen in the reminder window: the list and the preview come back to show it.
+    void showReminderItem();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -94,6 +100,8 @@ private:
     QToolButton *m_cardsButton = nullptr;      // table or cards
     QToolButton *m_saveLayoutButton = nullptr;
     ItemFilterBox *m_filterBox = nullptr;
+    QToolButton *m_calendarButton = nullptr;
+    CalendarView *m_calendar = nullptr; // only while the calendar button is down
     QCheckBox *m_activeCheck = nullptr;
     QWidget *m_workArea = nullptr;
     QSplitter *m_splitter = nullptr;

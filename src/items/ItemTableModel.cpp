@@ -4,6 +4,7 @@
 #include "core/DateTime.h"
 #include "core/SharedState.h"
 #include "core/text/DateTimeFormat.h"
+#include "reminders/ReminderRules.h"
 
 #include <QLocale>
 #include <QPixmap>
@@ -158,6 +159,8 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return displayText(record, column);
     case Qt::ToolTipRole:
+        if (column == ColWithReminder)
+            return ReminderHint(m_state, record, m_state.now());
         return column == ColCaption ? record.values[fCaption] : QVariant();
     case Qt::DecorationRole:
         return decoration(record, column);

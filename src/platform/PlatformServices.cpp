@@ -1,6 +1,8 @@
 #include "platform/PlatformServices.h"
 
 #include "platform/MediaSound.h"
+#include "platform/x11/FreedesktopNotifications.h"
+#include "platform/x11/LogindSleepWatcher.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11SourceInfo.h"
 #include "platform/x11/XdgDesktopLauncher.h"
@@ -16,5 +18,7 @@ PlatformServices CreatePlatformServices()
     services.keySender = CreateKeySender();
     services.foregroundWindow = CreateForegroundWindow();
     services.launcher = std::make_unique<XdgDesktopLauncher>();
+    services.notifications = std::make_unique<FreedesktopNotifications>();
+    services.sleepWatcher = std::make_unique<LogindSleepWatcher>();
     return services;
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/Clipboard.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
+#include "platform/SleepWatcher.h"
 #include "platform/Sound.h"
 #include "platform/SourceInfo.h"
 #include "platform/WindowStack.h"
@@ -24,6 +26,9 @@ struct PlatformServices
     std::unique_ptr<IForegroundWindow> foregroundWindow;
     // Opens files and addresses with the desktop's applications; may be null in tests.
     std::unique_ptr<IDesktopLauncher> launcher;
+    // Reminders: the desktop's notices and the wake-up from suspend (both may be null).
+    std::unique_ptr<IDesktopNotifications> notifications;
+    std::unique_ptr<ISleepWatcher> sleepWatcher;
 };
 
 // The one place that picks the platform's implementations (X11 today). Needs a QGuiApplication.

@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
         EXPECT_NE(frm.findChild<QObject *>(name), nullptr) << name;
     EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Last copied:");
 
-    // No button without a feature behind it: the item commands, copy back, the list's cards and layout, the
+    // No button without a feature behind it: the item commands, copy back, the list's cards and layout, the calendar, the
     // filter box's two buttons and the "Active" switch, in the toolbar's order and each with its hint.
     QList<QAbstractButton *> buttons;
     QLayout *band = frm.findChild<QWidget *>("m_toolbar")->layout();
@@ -108,7 +108,8 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
                                                                 {"m_editOpenButton", "Open/Edit Content"},
                                                                 {"m_saveAsButton", "Save Item As..."},
                                                                 {"m_cardsButton", "Cards Layout"},
-                                                                {"m_saveLayoutButton", "Save Data Layout"}};
+                                                                {"m_saveLayoutButton", "Save Data Layout"},
+                                                                {"m_calendarButton", "Show/Hide calendar"}};
     ASSERT_EQ(buttons.size(), expected.size() + 1);
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(buttons[i]->objectName(), expected[i].first);
@@ -116,6 +117,7 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
     }
     EXPECT_TRUE(buttons[2]->isCheckable()) << "Open/Edit is a toggle";
     EXPECT_TRUE(buttons[4]->isCheckable()) << "Cards Layout is a toggle";
+    EXPECT_TRUE(buttons[6]->isCheckable()) << "the calendar is a toggle";
     EXPECT_EQ(frm.findChild<QAbstractButton *>("m_filterApplyButton")->toolTip(), "Filter");
     EXPECT_EQ(frm.findChild<QAbstractButton *>("m_filterClearButton")->toolTip(), "Clear Filter");
     EXPECT_EQ(frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>().size(), buttons.size() + 2);

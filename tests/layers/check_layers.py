@@ -15,11 +15,12 @@ LEVEL = {"platform": 0, "core": 1, "app": 3}
 # Features sit between core and app; this is the one place that says which feature builds on which.
 FEATURE_USES = {
     "capture": set(),
-    "items": {"capture"},
+    "items": {"capture", "reminders"},
     "settings": {"capture"},
     "quickaccess": {"items", "capture"},
     "preview": {"capture"},
     "commands": {"capture", "preview"},
+    "reminders": {"preview", "capture"},
 }
 # Programs beside the application that share the lower layers.
 TOOLS_USE = {"platform", "core", "capture"}
