@@ -58,6 +58,8 @@ public:
     void FocusFirstRecord();
     // Makes the first selected item the current one; false when nothing is selected.
     bool focusFirstSelectedItem();
+    // The settings dialog, modal; afterwards the list, the preview and the application follow the settings.
+    void openSettings();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -86,6 +88,7 @@ private:
     bool m_activationPending = true;
 
     QFrame *m_toolbar = nullptr;
+    QToolButton *m_settingsButton = nullptr;
     QToolButton *m_copyButton = nullptr; // copy back of the focused item
     QCheckBox *m_activeCheck = nullptr;
     QWidget *m_workArea = nullptr;

@@ -14,5 +14,7 @@ PlatformServices CreatePlatformServices()
     services.hotKey = CreateGlobalHotKey();
     services.keySender = CreateKeySender();
     services.foregroundWindow = CreateForegroundWindow();
+    services.secrets = CreateSecretStore();
+    services.startupEntry = CreateStartupEntry();
     return services;
 }

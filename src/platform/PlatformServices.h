@@ -3,8 +3,10 @@
 #include "platform/ForegroundWindow.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
+#include "platform/SecretStore.h"
 #include "platform/Sound.h"
 #include "platform/SourceInfo.h"
+#include "platform/StartupEntry.h"
 #include "platform/WindowStack.h"
 
 #include <memory>
@@ -21,6 +23,9 @@ struct PlatformServices
     std::unique_ptr<IGlobalHotKey> hotKey;
     std::unique_ptr<IKeySender> keySender;
     std::unique_ptr<IForegroundWindow> foregroundWindow;
+    // The secret service and the log-in start entry; may be null in tests.
+    std::unique_ptr<ISecretStore> secrets;
+    std::unique_ptr<IStartupEntry> startupEntry;
 };
 
 // The one place that picks the platform's implementations (X11 today). Needs a QGuiApplication.
