@@ -51,7 +51,7 @@ QString unescapeString(const QString &text)
 }
 
 // The Exec value as arguments: blanks separate them outside double quotes; inside quotes a backslash
-// escapes '"', '`', '$' and '\'. "%%" is a literal "%"; any other field code makes the value unusable here.
+// escapes '"', '`', '$' and '\'.
 bool splitExec(const QString &exec, QStringList *arguments)
 {
     QString current;
@@ -59,6 +59,15 @@ bool splitExec(const QString &exec, QStringList *arguments)
     bool quoted = false;
     for (int i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
+        // "%%" is a literal "%" inside quotes and out; a field code ("%U", ...) is no plain program.
+        if (c == QLatin1Char('%')) {
+            if (i + 1 < exec.size() && exec.at(i + 1) == QLatin1Char('%'))
+                current += exec.at(++i);
+            else
+                return false;
+            inArgument = true;
+            continue;
+        }
         if (quoted) {
             if (c == QLatin1Char('\\') && i + 1 < exec.size()
                 && QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
@@ -78,16 +87,10 @@ bool splitExec(const QString &exec, QStringList *arguments)
             continue;
         }
         inArgument = true;
-        if (c == QLatin1Char('"')) {
+        if (c == QLatin1Char('"'))
             quoted = true;
-        } else if (c == QLatin1Char('%')) {
-            if (i + 1 < exec.size() && exec.at(i + 1) == QLatin1Char('%'))
-                current += exec.at(++i);
-            else
-                return false;
-        } else {
+        else
             current += c;
-        }
     }
     if (quoted)
         return false;
