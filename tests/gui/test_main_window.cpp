@@ -94,14 +94,16 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
         EXPECT_NE(frm.findChild<QObject *>(name), nullptr) << name;
     EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Last copied:");
 
-    // No button without a feature behind it: for now copy back and the "Active" switch.
+    // No button without a feature behind it: for now settings, copy back and the "Active" switch.
     const auto buttons = frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>();
-    ASSERT_EQ(buttons.size(), 2);
-    EXPECT_EQ(buttons[0]->objectName(), "m_copyButton");
-    EXPECT_EQ(buttons[0]->toolTip(), "Copy To Clipboard");
-    EXPECT_EQ(buttons[1]->objectName(), "m_activeCheck");
-    EXPECT_EQ(buttons[1]->text(), "Active");
-    EXPECT_TRUE(buttons[1]->isChecked());
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->objectName(), "m_settingsButton");
+    EXPECT_EQ(buttons[0]->toolTip(), "Settings");
+    EXPECT_EQ(buttons[1]->objectName(), "m_copyButton");
+    EXPECT_EQ(buttons[1]->toolTip(), "Copy To Clipboard");
+    EXPECT_EQ(buttons[2]->objectName(), "m_activeCheck");
+    EXPECT_EQ(buttons[2]->text(), "Active");
+    EXPECT_TRUE(buttons[2]->isChecked());
 
     EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isVisibleTo(&frm));
     EXPECT_FALSE(app.shared().VersionChecked);
