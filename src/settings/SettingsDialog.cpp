@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,6 +73,8 @@ void SettingsDialog::buildWidgets()
 {
     auto *column = new QVBoxLayout(this);
     m_pages = named(new QTabWidget(this), QStringLiteral("m_pages"));
+    // Every tab shows; the dialog grows to hold them.
+    m_pages->setUsesScrollButtons(false);
     column->addWidget(m_pages, 1);
 
     for (int t = int(SettingsTab::General); t <= int(SettingsTab::Integrity); ++t) {
@@ -112,6 +115,8 @@ void SettingsDialog::buildWidgets()
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::okClicked);
     m_pages->setCurrentIndex(0);
+    // The keyboard starts on the tab row: Ctrl+Tab picks the page, Tab enters it.
+    m_pages->tabBar()->setFocus();
 }
 
 QWidget *SettingsDialog::buildControl(const SettingsControl &control, QWidget *parent)
