@@ -164,6 +164,13 @@ void SettingsDialog::addControlRow(const SettingsControl &control, QWidget *page
     }
     QWidget *widget = named(buildControl(control, parent), control.name);
     m_controls.insert(control.name, widget);
+    // A box without a caption of its own (the menus' entry counts) sits beside the check box before it.
+    if (control.caption.isEmpty() && m_lastLine && m_lastLine->parentWidget() == parent) {
+        widget->setParent(m_lastLine);
+        auto *line = static_cast<QHBoxLayout *>(m_lastLine->layout());
+        line->insertWidget(line->count() - 1, widget);
+        return;
+    }
     QList<QWidget *> parts;
     if (control.kind != ControlKind::Check && !control.caption.isEmpty())
         parts << new QLabel(control.caption, parent);
@@ -179,6 +186,7 @@ void SettingsDialog::addControlRow(const SettingsControl &control, QWidget *page
     }
     line->addStretch();
     target->addWidget(holder);
+    m_lastLine = holder;
     addSpecialsAfter(control.name, parent, target);
 
     if (control.kind == ControlKind::Check)

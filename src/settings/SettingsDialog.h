@@ -88,6 +88,7 @@ private:
     bool m_loading = false;
     bool m_passwordEdited = false;
 
+    QWidget *m_lastLine = nullptr; // the row of the control added last, while building
     QTabWidget *m_pages = nullptr;
     QComboBox *m_modifier1Combo = nullptr;
     QComboBox *m_modifier2Combo = nullptr;
