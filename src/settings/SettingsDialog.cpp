@@ -367,11 +367,9 @@ void SettingsDialog::setControlValue(const SettingsControl &control, const QVari
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
         break;
     }
-    case ControlKind::TextCombo: {
-        auto *combo = static_cast<QComboBox *>(widget);
-        combo->setCurrentIndex(combo->findText(value.toString()));
+    case ControlKind::TextCombo:
+        static_cast<QComboBox *>(widget)->setCurrentIndex(int(control.items.indexOf(value.toString())));
         break;
-    }
     case ControlKind::Line:
     case ControlKind::Password:
         static_cast<QLineEdit *>(widget)->setText(value.toString());
@@ -389,8 +387,11 @@ QVariant SettingsDialog::controlValue(const SettingsControl &control) const
         return static_cast<QSpinBox *>(widget)->value();
     case ControlKind::IndexCombo:
         return static_cast<QComboBox *>(widget)->currentIndex();
-    case ControlKind::TextCombo:
-        return static_cast<QComboBox *>(widget)->currentText();
+    case ControlKind::TextCombo: {
+        // The entry's own text: a translated window may show another.
+        const int index = static_cast<QComboBox *>(widget)->currentIndex();
+        return index >= 0 && index < control.items.size() ? control.items.at(index) : QString();
+    }
     case ControlKind::Line:
     case ControlKind::Password:
         return static_cast<QLineEdit *>(widget)->text();
@@ -426,7 +427,7 @@ void SettingsDialog::hotKeyBoxChanged(bool modifierBox)
     if (m_loading)
         return;
     m_changeHotKey = true;
-    HotKeyBoxes boxes{m_modifier1Combo->currentText(), m_modifier2Combo->currentText(), m_keyCombo->currentText()};
+    HotKeyBoxes boxes = shownHotKey();
     if (modifierBox)
         boxes.modifierChanged();
     else
@@ -473,8 +474,19 @@ void SettingsDialog::playSoundFile()
 
 QString SettingsDialog::lastUsedFormat() const
 {
-    return static_cast<QComboBox *>(m_controls.value(QStringLiteral("m_dateFormatCombo")))->currentText()
-        + QLatin1Char(' ') + static_cast<QComboBox *>(m_controls.value(QStringLiteral("m_timeFormatCombo")))->currentText();
+    return controlValue(*FindSettingsControl(QStringLiteral("m_dateFormatCombo"))).toString() + QLatin1Char(' ')
+        + controlValue(*FindSettingsControl(QStringLiteral("m_timeFormatCombo"))).toString();
+}
+
+HotKeyBoxes SettingsDialog::shownHotKey() const
+{
+    // By index: the entries' own texts, whatever a translation shows.
+    const auto entry = [](const QComboBox *box, const QStringList &entries) {
+        const int index = box->currentIndex();
+        return index >= 0 && index < entries.size() ? entries.at(index) : QString();
+    };
+    return {entry(m_modifier1Combo, HotKeyBoxes::modifierEntries()), entry(m_modifier2Combo, HotKeyBoxes::modifierEntries()),
+            entry(m_keyCombo, HotKeyBoxes::keyEntries())};
 }
 
 SettingsDialogValues SettingsDialog::currentValues() const
@@ -484,8 +496,7 @@ SettingsDialogValues SettingsDialog::currentValues() const
         values.controls.insert(control.name, controlValue(control));
     values.password = static_cast<QLineEdit *>(m_controls.value(QStringLiteral("m_passwordEdit")))->text();
     values.passwordEdited = m_passwordEdited;
-    values.hotKey = HotKeyBoxes{m_modifier1Combo->currentText(), m_modifier2Combo->currentText(),
-                                m_keyCombo->currentText()}.toSetting();
+    values.hotKey = shownHotKey().toSetting();
     values.extensionsList = m_extensions.extensionsListValue();
     values.selectedExtensions = m_extensions.selectedExtensionsValue();
     QStringList folders;

@@ -72,6 +72,7 @@ private:
     void followEnablingRules();
     void hotKeyBoxChanged(bool modifierBox);
     void showHotKeyBoxes(const HotKeyBoxes &boxes);
+    HotKeyBoxes shownHotKey() const;
     void fillExtensionList();
     void addExtension();
     void browseSoundFile();

@@ -273,3 +273,20 @@ TEST_F(SettingsDialogTest, PasswordComesFromTheSecretServiceAndTheBoxSaysWhenThe
     EXPECT_FALSE(saved().hasKey("Email", "Pass"));
     EXPECT_EQ(t.state.secrets.read(t.folders().working, Keys::Pass), "new one");
 }
+
+TEST_F(SettingsDialogTest, ATranslatedDialogStillWritesTheEntriesOwnTexts)
+{
+    Write(t.settings(), Keys::Language, QStringLiteral("Deutsch"));
+    Write(t.settings(), Keys::HotKey, QStringLiteral("CTRL+SHIFT+F5"));
+    Write(t.settings(), Keys::DateFormat, QStringLiteral("yyyy-mm-dd"));
+    t.writeFile(t.folders().settings + "Deutsch.clf",
+                "[Strings]\nSettings=Einstellungen\nCTRL=STRG\nSHIFT=UMSCHALT\nyyyy-mm-dd=jjjj-mm-tt\nGeneral=Allgemein\n");
+    open();
+    EXPECT_EQ(dialog->windowTitle(), "Einstellungen");
+    EXPECT_EQ(child<QTabWidget>("m_pages")->tabText(0), "Allgemein");
+    EXPECT_EQ(child<QComboBox>("m_modifier1Combo")->currentText(), "STRG");
+    EXPECT_EQ(qobject_cast<QComboBox *>(dialog->control("m_dateFormatCombo"))->currentText(), "jjjj-mm-tt");
+    child<QPushButton>("m_okButton")->click();
+    EXPECT_EQ(Read(saved(), Keys::HotKey), "CTRL+SHIFT+F5");
+    EXPECT_EQ(Read(saved(), Keys::DateFormat), "yyyy-mm-dd");
+}
