@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -283,6 +284,8 @@ void SettingsDialog::buildSoundRow(QWidget *page, QVBoxLayout *layout)
     m_playSoundButton->setEnabled(false);
     layout->addWidget(row(page, {m_soundFileEdit, m_soundBrowseButton, m_playSoundButton}, false));
     connect(m_soundBrowseButton, &QToolButton::clicked, this, &SettingsDialog::browseSoundFile);
+    // A click into the box browses too.
+    m_soundFileEdit->installEventFilter(this);
     connect(m_playSoundButton, &QToolButton::clicked, this, &SettingsDialog::playSoundFile);
 }
 
@@ -464,6 +467,15 @@ void SettingsDialog::browseSoundFile()
         return;
     m_soundFileEdit->setText(path);
     m_playSoundButton->setEnabled(QFileInfo(path).isFile());
+}
+
+bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_soundFileEdit && event->type() == QEvent::MouseButtonRelease && m_soundFileEdit->isEnabled()) {
+        browseSoundFile();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void SettingsDialog::playSoundFile()

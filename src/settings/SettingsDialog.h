@@ -55,6 +55,9 @@ public:
     // The values the controls hold now, as "OK" would write them.
     SettingsDialogValues currentValues() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildWidgets();
     QWidget *buildControl(const SettingsControl &row, QWidget *parent);

@@ -77,8 +77,8 @@ class CopyBackTest(unittest.TestCase):
         self.env.xdotool("key", "--clearmodifiers", "Return")
 
     def click_copy_button(self):
-        # The first toolbar button, at the band's left end.
-        self.env.xdotool("mousemove", "--window", self.window, "24", "20", "click", "1")
+        # The second toolbar button, after "Settings" (31 pixels wide from x = 8, then the layout's spacing).
+        self.env.xdotool("mousemove", "--window", self.window, "61", "20", "click", "1")
 
     def wait_copied(self, caption, used):
         """Copy back is done when the watcher has seen the write and marked the item used."""

@@ -207,10 +207,17 @@ TEST_F(SettingsDialogTest, APickedSoundIsPlayedAndCopiedInAtOk)
     const QString ding = t.writeFile(elsewhere.filePath("ding.wav"), "ding");
     t.writeFile(t.folders().settings + "beep.mp3", "old");
     open();
-    dialog->chooseSoundFile = [&] { return ding; };
     qobject_cast<QCheckBox *>(dialog->control("m_playSoundCheck"))->click();
     auto *browse = child<QToolButton>("m_soundBrowseButton");
     ASSERT_TRUE(browse->isEnabled());
+    int asked = 0;
+    dialog->chooseSoundFile = [&] {
+        ++asked;
+        return asked == 1 ? QString() : ding; // the first time the user cancels
+    };
+    QTest::mouseClick(child<QLineEdit>("m_soundFileEdit"), Qt::LeftButton);
+    EXPECT_EQ(asked, 1) << "a click into the box browses";
+    EXPECT_EQ(child<QLineEdit>("m_soundFileEdit")->text(), "");
     browse->click();
     EXPECT_EQ(child<QLineEdit>("m_soundFileEdit")->text(), ding);
     auto *play = child<QToolButton>("m_playSoundButton");
