@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include "ExtensionListEditor.h"
 #include "SoundFileChoice.h"
 
 #include "core/SharedState.h"
@@ -239,35 +240,8 @@ void SettingsDialog::buildHotKeyRow(QWidget *page, QVBoxLayout *layout)
 
 void SettingsDialog::buildExtensionList(QWidget *page, QVBoxLayout *layout)
 {
-    m_extensionsList = named(new QListWidget(page), QStringLiteral("m_extensionsList"));
-    m_extensionsList->setEnabled(false);
-    m_extensionsList->setMaximumHeight(110);
-    m_newExtensionEdit = named(new QLineEdit(page), QStringLiteral("m_newExtensionEdit"));
-    m_addExtensionButton = named(new QToolButton(page), QStringLiteral("m_addExtensionButton"));
-    m_addExtensionButton->setText(QStringLiteral("+"));
-    m_addExtensionButton->setToolTip(QStringLiteral("Add extension"));
-    m_addExtensionButton->setEnabled(false);
-    m_allExtensionsButton = named(new QPushButton(QStringLiteral("All"), page), QStringLiteral("m_allExtensionsButton"));
-    m_noneExtensionsButton = named(new QPushButton(QStringLiteral("None"), page), QStringLiteral("m_noneExtensionsButton"));
-    layout->addWidget(m_extensionsList);
-    layout->addWidget(row(page, {m_newExtensionEdit, m_addExtensionButton, m_allExtensionsButton, m_noneExtensionsButton}));
-
-    connect(m_newExtensionEdit, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_addExtensionButton->setEnabled(!text.isEmpty()); });
-    connect(m_addExtensionButton, &QToolButton::clicked, this, &SettingsDialog::addExtension);
-    connect(m_allExtensionsButton, &QPushButton::clicked, this, [this] {
-        m_extensions.setAllChecked(true);
-        fillExtensionList();
-    });
-    connect(m_noneExtensionsButton, &QPushButton::clicked, this, [this] {
-        m_extensions.setAllChecked(false);
-        fillExtensionList();
-    });
-    connect(m_extensionsList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        const int index = m_extensionsList->row(item);
-        if (index >= 0 && index < m_extensions.count())
-            m_extensions.setChecked(index, item->checkState() == Qt::Checked);
-    });
+    m_extensionEditor = named(new ExtensionListEditor(page), QStringLiteral("m_extensionEditor"));
+    layout->addWidget(m_extensionEditor);
 }
 
 void SettingsDialog::buildSoundRow(QWidget *page, QVBoxLayout *layout)
@@ -324,8 +298,7 @@ void SettingsDialog::loadValues()
         m_secretNoteLabel->show();
     }
 
-    m_extensions.load(Read(store, Keys::ExtensionsList), Read(store, Keys::SelectedExtensions));
-    fillExtensionList();
+    m_extensionEditor->load(Read(store, Keys::ExtensionsList), Read(store, Keys::SelectedExtensions));
     showHotKeyBoxes(HotKeyBoxes::fromSetting(Read(store, Keys::HotKey)));
 
     const QString expiration = Read(store, Keys::AccessTokenExpiration);
@@ -412,7 +385,7 @@ void SettingsDialog::followEnablingRules()
     m_soundFileEdit->setEnabled(playSound);
     m_soundBrowseButton->setEnabled(playSound);
     const bool shell = static_cast<QCheckBox *>(m_controls.value(QStringLiteral("m_shellCheck")))->isChecked();
-    m_extensionsList->setEnabled(shell);
+    m_extensionEditor->setListEnabled(shell);
 }
 
 void SettingsDialog::showHotKeyBoxes(const HotKeyBoxes &boxes)
@@ -436,28 +409,6 @@ void SettingsDialog::hotKeyBoxChanged(bool modifierBox)
     else
         boxes.keyChanged();
     showHotKeyBoxes(boxes);
-}
-
-void SettingsDialog::fillExtensionList()
-{
-    const QSignalBlocker blocker(m_extensionsList);
-    m_extensionsList->clear();
-    for (int i = 0; i < m_extensions.count(); ++i) {
-        auto *item = new QListWidgetItem(m_extensions.entry(i), m_extensionsList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_extensions.isChecked(i) ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
-void SettingsDialog::addExtension()
-{
-    if (!m_extensions.add(m_newExtensionEdit->text())) {
-        // Already listed: the box shows the text as it will be compared.
-        m_newExtensionEdit->setText(ExtensionChecklist::normalised(m_newExtensionEdit->text()).toUpper());
-        return;
-    }
-    fillExtensionList();
-    m_newExtensionEdit->clear();
 }
 
 void SettingsDialog::browseSoundFile()
@@ -509,8 +460,8 @@ SettingsDialogValues SettingsDialog::currentValues() const
     values.password = static_cast<QLineEdit *>(m_controls.value(QStringLiteral("m_passwordEdit")))->text();
     values.passwordEdited = m_passwordEdited;
     values.hotKey = shownHotKey().toSetting();
-    values.extensionsList = m_extensions.extensionsListValue();
-    values.selectedExtensions = m_extensions.selectedExtensionsValue();
+    values.extensionsList = m_extensionEditor->checklist().extensionsListValue();
+    values.selectedExtensions = m_extensionEditor->checklist().selectedExtensionsValue();
     QStringList folders;
     for (int i = 0; i < m_foldersList->count(); ++i)
         folders << m_foldersList->item(i)->text();

@@ -1,5 +1,4 @@
 #pragma once
-#include "ExtensionChecklist.h"
 #include "HotKeyBoxes.h"
 #include "SettingsControls.h"
 #include "SettingsOk.h"
@@ -9,6 +8,7 @@
 
 #include <functional>
 
+class ExtensionListEditor;
 class ISound;
 class IStartupEntry;
 class QCheckBox;
@@ -76,8 +76,6 @@ private:
     void hotKeyBoxChanged(bool modifierBox);
     void showHotKeyBoxes(const HotKeyBoxes &boxes);
     HotKeyBoxes shownHotKey() const;
-    void fillExtensionList();
-    void addExtension();
     void browseSoundFile();
     void playSoundFile();
     void okClicked();
@@ -85,7 +83,6 @@ private:
     SharedState &m_state;
     SettingsDialogServices m_services;
     QHash<QString, QWidget *> m_controls;
-    ExtensionChecklist m_extensions;
     bool m_changedWorkingFolder = false;
     bool m_changeHotKey = false;
     bool m_currentlyZipped = false;
@@ -98,11 +95,7 @@ private:
     QComboBox *m_modifier2Combo = nullptr;
     QComboBox *m_keyCombo = nullptr;
     QCheckBox *m_startupCheck = nullptr;
-    QListWidget *m_extensionsList = nullptr;
-    QLineEdit *m_newExtensionEdit = nullptr;
-    QToolButton *m_addExtensionButton = nullptr;
-    QPushButton *m_allExtensionsButton = nullptr;
-    QPushButton *m_noneExtensionsButton = nullptr;
+    ExtensionListEditor *m_extensionEditor = nullptr;
     QLineEdit *m_soundFileEdit = nullptr;
     QToolButton *m_soundBrowseButton = nullptr;
     QToolButton *m_playSoundButton = nullptr;
