@@ -1,8 +1,7 @@
 """The settings dialog of the real program: the toolbar button opens it, the keyboard changes the hot key
-and the item limit, OK saves both (seen through hoardlyctl) and the new hot key opens the menu at once."""
+and the item limit and asks to start at log-in; OK saves the settings (seen through hoardlyctl), writes the
+autostart entry naming this executable, and the new hot key opens the menu at once."""
 
-import os
-import subprocess
 import sys
 import time
 import unittest
@@ -52,14 +51,15 @@ class SettingsDialogTest(unittest.TestCase):
             env.xdotool("type", "250")
             # Back to the tab row, on to "System", into its first box: the hot key's first modifier.
             self.keys(*["shift+Tab"] * 8, *["ctrl+Tab"] * 4, "Tab")
-            # Typing picks entries of the boxes.
-            self.keys("c", "Tab", "a", "Tab", "k")
+            # Typing picks entries of the boxes. Six boxes further on: "Start Hoardly when I log in".
+            self.keys("c", "Tab", "a", "Tab", "k", *["Tab"] * 6, "space")
             self.keys("Return")
 
             env.wait_until(lambda: not env.find_windows(DIALOG), 10, "the dialog closed by OK")
             self.assertEqual(self.setting("HotKey"), "CTRL+ALT+K")
             self.assertEqual(self.setting("LimitItems"), "250")
-            self.assertFalse((env.program_dir / "config" / "autostart" / "hoardly.desktop").exists())
+            entry = (env.program_dir / "config" / "autostart" / "hoardly.desktop").read_text()
+            self.assertIn('\nExec="%s"\n' % env.hoardly_path, entry)
 
             env.xdotool("key", "ctrl+alt+k")
             env.wait_until(lambda: self.popups(), 10, "the hot-key menu on the new key")
