@@ -28,9 +28,10 @@ SettingsControl spin(SettingsTab tab, const char *name, const char *caption, con
 }
 
 SettingsControl combo(SettingsTab tab, const char *name, ControlKind kind, const char *caption,
-                      const QStringList &items, const char *key, const QVariant &value)
+                      const QStringList &items, const char *key, const QVariant &value, const char *group = "")
 {
-    return {tab, QLatin1String(name), kind, QLatin1String(caption), {}, items, G, QLatin1String(key), value, 0, 0, {}, {}};
+    return {tab, QLatin1String(name), kind, QLatin1String(caption), {}, items, G, QLatin1String(key), value, 0, 0, {},
+            QLatin1String(group)};
 }
 
 SettingsControl line(const char *name, ControlKind kind, const char *caption, const char *key)
@@ -50,7 +51,7 @@ std::vector<SettingsControl> buildControls()
         check(T::General, "m_textCheck", "Text", G, "CopyText", true, store),
         check(T::General, "m_graphicsCheck", "Graphics", G, "CopyGraphics", true, store),
         combo(T::General, "m_graphicsStoreCombo", ControlKind::IndexCombo, "Store:",
-              {QStringLiteral("Ask"), QStringLiteral("Image"), QStringLiteral("File")}, "GraphicsStore", 0),
+              {QStringLiteral("Ask"), QStringLiteral("Image"), QStringLiteral("File")}, "GraphicsStore", 0, store),
         check(T::General, "m_filesCheck", "Files", G, "CopyFiles", true, store),
         spin(T::General, "m_fileSizeSpin", "Only when size <", "KB", "FileSize", 0, 0, kUnlimited, "m_filesCheck", store),
         check(T::General, "m_foldersCheck", "Folders", G, "CopyFolders", true, store),
@@ -61,7 +62,7 @@ std::vector<SettingsControl> buildControls()
         check(T::General, "m_rtfCheck", "RTF", G, "CopyRTF", true, store),
         check(T::General, "m_htmlCheck", "HTML", G, "CopyHTML", true, store),
         combo(T::General, "m_htmlStoreCombo", ControlKind::IndexCombo, "Store:",
-              {QStringLiteral("HTML"), QStringLiteral("TEXT"), QStringLiteral("Both")}, "HTMLStore", 0),
+              {QStringLiteral("HTML"), QStringLiteral("TEXT"), QStringLiteral("Both")}, "HTMLStore", 0, store),
         spin(T::General, "m_clippedTextSizeSpin", "Clipped text size:", "px", "ClippedTextSize", 10, 6, 76),
         spin(T::General, "m_warnLimitSpin", "If no limits were set, Warn if files/folders are larger than:", "MB",
              "WarnLimit", 10, kNoMin, kNoMax),
@@ -105,6 +106,11 @@ std::vector<SettingsControl> buildControls()
         check(T::Integrity, "m_checkVersionCheck", "Check version when application starts", G,
               "CheckVersionStartup", false),
     };
+    // Store modes, size limits and entry counts belong to the check box before them.
+    for (SettingsControl &row : rows)
+        row.besidePrevious = row.name == QLatin1String("m_graphicsStoreCombo") || row.name == QLatin1String("m_htmlStoreCombo")
+            || row.name == QLatin1String("m_fileSizeSpin") || row.name == QLatin1String("m_folderSizeSpin")
+            || row.name == QLatin1String("m_lastUsedCountSpin") || row.name == QLatin1String("m_mostUsedCountSpin");
     return rows;
 }
 } // namespace

@@ -32,6 +32,7 @@ struct SettingsControl
     int maximum = 0;
     QString enabledBy; // the check box that enables this control while checked
     QString group;     // the group box the control sits in
+    bool besidePrevious = false; // shown on the line of the control before it (its check box)
 };
 
 // Every such control, grouped by tab in the dialog's order.

@@ -166,23 +166,25 @@ void SettingsDialog::addControlRow(const SettingsControl &control, QWidget *page
     }
     QWidget *widget = named(buildControl(control, parent), control.name);
     m_controls.insert(control.name, widget);
-    // A box without a caption of its own (the menus' entry counts) sits beside the check box before it.
-    if (control.caption.isEmpty() && m_lastLine && m_lastLine->parentWidget() == parent) {
-        widget->setParent(m_lastLine);
-        auto *line = static_cast<QHBoxLayout *>(m_lastLine->layout());
-        line->insertWidget(line->count() - 1, widget);
-        return;
-    }
     QList<QWidget *> parts;
     if (control.kind != ControlKind::Check && !control.caption.isEmpty())
         parts << new QLabel(control.caption, parent);
     parts << widget;
     if (!control.suffix.isEmpty())
         parts << new QLabel(control.suffix, parent);
+    // A control that belongs to the check box before it sits on that check box's line.
+    if (control.besidePrevious && m_lastLine && m_lastLine->parentWidget() == parent) {
+        auto *line = static_cast<QHBoxLayout *>(m_lastLine->layout());
+        for (QWidget *w : parts) {
+            w->setParent(m_lastLine);
+            line->insertWidget(line->count() - 1, w);
+        }
+        return;
+    }
     auto *holder = new QWidget(parent);
     auto *line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : parts) {
+    for (QWidget *w : std::as_const(parts)) {
         w->setParent(holder);
         line->addWidget(w);
     }
