@@ -15,6 +15,7 @@
 #include "core/repository/Repository.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/settings/Translation.h"
 #include "core/settings/WorkingFolderSwitch.h"
 #include "items/CopyBack.h"
 #include "platform/TerminationNotifier.h"
@@ -25,6 +26,8 @@
 #include "reminders/ReminderController.h"
 #include "reminders/ReminderDialog.h"
 #include "settings/LoadSettingsAndItems.h"
+#include "settings/SettingsDialog.h"
+#include "quickaccess/HotKeySetting.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -37,6 +40,7 @@ Application::Application(const QString &executablePath, PlatformServices service
     m_state.prompts = m_prompts.get();
     m_state.clipboard = m_services.clipboard.get();
     m_state.sourceInfo = m_services.sourceInfo.get();
+    m_state.secrets.setService(m_services.secrets.get());
 
     // The end of the session closes the window without the exit question.
     m_termination = new TerminationNotifier(this);
@@ -85,6 +89,8 @@ Application::StartResult Application::start()
     m_state.VersionChecked = false;
     AttachRepositoryHooks(m_state);
     runAndReport([this] { LoadSettingsAndItems(m_state, true); });
+    // A password left in the settings file by an older version moves into the secret service.
+    m_state.secrets.moveFromStore(m_state.store(), m_state.folders.working);
     runAndReport([this] { ClearFolder(m_state.folders.temp, false); });
     m_window->restorePosition(m_state.store());
     runAndReport([this] { PurgeOldItems(m_state); });
@@ -283,4 +289,29 @@ void Application::refreshSidebarLists()
 void Application::saveSettings()
 {
     runAndReport([this] { SaveSettings(m_state.folders.settings, m_state.store()); });
+}
+
+SettingsDialogServices Application::settingsDialogServices() const
+{
+    return {m_services.sound.get(), m_services.startupEntry.get(), m_executablePath};
+}
+
+void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder, bool changeHotKey)
+{
+    if (!m_state.settings)
+        return;
+    if (accepted && changedWorkingFolder) {
+        runAndReport([this] { LoadSettingsAndItems(m_state, false); });
+        m_state.secrets.moveFromStore(m_state.store(), m_state.folders.working);
+        if (m_window)
+            m_window->FocusFirstRecord();
+    }
+    if (accepted && changeHotKey && !RegisterHotKey()) {
+        const QString hotKey = Read(m_state.store(), Keys::HotKey);
+        if (ParseHotKey(hotKey).usable() && m_services.hotKey)
+            m_prompts->showMessage(
+                Translate(m_state, QStringLiteral("The hot key %1 is used by another program")).arg(hotKey));
+    }
+    recreateSidebar();
+    emit settingsApplied();
 }

@@ -16,6 +16,7 @@ class MainWindow;
 class QuickAccessMenu;
 class ReminderController;
 class SideBar;
+struct SettingsDialogServices;
 class SingleInstance;
 class TerminationNotifier;
 
@@ -78,9 +79,18 @@ public:
     void toggleReminder(int storedRow);
     ReminderController *reminders() const { return m_reminders.get(); }
 
+    // --- the settings dialog
+    SettingsDialogServices settingsDialogServices() const;
+    // After the dialog closed (OK or not): a changed working folder is loaded, a changed hot key registered
+    // (a refusal is reported), the sidebar made anew, and settingsApplied() emitted.
+    void settingsDialogClosed(bool accepted, bool changedWorkingFolder, bool changeHotKey);
+
 signals:
     // Everything has shut down: the program may end.
     void shutDown();
+    // The settings dialog has closed and its settings are in the store: whatever follows "ShellAsSource"
+    // (the shell watcher) stops and starts again as it says.
+    void settingsApplied();
 
 private:
     // Runs one step (of the start-up, the shutdown or an action); an error of the file system is shown to

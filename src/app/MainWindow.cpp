@@ -22,6 +22,7 @@
 #include "preview/PreviewController.h"
 #include "preview/view/PreviewPane.h"
 #include "reminders/CalendarView.h"
+#include "settings/SettingsDialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -68,6 +69,7 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     connect(m_splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
     // Copy back of the focused item: the toolbar button, Enter in the item list, a double-click on an item.
     connect(m_copyButton, &QToolButton::clicked, this, &MainWindow::copyFocusedItem);
+    connect(m_settingsButton, &QToolButton::clicked, this, &MainWindow::openSettings);
     connect(m_itemList, &ItemListView::copyRequested, this, &MainWindow::copyFocusedItem);
     connect(m_itemList, &ItemListView::itemDoubleClicked, this, [this] {
         if (m_state.settings && Read(m_state.store(), Keys::DoubleClickOption) == 0)
@@ -89,6 +91,7 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     m_tray = std::make_unique<TrayController>();
     connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
     connect(m_tray.get(), &TrayController::exitChosen, this, &MainWindow::close);
+    connect(m_tray.get(), &TrayController::settingsChosen, this, &MainWindow::openSettings);
     // "Show sidebar" shows and hides the sidebar; its check mark follows the setting each time the menu opens.
     connect(m_tray.get(), &TrayController::showSidebarChosen, this, [this](bool checked) { m_app.showSidebar(checked); });
     connect(m_tray->menu(), &QMenu::aboutToShow, this, [this] {
@@ -115,6 +118,12 @@ void MainWindow::buildWidgets()
     m_toolbar->setFrameShadow(QFrame::Raised);
     auto *toolbar = new QHBoxLayout(m_toolbar);
     toolbar->setContentsMargins(8, 3, 12, 3);
+    m_settingsButton = named(new QToolButton(m_toolbar), "m_settingsButton");
+    m_settingsButton->setToolTip(QStringLiteral("Settings"));
+    m_settingsButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"), Glyphs::application()));
+    m_settingsButton->setFixedSize(31, 35);
+    m_settingsButton->setAutoRaise(true);
+    toolbar->addWidget(m_settingsButton);
     m_copyButton = named(new QToolButton(m_toolbar), "m_copyButton");
     m_copyButton->setToolTip(QStringLiteral("Copy To Clipboard"));
     m_copyButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), Glyphs::application()));
@@ -262,6 +271,25 @@ bool MainWindow::focusFirstSelectedItem()
         return false;
     previewFocusedRow();
     return true;
+}
+
+void MainWindow::openSettings()
+{
+    if (!m_state.settings)
+        return;
+    bool accepted = false, changedWorkingFolder = false, changeHotKey = false;
+    {
+        SettingsDialog dialog(m_state, m_app.settingsDialogServices(), this);
+        accepted = dialog.exec() == QDialog::Accepted;
+        changedWorkingFolder = dialog.changedWorkingFolder();
+        changeHotKey = dialog.changeHotKey();
+    }
+    const SettingsStore &store = m_state.store();
+    if (accepted)
+        m_itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
+    m_app.settingsDialogClosed(accepted, changedWorkingFolder, changeHotKey);
+    if (m_state.settings)
+        m_previewPane->setTextSize(Read(m_state.store(), Keys::ClippedTextSize));
 }
 
 // The preview pane follows the focused row of the item list: a click, the arrow keys, a new item.

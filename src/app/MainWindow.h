@@ -66,6 +66,8 @@ public:
     CalendarView *calendar() const { return m_calendar; }
     // An item chosen in the reminder window: the list and the preview come back to show it.
     void showReminderItem();
+    // The settings dialog, modal; afterwards the list, the preview and the application follow the settings.
+    void openSettings();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -96,6 +98,7 @@ private:
     bool m_activationPending = true;
 
     QFrame *m_toolbar = nullptr;
+    QToolButton *m_settingsButton = nullptr;
     QToolButton *m_copyButton = nullptr; // copy back of the focused item
     QToolButton *m_cardsButton = nullptr;      // table or cards
     QToolButton *m_saveLayoutButton = nullptr;

@@ -13,6 +13,9 @@ TrayController::TrayController(QObject *parent) : QObject(parent), m_menu(std::m
     m_showSidebar->setObjectName(QStringLiteral("m_showSidebar"));
     m_showSidebar->setCheckable(true);
     connect(m_showSidebar, &QAction::triggered, this, &TrayController::showSidebarChosen);
+    m_settings = m_menu->addAction(QStringLiteral("Settings"));
+    m_settings->setObjectName(QStringLiteral("m_settings"));
+    connect(m_settings, &QAction::triggered, this, &TrayController::settingsChosen);
     m_exit = m_menu->addAction(QStringLiteral("Exit"));
     m_exit->setObjectName(QStringLiteral("m_exit"));
     connect(m_exit, &QAction::triggered, this, &TrayController::exitChosen);

@@ -34,10 +34,12 @@ signals:
     void exitChosen();
     // "Show sidebar" was chosen; checked is its new check mark.
     void showSidebarChosen(bool checked);
+    void settingsChosen();
 
 private:
     std::unique_ptr<QMenu> m_menu;
     QAction *m_showSidebar = nullptr;
+    QAction *m_settings = nullptr;
     QAction *m_exit = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
 };

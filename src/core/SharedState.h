@@ -4,6 +4,7 @@
 #include "core/repository/ItemIconList.h"
 #include "core/repository/ItemTable.h"
 #include "core/repository/RepositoryStore.h"
+#include "core/settings/SecretSettings.h"
 #include "core/settings/SettingsStore.h"
 
 #include <QDateTime>
@@ -26,6 +27,8 @@ struct SharedState
     RepositoryStore repositoryStore{items};
     // Item icons: the kind icons first, then one per file or image item that has an icon of its own.
     ItemIconList itemIcons;
+    // The e-mail password and other secrets, kept by the desktop's secret service (or for this run only).
+    SecretSettings secrets;
 
     // The repository file exists but could not be read: it is never written, and nothing is captured,
     // until a load reads it or the user starts a new repository (RepositoryWritable).

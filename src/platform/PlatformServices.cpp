@@ -20,5 +20,7 @@ PlatformServices CreatePlatformServices()
     services.launcher = std::make_unique<XdgDesktopLauncher>();
     services.notifications = std::make_unique<FreedesktopNotifications>();
     services.sleepWatcher = std::make_unique<LogindSleepWatcher>();
+    services.secrets = CreateSecretStore();
+    services.startupEntry = CreateStartupEntry();
     return services;
 }

@@ -6,8 +6,10 @@
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
 #include "platform/SleepWatcher.h"
+#include "platform/SecretStore.h"
 #include "platform/Sound.h"
 #include "platform/SourceInfo.h"
+#include "platform/StartupEntry.h"
 #include "platform/WindowStack.h"
 
 #include <memory>
@@ -29,6 +31,9 @@ struct PlatformServices
     // Reminders: the desktop's notices and the wake-up from suspend (both may be null).
     std::unique_ptr<IDesktopNotifications> notifications;
     std::unique_ptr<ISleepWatcher> sleepWatcher;
+    // The secret service and the log-in start entry; may be null in tests.
+    std::unique_ptr<ISecretStore> secrets;
+    std::unique_ptr<IStartupEntry> startupEntry;
 };
 
 // The one place that picks the platform's implementations (X11 today). Needs a QGuiApplication.

@@ -16,7 +16,7 @@ LEVEL = {"platform": 0, "core": 1, "app": 3}
 FEATURE_USES = {
     "capture": set(),
     "items": {"capture", "reminders"},
-    "settings": {"capture"},
+    "settings": {"items", "capture"},
     "quickaccess": {"items", "capture"},
     "preview": {"capture"},
     "commands": {"capture", "preview"},

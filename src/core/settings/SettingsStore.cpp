@@ -33,6 +33,15 @@ bool SettingsStore::hasKey(const QString &section, const QString &key) const
     return find(section, key) != nullptr;
 }
 
+void SettingsStore::removeKey(const QString &section, const QString &key)
+{
+    for (Section &s : m_sections) {
+        if (!sameName(s.name, section))
+            continue;
+        std::erase_if(s.entries, [&key](const Entry &e) { return sameName(e.key, key); });
+    }
+}
+
 QString SettingsStore::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const Entry *e = find(section, key);

@@ -20,6 +20,8 @@ public:
     void writeBool(const QString &section, const QString &key, bool value);
 
     bool hasKey(const QString &section, const QString &key) const;
+    // Every entry of that key goes; the section stays, also when it is left empty.
+    void removeKey(const QString &section, const QString &key);
     void clear() { m_sections.clear(); }
     bool isEmpty() const { return m_sections.empty(); }
 
