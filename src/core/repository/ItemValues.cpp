@@ -2,6 +2,8 @@
 
 #include "core/repository/ItemTable.h"
 
+#include <QHashFunctions>
+
 
 namespace {
 int textSlot(std::size_t field)
@@ -20,15 +22,11 @@ int textSlot(std::size_t field)
     }
 }
 
-// FNV-1a over UTF-16 code units, so that both ways of keeping a content give the same hash.
-template <typename Unit> std::size_t hashUnits(const Unit *units, qsizetype count)
+// A content is kept as Latin-1 exactly when all its characters fit, so a text and an item of the same
+// characters are always kept the same way and their bytes can be hashed as they are.
+std::size_t hashBytes(const char *bytes, qsizetype count, bool wide)
 {
-    std::size_t h = 14695981039346656037ull;
-    for (qsizetype i = 0; i < count; ++i) {
-        h ^= std::size_t(char16_t(units[i]));
-        h *= 1099511628211ull;
-    }
-    return h;
+    return qHashBits(bytes, size_t(count), wide ? 1 : 0);
 }
 
 bool fitsLatin1(QStringView text)
@@ -42,7 +40,10 @@ bool fitsLatin1(QStringView text)
 
 std::size_t ContentHash(QStringView text)
 {
-    return hashUnits(text.utf16(), text.size());
+    if (!fitsLatin1(text))
+        return hashBytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2, true);
+    const QByteArray latin1 = text.toLatin1();
+    return hashBytes(latin1.constData(), latin1.size(), false);
 }
 
 std::size_t ItemValues::size() const
@@ -162,7 +163,19 @@ bool ItemValues::contentEquals(QStringView text) const
 
 std::size_t ItemValues::contentHash() const
 {
-    if (m_wideContent)
-        return hashUnits(reinterpret_cast<const char16_t *>(m_content.constData()), m_content.size() / 2);
-    return hashUnits(reinterpret_cast<const unsigned char *>(m_content.constData()), m_content.size());
+    return hashBytes(m_content.constData(), m_content.size(), m_wideContent);
+}
+
+void ItemValues::setLatin1(std::size_t field, const char *latin1, qsizetype count)
+{
+    if (field == fTheContent) {
+        m_set |= quint16(1u << field);
+        m_content = QByteArray(latin1, count);
+        m_wideContent = false;
+    } else if (textSlot(field) >= 0) {
+        m_set |= quint16(1u << field);
+        m_texts[textSlot(field)] = QString::fromLatin1(latin1, count);
+    } else {
+        set(field, QString::fromLatin1(latin1, count));
+    }
 }

@@ -48,6 +48,8 @@ public:
     QVariant get(std::size_t field) const;
     void set(std::size_t field, const QVariant &value);
     bool isNull(std::size_t field) const { return (m_set & (1u << field)) == 0; }
+    // Sets a text field from count Latin-1 characters, without a detour through QString.
+    void setLatin1(std::size_t field, const char *latin1, qsizetype count);
     std::size_t size() const;
     std::vector<QVariant> toVector() const;
 
