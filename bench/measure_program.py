@@ -5,9 +5,15 @@ import): time from start to the shown main window, RSS right after start, and ov
 
     HOARDLY_BIN=build/src/app/hoardly HOARDLYCTL_BIN=build/tools/hoardlyctl/hoardlyctl \
         python3 bench/measure_program.py 10000 100000
+
+--journal K leaves a journal of K changes beside the repository before the start (JOURNAL_FILLER_BIN,
+default build/bench/journal_filler). --growth measures instead the growth of RSS over 1,000 captured texts
+of 10 KiB each.
 """
 
+import argparse
 import json
+import os
 import subprocess
 import sys
 import time
@@ -36,7 +42,14 @@ def proc_rss_mb(pid):
     return 0.0
 
 
-def measure(items):
+def capture(env, text, pause):
+    xclip = env.spawn(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
+    xclip.stdin.write(text.encode())
+    xclip.stdin.close()
+    time.sleep(pause)
+
+
+def measure(items, journal=0, growth=False):
     with X11Env() as env:
         filler = "x" * 190
         data = [{"Caption": f"item {i}", "TheContent": f"item {i} {filler}\r\n", "ContentType": 0,
@@ -45,6 +58,9 @@ def measure(items):
         source.write_text(json.dumps(data))
         env.hoardlyctl("import", str(source), timeout=600)
         source.unlink()
+        if journal:
+            filler = os.environ.get("JOURNAL_FILLER_BIN", "build/bench/journal_filler")
+            subprocess.run([filler, str(env.program_dir), str(journal)], check=True, capture_output=True)
 
         started = time.monotonic()
         proc = env.start_hoardly()
@@ -57,23 +73,35 @@ def measure(items):
         time.sleep(1.0)
         rss = proc_rss_mb(proc.pid)
 
+        if growth:
+            for n in range(1000):
+                capture(env, f"growth {n} " + "g" * (10240 - 12), 0.2)
+            time.sleep(2.0)
+            grown = proc_rss_mb(proc.pid) - rss
+            count = int(env.hoardlyctl("count").stdout)
+            env.stop(proc)
+            print(f"{items} items: RSS {rss:.1f} MB after start, grew by {grown:.1f} MB over 1,000 captures of "
+                  f"10 KiB ({grown / 10.0:.2f} times the text; {count - items} stored)")
+            return
+
         io_before, cpu_before = proc_io(proc.pid), proc_cpu(proc.pid)
         for n in range(CAPTURES):
-            text = f"capture {n} " + "c" * 1010
-            xclip = env.spawn(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
-            xclip.stdin.write(text.encode())
-            xclip.stdin.close()
-            time.sleep(0.25)
+            capture(env, f"capture {n} " + "c" * 1010, 0.25)
         time.sleep(1.0)
         io_after, cpu_after = proc_io(proc.pid), proc_cpu(proc.pid)
         count = int(env.hoardlyctl("count").stdout)
         env.stop(proc)
-        print(f"{items} items: start to window {start_ms:.0f} ms, RSS after start {rss:.1f} MB, "
+        print(f"{items} items (+{journal} journal records): start to window {start_ms:.0f} ms, RSS after start {rss:.1f} MB, "
               f"per 1 KB capture {(io_after - io_before) / CAPTURES / 1024:.1f} KB written, "
               f"{(cpu_after - cpu_before) / CAPTURES * 1000:.2f} ms CPU "
               f"({count - items} of {CAPTURES} captures stored)")
 
 
 if __name__ == "__main__":
-    for arg in sys.argv[1:] or ["10000", "100000"]:
-        measure(int(arg))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("sizes", nargs="*", type=int, default=[10000, 100000])
+    parser.add_argument("--journal", type=int, default=0)
+    parser.add_argument("--growth", action="store_true")
+    args = parser.parse_args()
+    for size in args.sizes:
+        measure(size, args.journal, args.growth)

@@ -109,6 +109,27 @@ void ClipboardWatcher::handleClipboardChange()
     } while (m_pending);
 }
 
+ClipboardWatcher::NewItemUseScope::NewItemUseScope(SharedState &state) : m_state(state)
+{
+    m_state.captureUsesNewItem = true;
+    m_state.usedNewItemId = -1;
+}
+
+ClipboardWatcher::NewItemUseScope::~NewItemUseScope()
+{
+    m_state.captureUsesNewItem = false;
+    m_state.usedNewItemId = -1;
+}
+
+void ClipboardWatcher::markNewItemUsed()
+{
+    // The item was saved as used when it was appended; only a save that failed then is tried again.
+    ItemTable &table = m_state.items;
+    table.setLastCopied(table.text(fCaption), table.integer(fContentType));
+    if (m_state.repositoryStore.hasPendingChanges())
+        table.repeatAfterPost();
+}
+
 bool ClipboardWatcher::isSecret()
 {
     if (!m_state.clipboard->formats().contains(kSecretHintMime))
@@ -141,6 +162,7 @@ void ClipboardWatcher::runNotice()
     bool ignored = false;
     bool reported = false;
     int attempts = 0;
+    const NewItemUseScope newItemUse{m_state};
     for (bool done = false; !done;) {
         QString error;
         try {
@@ -181,7 +203,10 @@ void ClipboardWatcher::runNotice()
         // Marking the item as used saves the repository too. When that fails the user hears of it once,
         // instead of the error escaping the event loop.
         try {
-            TouchItem(m_state, true);
+            if (m_state.usedNewItemId >= 0 && m_state.items.currentId() == m_state.usedNewItemId)
+                markNewItemUsed();
+            else
+                TouchItem(m_state, true);
         } catch (const std::exception &e) {
             if (!reported)
                 reportFailure(QString::fromLocal8Bit(e.what()));

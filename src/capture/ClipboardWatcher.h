@@ -80,6 +80,17 @@ private:
     std::optional<QByteArray> readFormat(const QString &mime);
     QImage readPicture(const QString &mime);
     void reportSkippedForSize();
+    void markNewItemUsed();
+
+    // For one capture: the item appended is saved as used at once (SharedState::captureUsesNewItem).
+    struct NewItemUseScope
+    {
+        explicit NewItemUseScope(SharedState &state);
+        ~NewItemUseScope();
+        NewItemUseScope(const NewItemUseScope &) = delete;
+        NewItemUseScope &operator=(const NewItemUseScope &) = delete;
+        SharedState &m_state;
+    };
 
     struct PassReads
     {

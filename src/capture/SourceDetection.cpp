@@ -22,14 +22,7 @@ QString GetClipboardOwnerApp(SharedState &state)
     const std::optional<qint64> pid = state.sourceInfo->clipboardOwnerPid();
     if (!pid)
         return result;
-    QList<ProcessEntry> processes;
-    if (!ListProcesses(state, processes, false))
-        return result;
-    for (const ProcessEntry &p : processes) {
-        if (p.pid == *pid)
-            return p.name;
-    }
-    return result;
+    return state.sourceInfo->listedProcessName(*pid).value_or(result);
 }
 
 bool ListProcesses(SharedState &state, QList<ProcessEntry> &list, bool fullPath)

@@ -45,12 +45,28 @@ void fillFileFields(SharedState &state, ItemTable &table, QString source, int ki
 }
 }
 
+namespace {
+// Only the item a capture leaves current counts as used: an item appended before it in the same capture
+// (the HTML beside its text, one file of a list) goes back to unused, saved with the next append.
+void stopCountingEarlierAppend(SharedState &state)
+{
+    if (state.usedNewItemId < 0)
+        return;
+    const int row = state.items.storedRowOfId(state.usedNewItemId);
+    if (row >= 0)
+        state.items.setStoredValue(row, fTimesUsed, qint64(0));
+    state.usedNewItemId = -1;
+}
+}
+
 bool AppendItem(SharedState &state, const QString &text, int kind, const QString &extra)
 {
     EnforceLimits(state);
     ItemTable &table = state.items;
     const ShowCurrentAtEnd showCurrent{table};
     const ItemUpdateGuard viewsSuspended(table);
+    if (state.captureUsesNewItem)
+        stopCountingEarlierAppend(state);
     table.append();
     table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
     table.setValue(fTheContent, text);
@@ -93,13 +109,16 @@ bool AppendItem(SharedState &state, const QString &text, int kind, const QString
         table.setValue(fContentType, kind);
         table.setValue(fProtected, false);
         table.setValue(fFavorite, false);
-        table.setValue(fTimesUsed, qint64(0));
+        table.setValue(fTimesUsed, qint64(state.captureUsesNewItem ? 1 : 0));
         table.setValue(fReminderDate, 0.0);
         table.setValue(fWithReminder, 0);
     } catch (...) {
         table.cancel();
         throw;
     }
+    // Known before the post: a failed save leaves the item in the table, already counted as used.
+    if (state.captureUsesNewItem)
+        state.usedNewItemId = table.nextId();
     table.post();
     return true;
 }

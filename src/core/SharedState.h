@@ -36,6 +36,10 @@ struct SharedState
     // The program has just written the clipboard itself: do not store that content again.
     bool CopyFromWithin = false;
     bool UpdateHKMenu = false;
+    // While a capture runs, a new item counts as used from its append on, so that the append and the first
+    // use are one save (one journal record); usedNewItemId is the item appended so, -1 when none.
+    bool captureUsesNewItem = false;
+    int usedNewItemId = -1;
     bool VersionChecked = false;
     bool fCloseForUpdate = false;
     int fCurrentSelectedRow = -1;

@@ -38,6 +38,16 @@ QString imageName(qint64 pid, bool fullPath, const QString &procRoot)
     return fullPath ? target : QFileInfo(target).fileName();
 }
 
+std::optional<ProcessEntry> entry(qint64 pid, bool fullPath, const QString &procRoot)
+{
+    if (pid <= 0 || !QFileInfo(procRoot + QLatin1Char('/') + QString::number(pid)).isDir())
+        return std::nullopt;
+    QString name = imageName(pid, fullPath, procRoot);
+    if (name.isEmpty())
+        name = commName(procRoot, pid);
+    return ProcessEntry{name, pid};
+}
+
 bool list(QList<ProcessEntry> &result, bool fullPath, const QString &procRoot)
 {
     result.clear();
@@ -54,10 +64,8 @@ bool list(QList<ProcessEntry> &result, bool fullPath, const QString &procRoot)
     std::sort(pids.begin(), pids.end());
     result.reserve(pids.size());
     for (qint64 pid : pids) {
-        QString name = imageName(pid, fullPath, procRoot);
-        if (name.isEmpty())
-            name = commName(procRoot, pid);
-        result << ProcessEntry{name, pid};
+        if (std::optional<ProcessEntry> e = entry(pid, fullPath, procRoot))
+            result << *e;
     }
     return true;
 }

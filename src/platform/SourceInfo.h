@@ -27,4 +27,16 @@ public:
     virtual bool listProcesses(QList<ProcessEntry> &list, bool fullPath) = 0;
     // Executable base name (or full path) of a process; empty when it cannot be queried.
     virtual QString processImageName(qint64 pid, bool fullPath) = 0;
+    // The base name listProcesses gives one process, without listing them all (a capture asks for it
+    // every time); nullopt when the process is not running or the enumeration fails.
+    virtual std::optional<QString> listedProcessName(qint64 pid)
+    {
+        QList<ProcessEntry> list;
+        if (!listProcesses(list, false))
+            return std::nullopt;
+        for (const ProcessEntry &p : list)
+            if (p.pid == pid)
+                return p.name;
+        return std::nullopt;
+    }
 };

@@ -6,6 +6,7 @@
 #include "capture/TextItems.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
+#include "core/repository/Repository.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/text/HtmlClipboardBlock.h"
 #include "core/text/TextLines.h"
@@ -85,6 +86,39 @@ TEST_F(WatcherTest, SameTextTwiceIsStoredOnceAndUsedTwice)
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 2);
     EXPECT_DOUBLE_EQ(field(0, fLastUsed).toDouble(), DayTime::fromDateTime(t.clock));
+}
+
+// A new item and its first use are one save: a journal record and a flush to the disk cost the same for
+// a small change as for a large one, and a capture used to cost two.
+TEST_F(WatcherTest, EachCaptureSavesOnceAndOnlyTheItemLeftCurrentCountsAsUsed)
+{
+    int saves = 0;
+    t.table().setAfterPost([this, &saves] {
+        ++saves;
+        SaveRepository(t.state);
+    });
+    Write(t.settings(), Keys::HTMLStore, 2);
+
+    copy({{kText, QByteArrayLiteral("first note")}});
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 1);
+
+    saves = 0;
+    copy({{kHtml, QByteArrayLiteral("<b>Bold</b> words")}, {kText, QByteArrayLiteral("Bold words")}});
+    ASSERT_EQ(kinds(), (QList<int>{ContentKind::Text, ContentKind::Html, ContentKind::Text}));
+    EXPECT_EQ(saves, 2) << "one per new item";
+    EXPECT_EQ(field(1, fTimesUsed).toLongLong(), 0) << "the HTML item is not the one left current";
+    EXPECT_EQ(field(2, fTimesUsed).toLongLong(), 1);
+    const StoredPacket onDisk = ReadRepositoryFile(RepositoryFilePath(t.folders().settings));
+    ASSERT_EQ(onDisk.records.size(), 3u);
+    EXPECT_EQ(onDisk.records[1].values[fTimesUsed].toLongLong(), 0) << "the HTML item is saved as unused";
+    EXPECT_EQ(onDisk.records[2].values[fTimesUsed].toLongLong(), 1);
+
+    saves = 0;
+    copy({{kText, QByteArrayLiteral("first note")}});
+    EXPECT_EQ(saves, 1) << "a copy of a stored text only marks it used";
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 2);
+    EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("first note"));
 }
 
 TEST_F(WatcherTest, TextKindsFollowTheirSettings)

@@ -42,6 +42,15 @@ TEST(ProcessList, NamesComeFromTheExecutableElseFromComm)
     EXPECT_EQ(ProcessList::imageName(40, true, root), QStringLiteral("/opt/app/editor"));
     EXPECT_EQ(ProcessList::imageName(3, false, root), QString()) << "comm is only the list's fallback";
     EXPECT_FALSE(ProcessList::list(list, false, root + QStringLiteral("/missing")));
+
+    // One process is looked up as the list would name it, without listing the others.
+    for (const ProcessEntry &listed : list) {
+        const std::optional<ProcessEntry> one = ProcessList::entry(listed.pid, false, root);
+        ASSERT_TRUE(one.has_value()) << listed.pid;
+        EXPECT_EQ(one->name, listed.name);
+    }
+    EXPECT_FALSE(ProcessList::entry(99, false, root).has_value()) << "not running";
+    EXPECT_FALSE(ProcessList::entry(12, false, root + QStringLiteral("/missing")).has_value());
 }
 
 TEST(ProcessList, FindsThisProcess)

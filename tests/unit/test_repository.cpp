@@ -150,7 +150,9 @@ TEST_F(RepositoryTest, OlderStructureIsCopiedFieldByFieldWithNewIds)
     std::vector<std::vector<QVariant>> rows;
     for (int id : {40, 7, 12}) {
         const ItemRecord full = fullRecord(id, QStringLiteral("content %1").arg(id));
-        rows.push_back(std::vector<QVariant>(full.values.begin(), full.values.begin() + 12));
+        std::vector<QVariant> row = full.values.toVector();
+        row.resize(12);
+        rows.push_back(row);
     }
     writePlainPacket(EncodeItemPacket(fields, rows));
     LoadRepository(state);
@@ -229,7 +231,7 @@ TEST_F(RepositoryTest, SameFieldsInAnotherOrderAreTakenWhole)
     auto fields = olderStructure({});
     std::swap(fields[1], fields[14]);
     ItemRecord full = fullRecord(33, QStringLiteral("x"));
-    std::vector<QVariant> row(full.values.begin(), full.values.end());
+    std::vector<QVariant> row = full.values.toVector();
     std::swap(row[1], row[14]);
     writePlainPacket(EncodeItemPacket(fields, {row}));
     LoadRepository(state);
@@ -410,7 +412,7 @@ TEST_F(RepositoryTest, NextIdOfOlderFilesIsOneAboveTheHighest)
     std::vector<std::vector<QVariant>> rows;
     for (int id : {5, 9, 2}) {
         const ItemRecord r = fullRecord(id, QStringLiteral("c%1").arg(id));
-        rows.push_back(std::vector<QVariant>(r.values.begin(), r.values.end()));
+        rows.push_back(r.values.toVector());
     }
     for (quint32 version : {1u, 2u}) {
         SCOPED_TRACE(version);

@@ -34,12 +34,6 @@ int ItemFieldIndex(const QString &name)
     return -1;
 }
 
-namespace {
-size_t contentHash(const QVariant &content)
-{
-    return qHash(content.toString());
-}
-}
 
 ItemTable::ItemTable(QObject *parent) : QObject(parent) {}
 ItemTable::~ItemTable() = default;
@@ -218,12 +212,12 @@ void ItemTable::cancel()
 
 void ItemTable::indexContent(int storedRow)
 {
-    m_contentHash.insert(contentHash(m_records[size_t(storedRow)]->values[fTheContent]), m_seq[size_t(storedRow)]);
+    m_contentHash.insert(m_records[size_t(storedRow)]->values.contentHash(), m_seq[size_t(storedRow)]);
 }
 
 void ItemTable::unindexContent(int storedRow)
 {
-    m_contentHash.remove(contentHash(m_records[size_t(storedRow)]->values[fTheContent]), m_seq[size_t(storedRow)]);
+    m_contentHash.remove(m_records[size_t(storedRow)]->values.contentHash(), m_seq[size_t(storedRow)]);
 }
 
 void ItemTable::post()
@@ -271,6 +265,20 @@ void ItemTable::post()
         m_afterPost();
 }
 
+void ItemTable::setStoredValue(int storedRow, ItemField field, const QVariant &value)
+{
+    auto record = std::make_shared<ItemRecord>(*m_records[size_t(storedRow)]);
+    record->values[size_t(field)] = fitToField(field, value);
+    if (field == fTheContent)
+        unindexContent(storedRow);
+    m_records[size_t(storedRow)] = std::move(record);
+    if (field == fTheContent)
+        indexContent(storedRow);
+    emit recordUpdated(storedRow);
+    if (m_filter || !m_index.isEmpty())
+        rebuildView(storedRowOfCurrent());
+}
+
 void ItemTable::remove()
 {
     if (m_state != State::Browse)
@@ -300,14 +308,14 @@ void ItemTable::remove()
 
 int ItemTable::findStoredRowByContent(const QString &text) const
 {
-    const size_t h = qHash(text);
+    const size_t h = ContentHash(text);
     int best = -1;
     for (auto it = m_contentHash.constFind(h); it != m_contentHash.cend() && it.key() == h; ++it) {
         const auto seqIt = std::lower_bound(m_seq.begin(), m_seq.end(), it.value());
         const int row = int(seqIt - m_seq.begin());
         if (best >= 0 && row > best)
             continue;
-        if (m_records[size_t(row)]->values[fTheContent].toString() == text)
+        if (m_records[size_t(row)]->values.contentEquals(text))
             best = row;
     }
     return best;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/repository/ItemValues.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -43,11 +45,10 @@ struct FieldDef
 const std::vector<FieldDef> &ItemFieldDefs();
 int ItemFieldIndex(const QString &name); // -1 when the record has no such field
 
-// One item. A null value is an invalid QVariant. Date-times are day-count doubles, booleans bool,
-// ContentType/WithReminder/EventType/ID int, TimesUsed qint64, ItemSize double, texts QString.
+// One item: its values by field (ItemValues.h). A null value reads as an invalid QVariant.
 struct ItemRecord
 {
-    std::array<QVariant, ItemFieldCount> values;
+    ItemValues values;
 };
 
 // The in-memory item table: records in stored order, a cursor over the current view (an ordering and a
@@ -104,12 +105,21 @@ public:
     void setValue(ItemField field, const QVariant &value);
     void post();   // ID assigned to a new record; runs the after-post hook
     void cancel(); // drops the edit buffer
+    // Sets one field of a stored record in place of an edit: the cursor stays, and no hook runs (the
+    // change is saved with the next save).
+    void setStoredValue(int storedRow, ItemField field, const QVariant &value);
     void remove(); // deletes the current record; the next one becomes current; runs the after-delete hook
 
     // --- hooks
     void setAfterPost(std::function<void()> hook) { m_afterPost = std::move(hook); }
     void setAfterDelete(std::function<void()> hook) { m_afterDelete = std::move(hook); }
     void setHooksEnabled(bool enabled) { m_hooksEnabled = enabled; }
+    // Runs the after-post hook once more (the save of an earlier post failed).
+    void repeatAfterPost()
+    {
+        if (m_hooksEnabled && m_afterPost)
+            m_afterPost();
+    }
     // After bulk work with the hooks detached: runs the after-delete hook once (it saves the repository).
     void afterBulkChange()
     {

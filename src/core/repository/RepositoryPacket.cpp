@@ -236,6 +236,14 @@ public:
         m_p += sizeof(T);
         return v;
     }
+    // count bytes, consumed; the pointer stays valid as long as the packet's bytes.
+    const char *take(qsizetype count)
+    {
+        need(count);
+        const char *p = reinterpret_cast<const char *>(m_p);
+        m_p += count;
+        return p;
+    }
     QString latin1(qsizetype count)
     {
         need(count);
@@ -292,6 +300,27 @@ QVariant readValue(Reader &r, FieldType type)
     }
     }
     return QVariant();
+}
+
+// Reads one value into a record's field: narrow texts go in as they are stored.
+void readValueInto(Reader &r, FieldType type, ItemValues &values, size_t field)
+{
+    if (type == FieldType::String || type == FieldType::WideMemo) {
+        const quint8 flag = r.number<quint8>();
+        if (flag == kValueNull)
+            return;
+        if (flag != kValuePresent)
+            throw PacketFormatError("a value has an unknown null flag");
+        const quint32 length = r.number<quint32>();
+        if (length & kNarrowText) {
+            const qsizetype count = length & kLengthMask;
+            values.setLatin1(field, r.take(count), count);
+        } else {
+            values.set(field, r.units(length));
+        }
+        return;
+    }
+    values.set(field, readValue(r, type));
 }
 
 FieldDef readField(Reader &r)
@@ -495,9 +524,10 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
     packet.records.resize(recordCount);
     for (ItemRecord &rec : packet.records) {
         for (quint32 f = 0; f < fieldCount; ++f) {
-            QVariant v = readValue(r, packet.fields[f].type);
             if (packet.mapping[f] >= 0)
-                rec.values[size_t(packet.mapping[f])] = std::move(v);
+                readValueInto(r, packet.fields[f].type, rec.values, size_t(packet.mapping[f]));
+            else
+                readValue(r, packet.fields[f].type);
         }
     }
     if (r.remaining() != 0)
@@ -512,7 +542,7 @@ ItemRecord DecodeItemRecord(const char *data, qsizetype size, qsizetype *used)
     ItemRecord rec;
     const auto &fields = ItemFieldDefs();
     for (int f = 0; f < ItemFieldCount; ++f)
-        rec.values[size_t(f)] = readValue(r, fields[size_t(f)].type);
+        readValueInto(r, fields[size_t(f)].type, rec.values, size_t(f));
     *used = size - r.remaining();
     return rec;
 }

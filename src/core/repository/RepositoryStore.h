@@ -41,6 +41,8 @@ public:
     void compact(const QString &repositoryPath);
     // True when the journal holds changes or changes are pending.
     bool hasJournalChanges() const;
+    // True when changes wait for a save (one failed, or no save followed them yet).
+    bool hasPendingChanges() const { return !m_pending.isEmpty() || m_reset; }
 
     // The journal size from which a compaction starts, at least (tests lower it).
     void setMinimumCompactionSize(qint64 bytes) { m_minimumCompactionSize = bytes; }

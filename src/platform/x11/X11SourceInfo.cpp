@@ -173,6 +173,13 @@ bool X11SourceInfo::listProcesses(QList<ProcessEntry> &list, bool fullPath)
     return ProcessList::list(list, fullPath);
 }
 
+std::optional<QString> X11SourceInfo::listedProcessName(qint64 pid)
+{
+    if (const std::optional<ProcessEntry> e = ProcessList::entry(pid, false))
+        return e->name;
+    return std::nullopt;
+}
+
 QString X11SourceInfo::processImageName(qint64 pid, bool fullPath)
 {
     return ProcessList::imageName(pid, fullPath);

@@ -26,6 +26,7 @@ public:
     std::optional<qint64> foregroundWindowPid() override;
     bool listProcesses(QList<ProcessEntry> &list, bool fullPath) override;
     QString processImageName(qint64 pid, bool fullPath) override;
+    std::optional<QString> listedProcessName(qint64 pid) override;
 
 private:
     uint32_t atom(const char *name);

@@ -1,0 +1,46 @@
+// Leaves a journal of N changes beside the repository of a program folder, as a program killed after N
+// captures would: half new items, half uses of the last one. For measuring a start with a long journal.
+//   journal_filler <program folder> <changes>
+#include "core/SharedState.h"
+#include "core/repository/Repository.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: journal_filler <program folder> <changes>\n");
+        return 2;
+    }
+    SharedState state;
+    state.folders = Folders::forProgramFolder(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/'));
+    LoadRepository(state);
+    AttachRepositoryHooks(state);
+    state.repositoryStore.setMinimumCompactionSize(qint64(1) << 40);
+    ItemTable &t = state.items;
+    const int changes = std::atoi(argv[2]);
+    for (int i = 0; i < changes; ++i) {
+        if (i % 2 == 0) {
+            t.append();
+            const QString content = QStringLiteral("journal %1 ").arg(i) + QString(200, QLatin1Char('j'));
+            t.setValue(fCaption, content.left(40));
+            t.setValue(fTheContent, content);
+            t.setValue(fLastUsed, 46000.0 + i / 100000.0);
+            t.setValue(fContentType, 0);
+            t.setValue(fTimesUsed, qint64(0));
+            t.post();
+        } else {
+            t.last();
+            t.edit();
+            t.setValue(fTimesUsed, qint64(i));
+            t.post();
+        }
+    }
+    std::printf("%d changes, journal of %lld bytes\n", changes, static_cast<long long>(state.repositoryStore.journalSize()));
+    return 0; // no compaction: the journal stays as it is
+}

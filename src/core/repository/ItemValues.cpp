@@ -1,0 +1,181 @@
+#include "core/repository/ItemValues.h"
+
+#include "core/repository/ItemTable.h"
+
+#include <QHashFunctions>
+
+
+namespace {
+int textSlot(std::size_t field)
+{
+    switch (field) {
+    case fCaption:
+        return 0;
+    case fCopiedFrom:
+        return 1;
+    case fGroup:
+        return 2;
+    case fApplicationName:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+// A content is kept as Latin-1 exactly when all its characters fit, so a text and an item of the same
+// characters are always kept the same way and their bytes can be hashed as they are.
+std::size_t hashBytes(const char *bytes, qsizetype count, bool wide)
+{
+    return qHashBits(bytes, size_t(count), wide ? 1 : 0);
+}
+
+bool fitsLatin1(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xff)
+            return false;
+    return true;
+}
+}
+
+std::size_t ContentHash(QStringView text)
+{
+    if (!fitsLatin1(text))
+        return hashBytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2, true);
+    const QByteArray latin1 = text.toLatin1();
+    return hashBytes(latin1.constData(), latin1.size(), false);
+}
+
+std::size_t ItemValues::size() const
+{
+    return ItemFieldCount;
+}
+
+QVariant ItemValues::get(std::size_t field) const
+{
+    if (field >= ItemFieldCount || isNull(field))
+        return {};
+    switch (ItemField(field)) {
+    case fID:
+        return m_id;
+    case fTheContent:
+        if (m_wideContent)
+            return QString(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2);
+        return QString::fromLatin1(m_content);
+    case fLastUsed:
+        return m_lastUsed;
+    case fContentType:
+        return m_contentType;
+    case fProtected:
+        return m_protected;
+    case fFavorite:
+        return m_favorite;
+    case fTimesUsed:
+        return m_timesUsed;
+    case fReminderDate:
+        return m_reminderDate;
+    case fItemSize:
+        return m_itemSize;
+    case fWithReminder:
+        return m_withReminder;
+    case fEventType:
+        return m_eventType;
+    default:
+        return m_texts[textSlot(field)];
+    }
+}
+
+void ItemValues::set(std::size_t field, const QVariant &value)
+{
+    if (field >= ItemFieldCount)
+        return;
+    const quint16 bit = quint16(1u << field);
+    if (!value.isValid()) {
+        m_set &= quint16(~bit);
+        if (const int slot = textSlot(field); slot >= 0)
+            m_texts[slot] = QString();
+        else if (field == fTheContent)
+            m_content = QByteArray();
+        return;
+    }
+    m_set |= bit;
+    switch (ItemField(field)) {
+    case fID:
+        m_id = value.toInt();
+        break;
+    case fTheContent: {
+        const QString text = value.toString();
+        m_wideContent = !fitsLatin1(text);
+        if (m_wideContent)
+            m_content = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        else
+            m_content = text.toLatin1();
+        break;
+    }
+    case fLastUsed:
+        m_lastUsed = value.toDouble();
+        break;
+    case fContentType:
+        m_contentType = value.toInt();
+        break;
+    case fProtected:
+        m_protected = value.toBool();
+        break;
+    case fFavorite:
+        m_favorite = value.toBool();
+        break;
+    case fTimesUsed:
+        m_timesUsed = value.toLongLong();
+        break;
+    case fReminderDate:
+        m_reminderDate = value.toDouble();
+        break;
+    case fItemSize:
+        m_itemSize = value.toDouble();
+        break;
+    case fWithReminder:
+        m_withReminder = value.toInt();
+        break;
+    case fEventType:
+        m_eventType = value.toInt();
+        break;
+    default:
+        m_texts[textSlot(field)] = value.toString();
+        break;
+    }
+}
+
+std::vector<QVariant> ItemValues::toVector() const
+{
+    std::vector<QVariant> values;
+    values.reserve(ItemFieldCount);
+    for (std::size_t f = 0; f < ItemFieldCount; ++f)
+        values.push_back(get(f));
+    return values;
+}
+
+bool ItemValues::contentEquals(QStringView text) const
+{
+    if (m_wideContent)
+        return QStringView(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2) == text;
+    return QLatin1String(m_content) == text;
+}
+
+std::size_t ItemValues::contentHash() const
+{
+    return hashBytes(m_content.constData(), m_content.size(), m_wideContent);
+}
+
+void ItemValues::setLatin1(std::size_t field, const char *latin1, qsizetype count)
+{
+    if (field == fTheContent) {
+        m_set |= quint16(1u << field);
+        m_content = QByteArray(latin1, count);
+        m_wideContent = false;
+    } else if (textSlot(field) >= 0) {
+        m_set |= quint16(1u << field);
+        m_texts[textSlot(field)] = QString::fromLatin1(latin1, count);
+    } else {
+        set(field, QString::fromLatin1(latin1, count));
+    }
+}
