@@ -16,6 +16,7 @@
 #include "commands/view/ItemMenu.h"
 #include "items/Glyphs.h"
 #include "items/ItemFilterBox.h"
+#include "items/ItemListProxy.h"
 #include "items/ItemListView.h"
 #include "items/ItemTableModel.h"
 #include "items/TranslateForm.h"

@@ -21,10 +21,12 @@ int compareNumbers(T a, T b)
 int CompareColumnValues(const ItemRecord &a, const ItemRecord &b, int column)
 {
     const ItemField field = ItemTableModel::fieldOf(column);
-    const QVariant &va = a.values[field];
-    const QVariant &vb = b.values[field];
+    // Short texts are compared where they are kept, without a copy into a QVariant.
+    if (ItemFieldDefs()[size_t(field)].type == FieldType::String)
+        return QString::compare(a.values.text(field), b.values.text(field), Qt::CaseInsensitive);
+    const QVariant va = a.values[field];
+    const QVariant vb = b.values[field];
     switch (ItemFieldDefs()[size_t(field)].type) {
-    case FieldType::String:
     case FieldType::WideMemo:
         // Empty and null alike, both first.
         return QString::compare(textOf(va), textOf(vb), Qt::CaseInsensitive);

@@ -9,9 +9,7 @@
 namespace {
 const QString &captionText(const ItemRecord &record)
 {
-    static const QString empty;
-    const QVariant &value = record.values[fCaption];
-    return value.typeId() == QMetaType::QString ? *static_cast<const QString *>(value.constData()) : empty;
+    return record.values.text(fCaption);
 }
 
 bool onlyDisplayChanged(const QList<int> &roles)
@@ -122,7 +120,7 @@ void ItemListProxy::prefetchCaption(int storedRow, int count) const
 {
     constexpr int Ahead = 16;
     if (storedRow + Ahead < count)
-        __builtin_prefetch(&record(storedRow + Ahead).values[fCaption]);
+        __builtin_prefetch(&record(storedRow + Ahead).values);
     if (storedRow + Ahead / 2 < count) {
         const QString &caption = captionText(record(storedRow + Ahead / 2));
         __builtin_prefetch(caption.constData());

@@ -145,6 +145,13 @@ void ItemValues::set(std::size_t field, const QVariant &value)
     }
 }
 
+const QString &ItemValues::text(std::size_t field) const
+{
+    static const QString empty;
+    const int slot = textSlot(field);
+    return slot >= 0 ? m_texts[slot] : empty;
+}
+
 std::vector<QVariant> ItemValues::toVector() const
 {
     std::vector<QVariant> values;

@@ -48,6 +48,9 @@ public:
     QVariant get(std::size_t field) const;
     void set(std::size_t field, const QVariant &value);
     bool isNull(std::size_t field) const { return (m_set & (1u << field)) == 0; }
+    // A text field (Caption, CopiedFrom, Group, ApplicationName) as kept, without a copy; empty for a null
+    // value and for the other fields.
+    const QString &text(std::size_t field) const;
     // Sets a text field from count Latin-1 characters, without a detour through QString.
     void setLatin1(std::size_t field, const char *latin1, qsizetype count);
     std::size_t size() const;
