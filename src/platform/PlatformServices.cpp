@@ -14,5 +14,6 @@ PlatformServices CreatePlatformServices()
     services.hotKey = CreateGlobalHotKey();
     services.keySender = CreateKeySender();
     services.foregroundWindow = CreateForegroundWindow();
+    services.fileChanges = CreateFileChangeSource();
     return services;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Clipboard.h"
+#include "platform/FileChangeSource.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
@@ -11,7 +12,7 @@
 
 // The desktop services the program uses for its whole run. CreatePlatformServices() makes the set for the
 // running desktop; tests fill one with fakes. windowStack and the quick-access services (hot key, key sender,
-// window in front) may be null (a display that cannot be asked).
+// window in front) may be null (a display that cannot be asked); so may fileChanges (files saved in the shell).
 struct PlatformServices
 {
     std::unique_ptr<IClipboard> clipboard;
@@ -21,6 +22,7 @@ struct PlatformServices
     std::unique_ptr<IGlobalHotKey> hotKey;
     std::unique_ptr<IKeySender> keySender;
     std::unique_ptr<IForegroundWindow> foregroundWindow;
+    std::unique_ptr<IFileChangeSource> fileChanges;
 };
 
 // The one place that picks the platform's implementations (X11 today). Needs a QGuiApplication.
