@@ -14,6 +14,7 @@ class ClipboardWatcher;
 class DialogPrompts;
 class MainWindow;
 class QuickAccessMenu;
+class ShellWatcher;
 class SideBar;
 class SingleInstance;
 class TerminationNotifier;
@@ -67,6 +68,12 @@ public:
     // The sidebar window, or null.
     SideBar *sidebar() const { return m_sidebar.get(); }
 
+    // --- files saved in the shell
+    // Stops the shell watcher and starts it again when "ShellAsSource" is on, with the selected extensions
+    // as they are now: for the settings dialog after OK.
+    void restartShellWatcher();
+    ShellWatcher *shellWatcher() const { return m_shellWatcher.get(); }
+
 signals:
     // Everything has shut down: the program may end.
     void shutDown();
@@ -81,6 +88,7 @@ private:
     void saveSettings();
     void sessionEnding();
     void startQuickAccess();
+    void startShellWatcher();
     void recreateSidebar();
     void refreshSidebarLists();
 
@@ -91,6 +99,7 @@ private:
     WindowLifecycle m_lifecycle{m_state};
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<ClipboardWatcher> m_watcher;
+    std::unique_ptr<ShellWatcher> m_shellWatcher;
     // The hot key's menu uses the services' key sender and window in front, so it goes before them.
     std::unique_ptr<QuickAccessMenu> m_quickAccessMenu;
     std::unique_ptr<SideBar> m_sidebar;

@@ -1,8 +1,11 @@
 #include "MainWindow.h"
 
 #include "Application.h"
+#include "CaptureForm.h"
 #include "FileDrops.h"
+#include "ScreenCaptureItem.h"
 #include "TrayController.h"
+#include "TypedTextItem.h"
 #include "WindowCover.h"
 #include "WindowLifecycle.h"
 #include "WindowPosition.h"
@@ -17,6 +20,7 @@
 #include "items/TranslateForm.h"
 #include "preview/PreviewController.h"
 #include "preview/view/PreviewPane.h"
+#include "preview/view/PreviewTextViewer.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -63,6 +67,8 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     connect(m_splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
     // Copy back of the focused item: the toolbar button, Enter in the item list, a double-click on an item.
     connect(m_copyButton, &QToolButton::clicked, this, &MainWindow::copyFocusedItem);
+    connect(m_addImageButton, &QToolButton::clicked, this, &MainWindow::addImageItem);
+    connect(m_addTextItemButton, &QToolButton::toggled, this, &MainWindow::addTextItemToggled);
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(key, m_itemList->grid(), nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,
                 this, &MainWindow::copyFocusedItem);
@@ -108,6 +114,18 @@ void MainWindow::buildWidgets()
     m_copyButton->setFixedSize(31, 35);
     m_copyButton->setAutoRaise(true);
     toolbar->addWidget(m_copyButton);
+    m_addImageButton = named(new QToolButton(m_toolbar), "m_addImageButton");
+    m_addImageButton->setToolTip(QStringLiteral("Add Image Item (Screen capture)"));
+    m_addImageButton->setIcon(QIcon::fromTheme(QStringLiteral("camera-photo"), Glyphs::application()));
+    m_addTextItemButton = named(new QToolButton(m_toolbar), "m_addTextItemButton");
+    m_addTextItemButton->setToolTip(QStringLiteral("Add Text Item"));
+    m_addTextItemButton->setIcon(QIcon::fromTheme(QStringLiteral("insert-text"), Glyphs::application()));
+    m_addTextItemButton->setCheckable(true);
+    for (QToolButton *button : {m_addImageButton, m_addTextItemButton}) {
+        button->setFixedSize(31, 35);
+        button->setAutoRaise(true);
+        toolbar->addWidget(button);
+    }
     toolbar->addStretch();
     m_activeCheck = named(new QCheckBox(QStringLiteral("Active"), m_toolbar), "m_activeCheck");
     m_activeCheck->setChecked(true);
@@ -231,6 +249,7 @@ bool MainWindow::focusFirstSelectedItem()
 void MainWindow::connectPreview()
 {
     m_preview = std::make_unique<PreviewController>(m_state, *m_previewPane);
+    m_typedText = std::make_unique<TypedTextItem>(m_state, *m_previewPane->textViewer());
     QTreeView *grid = m_itemList->grid();
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { previewFocusedRow(); });
     connect(grid, &QAbstractItemView::clicked, this, [this] { previewFocusedRow(); });
@@ -339,6 +358,36 @@ void MainWindow::copyFocusedItem()
     const QModelIndex focused = m_itemList->grid()->currentIndex();
     if (focused.isValid())
         m_app.copyToClipboard(focused.row());
+}
+
+// The screen is grabbed before anything is shown; the area goes in as an image item and back on the
+// clipboard, and the preview shows the current item in every case.
+void MainWindow::addImageItem()
+{
+    ScreenCaptureSteps steps;
+    steps.grabScreen = [] {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->grabWindow(0).toImage() : QImage();
+    };
+    steps.pickArea = [this](const QImage &picture) { return CaptureForm::Execute(picture, this); };
+    try {
+        AddScreenCaptureItem(m_state, steps);
+    } catch (const IoError &e) {
+        m_state.prompts->showMessage(e.message());
+    }
+    RefreshPreview();
+}
+
+void MainWindow::addTextItemToggled(bool down)
+{
+    // The text viewer keeps its text through the reset; beginning clears it.
+    m_preview->ResetPreview();
+    if (down) {
+        m_previewPane->setCurrentWidget(m_previewPane->textViewer());
+        m_typedText->begin();
+    } else if (m_typedText->finish() == TypedTextItem::Finish::Empty) {
+        RefreshPreview();
+    }
 }
 
 void MainWindow::updateTrayTip()

@@ -19,6 +19,7 @@ class QStatusBar;
 class QToolButton;
 class SettingsStore;
 class TrayController;
+class TypedTextItem;
 struct SharedState;
 
 // The main window: the toolbar band, the item list and the "Last copied" box above the splitter, the
@@ -58,6 +59,8 @@ public:
     void FocusFirstRecord();
     // Makes the first selected item the current one; false when nothing is selected.
     bool focusFirstSelectedItem();
+    // Rebuilds the focused item's preview, whatever was shown before.
+    void RefreshPreview() { previewFocusedRow(true); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +75,8 @@ private:
     void activeToggled(bool active);
     void splitterMoved();
     void copyFocusedItem();
+    void addImageItem();
+    void addTextItemToggled(bool down);
     void trayClicked();
     void updateTrayTip();
     void showLastCopied();
@@ -87,6 +92,9 @@ private:
 
     QFrame *m_toolbar = nullptr;
     QToolButton *m_copyButton = nullptr; // copy back of the focused item
+    QToolButton *m_addImageButton = nullptr; // an image item from a screen area
+    QToolButton *m_addTextItemButton = nullptr; // a toggle: the preview's editor as a typing area
+    std::unique_ptr<TypedTextItem> m_typedText;
     QCheckBox *m_activeCheck = nullptr;
     QWidget *m_workArea = nullptr;
     QSplitter *m_splitter = nullptr;
