@@ -45,7 +45,11 @@ bool ShellWatcher::Execute()
     // The watching thread drops names whose extension is not selected before it does anything else for
     // them; ShellItemChanged reads the setting again for every path.
     const QSet<QString> selected = SelectedExtensionSet(m_state.store());
-    return m_source->start([selected](const QString &name) { return selected.contains(ExtensionKey(name)); });
+    if (m_source->start([selected](const QString &name) { return selected.contains(ExtensionKey(name)); }))
+        return true;
+    // Neither mechanism could watch anything: the program goes on without it, and says so.
+    m_state.prompts->setStatusText(Translate(m_state, QStringLiteral("Could not register SHChangeNotify")));
+    return false;
 }
 
 void ShellWatcher::Stop()

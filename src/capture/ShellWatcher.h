@@ -30,7 +30,8 @@ public:
     // The main window's "Active" check box; capture is on when this is unset.
     std::function<bool()> isActive;
 
-    // Stops any watching, then starts it when "ShellAsSource" is on. Returns whether it watches now.
+    // Stops any watching, then starts it when "ShellAsSource" is on. Returns whether it watches now; when the
+    // system refuses every way of watching, the status bar says "Could not register SHChangeNotify".
     bool Execute();
     // Stops watching; harmless when not watching.
     void Stop();

@@ -216,6 +216,13 @@ TEST_F(ShellWatcherTest, StartsWithTheSettingAndFiltersNamesBeforeAnythingElse)
     EXPECT_FALSE(source.isRunning());
     watcher.Stop();
     EXPECT_EQ(source.stops, 2);
+    EXPECT_TRUE(t.prompts.statusTexts.isEmpty());
+
+    // The system refuses: the program goes on and says so.
+    Write(t.settings(), Keys::ShellAsSource, true);
+    source.refuseStart = true;
+    EXPECT_FALSE(watcher.Execute());
+    EXPECT_EQ(t.prompts.statusTexts, QStringList({"Could not register SHChangeNotify"}));
 }
 
 TEST_F(ShellWatcherTest, WhatIsNotWatchedIsToldOncePerKind)
