@@ -3,11 +3,14 @@
 forced by HOARDLY_SHELL_WATCHER=inotify), over a temporary home folder:
 - idle CPU: the process's CPU time (/proc/PID/stat utime + stime) over a minute of nothing happening,
   with "ShellAsSource" on, as a share of that minute;
+  "off" is the program with "ShellAsSource" off, for comparison. With fanotify the whole file system is
+  watched: files other programs save meanwhile (builds, caches) are real work, and the items they became
+  are counted;
 - a saved file to its item: from the write of a ".txt" file by this script until the program's stored copy
   is in the working folder and the repository's journal has grown (median and worst of 20 saves).
 
     HOARDLY_BIN=build/src/app/hoardly HOARDLYCTL_BIN=build/tools/hoardlyctl/hoardlyctl \
-        python3 bench/measure_shell_watcher.py [idle seconds, default 60]
+        python3 bench/measure_shell_watcher.py [idle seconds, default 60] [off|default|inotify ...]
 """
 
 import statistics
@@ -37,7 +40,7 @@ def measure(mechanism, idle_seconds):
         env.env["HOME"] = str(home)
         if mechanism == "inotify":
             env.env["HOARDLY_SHELL_WATCHER"] = "inotify"
-        env.hoardlyctl("settings", "set", "General Settings", "ShellAsSource", "1")
+        env.hoardlyctl("settings", "set", "General Settings", "ShellAsSource", "0" if mechanism == "off" else "1")
         env.hoardlyctl("settings", "set", "General Settings", "FileSize", "1024")
         proc = env.start_hoardly()
         env.wait_window()
@@ -48,6 +51,11 @@ def measure(mechanism, idle_seconds):
         time.sleep(idle_seconds)
         cpu = proc_cpu_seconds(proc.pid) - before
         wall = time.monotonic() - started
+        stored_meanwhile = int(env.hoardlyctl("count").stdout)
+        if mechanism == "off":
+            env.stop(proc)
+            print(f"off: idle CPU {cpu:.2f} s over {wall:.0f} s = {cpu / wall * 100:.3f} %")
+            return
 
         latencies = []
         for n in range(SAVES):
@@ -62,12 +70,13 @@ def measure(mechanism, idle_seconds):
             latencies.append((time.monotonic() - t0) * 1000)
             time.sleep(0.3)
         env.stop(proc)
-        print(f"{mechanism}: idle CPU {cpu:.2f} s over {wall:.0f} s = {cpu / wall * 100:.3f} %; "
+        print(f"{mechanism}: idle CPU {cpu:.2f} s over {wall:.0f} s = {cpu / wall * 100:.3f} % "
+              f"({stored_meanwhile} files saved elsewhere stored meanwhile); "
               f"saved file to item: median {statistics.median(latencies):.1f} ms, worst {max(latencies):.1f} ms "
               f"({SAVES} saves)")
 
 
 if __name__ == "__main__":
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 60.0
-    for mechanism in ("default", "inotify"):
+    for mechanism in sys.argv[2:] or ("off", "default", "inotify"):
         measure(mechanism, seconds)

@@ -12,10 +12,40 @@
 #include "core/settings/Translation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
 namespace {
+// The watching thread's test of every name written anywhere: ASCII extensions (nearly all) are compared
+// without building a string; others go the long way, with the same result.
+IFileChangeSource::NameFilter selectedNameFilter(const QSet<QString> &selected)
+{
+    std::unordered_set<std::string> ascii;
+    for (const QString &extension : selected) {
+        const bool isAscii = std::all_of(extension.cbegin(), extension.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (isAscii)
+            ascii.insert(extension.toStdString());
+    }
+    return [ascii, selected](QByteArrayView name) {
+        const qsizetype dot = name.lastIndexOf('.');
+        if (dot <= 0)
+            return false;
+        std::string key(name.data() + dot, size_t(name.size() - dot));
+        for (char &c : key) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return selected.contains(ExtensionKey(QFile::decodeName(name.toByteArray())));
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        return ascii.count(key) > 0;
+    };
+}
+
 bool isAtOrBelow(const QString &path, const QString &folder)
 {
     return !folder.isEmpty() && (path == folder || path.startsWith(folder + QLatin1Char('/')));
@@ -44,8 +74,7 @@ bool ShellWatcher::Execute()
     m_prevKind = -1;
     // The watching thread drops names whose extension is not selected before it does anything else for
     // them; ShellItemChanged reads the setting again for every path.
-    const QSet<QString> selected = SelectedExtensionSet(m_state.store());
-    if (m_source->start([selected](const QString &name) { return selected.contains(ExtensionKey(name)); }))
+    if (m_source->start(selectedNameFilter(SelectedExtensionSet(m_state.store()))))
         return true;
     // Neither mechanism could watch anything: the program goes on without it, and says so.
     m_state.prompts->setStatusText(Translate(m_state, QStringLiteral("Could not register SHChangeNotify")));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
@@ -30,9 +31,10 @@ class IFileChangeSource : public QObject
 {
     Q_OBJECT
 public:
-    // A cheap test of a file's name (no folder) run on the watching thread before anything else is done
-    // for a notice; names it refuses are never reported. It must be safe to call from that thread.
-    using NameFilter = std::function<bool(const QString &name)>;
+    // A cheap test of a file's name (no folder; its bytes as the file system holds them) run on the
+    // watching thread before anything else is done for a notice; names it refuses are never reported. It
+    // runs for every file written anywhere watched, and must be safe to call from that thread.
+    using NameFilter = std::function<bool(QByteArrayView name)>;
 
     using QObject::QObject;
     ~IFileChangeSource() override = default;

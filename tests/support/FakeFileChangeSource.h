@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/FileChangeSource.h"
 
+#include <QFile>
+
 // A file-change source driven by the test: deliver() sends a change as the real sources do (on the
 // object's thread); start() records the name filter it was given.
 class FakeFileChangeSource final : public IFileChangeSource
@@ -33,7 +35,7 @@ public:
     // Sends a change the way the kernel sources do: after their name filter.
     void deliver(FileChange::Kind kind, const QString &path, const QString &oldPath = QString())
     {
-        if (!m_running || (nameFilter && !nameFilter(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))))
+        if (!m_running || (nameFilter && !nameFilter(QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))))
             return;
         emit fileChanged({kind, path, oldPath});
     }

@@ -77,7 +77,7 @@ bool waitReady(IFileChangeSource &source)
 void checkWritesRenamesAndNewFolders(IFileChangeSource &source, const QString &root)
 {
     Collector got(source);
-    ASSERT_TRUE(source.start([](const QString &name) { return !name.endsWith(QLatin1String(".avi")); }));
+    ASSERT_TRUE(source.start([](QByteArrayView name) { return !name.endsWith(".avi"); }));
     ASSERT_TRUE(waitReady(source));
 
     const QString notes = root + QStringLiteral("/docs/notes.txt");

@@ -201,15 +201,21 @@ TEST_F(ShellWatcherTest, StartsWithTheSettingAndFiltersNamesBeforeAnythingElse)
 {
     EXPECT_EQ(source.starts, 1);
     ASSERT_TRUE(source.nameFilter);
-    EXPECT_TRUE(source.nameFilter(QStringLiteral("Report.DOCX")));
-    EXPECT_FALSE(source.nameFilter(QStringLiteral("movie.avi")));
-    EXPECT_FALSE(source.nameFilter(QStringLiteral("readme")));
+    EXPECT_TRUE(source.nameFilter("Report.DOCX"));
+    EXPECT_FALSE(source.nameFilter("movie.avi"));
+    EXPECT_FALSE(source.nameFilter("readme"));
 
-    Write(t.settings(), Keys::SelectedExtensions, FormatExtensionList({".avi"}));
+    EXPECT_FALSE(source.nameFilter(".txt"));
+    EXPECT_FALSE(source.nameFilter("notes.txt.swp"));
+
+    Write(t.settings(), Keys::SelectedExtensions, FormatExtensionList({".avi", ".ñoo", ".TXT"}));
     EXPECT_TRUE(watcher.Execute());
     EXPECT_EQ(source.stops, 1);
-    EXPECT_TRUE(source.nameFilter(QStringLiteral("movie.avi")));
-    EXPECT_FALSE(source.nameFilter(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(source.nameFilter("movie.AVI"));
+    EXPECT_FALSE(source.nameFilter("notes.txt"));
+    EXPECT_FALSE(source.nameFilter("NOTES.TXT")); // the key is lower case; entries are compared exactly
+    EXPECT_TRUE(source.nameFilter(QString::fromUtf8("m.ÑOO").toLocal8Bit()));
+    EXPECT_FALSE(source.nameFilter(QString::fromUtf8("m.ñooo").toLocal8Bit()));
 
     Write(t.settings(), Keys::ShellAsSource, false);
     EXPECT_FALSE(watcher.Execute());

@@ -14,7 +14,9 @@
 #include <cstring>
 
 namespace {
-constexpr unsigned long long kMask = FAN_CLOSE_WRITE | FAN_MOVED_TO | FAN_CREATE;
+// A file is taken when it is complete: closed after writing or moved into place. Creations are not asked
+// for: every one of them would cost a notice that is never used.
+constexpr unsigned long long kMask = FAN_CLOSE_WRITE | FAN_MOVED_TO;
 
 std::pair<int, int> fsidKey(const fsid_t &fsid)
 {
@@ -126,8 +128,6 @@ void FanotifySource::readEvents()
                 overflowReported = true;
                 continue;
             }
-            // A file appears complete when it is closed after writing or moved in; a bare creation is
-            // followed by one of those when something is written.
             if (!(event->mask & (FAN_CLOSE_WRITE | FAN_MOVED_TO)) || (event->mask & FAN_ONDIR) || event->pid == self)
                 continue;
             if (event->event_len < sizeof *event + sizeof(fanotify_event_info_fid))
@@ -137,8 +137,7 @@ void FanotifySource::readEvents()
                 continue;
             auto *handle = reinterpret_cast<file_handle *>(info->handle);
             const char *name = reinterpret_cast<const char *>(handle->f_handle + handle->handle_bytes);
-            const QString fileName = QFile::decodeName(name);
-            if (!nameWanted(fileName))
+            if (!nameWanted(QByteArrayView(name)))
                 continue;
             const QByteArray folder = folderOf(&info->fsid, handle);
             if (folder.isEmpty())

@@ -241,8 +241,7 @@ void InotifySource::readEvents()
             }
             if (!(event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)))
                 continue;
-            const QString name = QFile::decodeName(event->name);
-            if (!nameWanted(name))
+            if (!nameWanted(QByteArrayView(static_cast<const char *>(event->name))))
                 continue;
             FileChange change;
             change.kind = (event->mask & IN_MOVED_TO) ? FileChange::Kind::MovedIn : FileChange::Kind::Written;

@@ -31,7 +31,7 @@ protected:
     // without a time limit.
     bool waitReadable(int fd, int timeoutMs = -1);
     bool stopRequested() const { return m_stopRequested.load(); }
-    bool nameWanted(const QString &name) const { return !m_nameFilter || m_nameFilter(name); }
+    bool nameWanted(QByteArrayView name) const { return !m_nameFilter || m_nameFilter(name); }
     // From the watching thread: delivered on the object's thread.
     void report(const FileChange &change);
     void reportShortfall(WatchShortfall shortfall, const QString &detail);
