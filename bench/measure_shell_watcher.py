@@ -5,12 +5,13 @@ forced by HOARDLY_SHELL_WATCHER=inotify), over a temporary home folder:
   with "ShellAsSource" on, as a share of that minute;
   "off" is the program with "ShellAsSource" off, for comparison. With fanotify the whole file system is
   watched: files other programs save meanwhile (builds, caches) are real work, and the items they became
-  are counted;
+  are counted. "unmatched" is the default mechanism with only an extension no other program writes
+  selected: the cost of watching itself while the rest of the machine writes files;
 - a saved file to its item: from the write of a ".txt" file by this script until the program's stored copy
   is in the working folder and the repository's journal has grown (median and worst of 20 saves).
 
     HOARDLY_BIN=build/src/app/hoardly HOARDLYCTL_BIN=build/tools/hoardlyctl/hoardlyctl \
-        python3 bench/measure_shell_watcher.py [idle seconds, default 60] [off|default|inotify ...]
+        python3 bench/measure_shell_watcher.py [idle seconds, default 60] [off|default|unmatched|inotify ...]
 """
 
 import statistics
@@ -42,6 +43,10 @@ def measure(mechanism, idle_seconds):
             env.env["HOARDLY_SHELL_WATCHER"] = "inotify"
         env.hoardlyctl("settings", "set", "General Settings", "ShellAsSource", "0" if mechanism == "off" else "1")
         env.hoardlyctl("settings", "set", "General Settings", "FileSize", "1024")
+        extension = ".txt"
+        if mechanism == "unmatched":
+            extension = ".hdlyx"
+            env.hoardlyctl("settings", "set", "General Settings", "SelectedExtensions", f";{len(extension)}:{extension}")
         proc = env.start_hoardly()
         env.wait_window()
         time.sleep(5.0)  # start-up work and the watches' set-up are over
@@ -60,12 +65,12 @@ def measure(mechanism, idle_seconds):
         latencies = []
         for n in range(SAVES):
             size = journal_size(env)
-            copy = env.data_dir / f"saved{n}.txt"
+            copy = env.data_dir / f"saved{n}{extension}"
             t0 = time.monotonic()
-            (home / f"saved{n}.txt").write_text(f"saved file {n}\n")
+            (home / f"saved{n}{extension}").write_text(f"saved file {n}\n")
             while not (copy.exists() and journal_size(env) != size):
                 if time.monotonic() - t0 > 10:
-                    raise TimeoutError(f"saved{n}.txt did not become an item")
+                    raise TimeoutError(f"saved{n}{extension} did not become an item")
                 time.sleep(0.001)
             latencies.append((time.monotonic() - t0) * 1000)
             time.sleep(0.3)
@@ -78,5 +83,5 @@ def measure(mechanism, idle_seconds):
 
 if __name__ == "__main__":
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 60.0
-    for mechanism in sys.argv[2:] or ("off", "default", "inotify"):
+    for mechanism in sys.argv[2:] or ("off", "default", "unmatched", "inotify"):
         measure(mechanism, seconds)
