@@ -132,8 +132,9 @@ void ShellWatcher::handleChange(const FileChange &change)
 {
     if (isRepeat(change))
         return;
-    // A rename is taken under its new name.
-    m_queue << change.path;
+    // A rename is taken under its new name. A path already waiting is stored once, with what it holds then.
+    if (!m_queue.contains(change.path))
+        m_queue << change.path;
     if (!m_storing)
         storeQueued();
 }

@@ -189,12 +189,16 @@ TEST_F(ShellWatcherTest, PathsArrivingWhileAQuestionIsOpenWaitTheirTurn)
     const QString big = file(QStringLiteral("big.txt"), QByteArray(2 * 1024 * 1024, 'x'));
     const QString small = file(QStringLiteral("small.txt"));
     t.prompts.onQuestion = [&](const QString &) {
-        source.deliver(Kind::Written, small); // delivered by the question's own event loop
+        // Delivered by the question's own event loop; the second save of the same file waits as one.
+        source.deliver(Kind::Written, small);
+        later(ShellWatcher::kRepeatWindowMs + 1);
+        source.deliver(Kind::Written, small);
         EXPECT_EQ(t.table().storedCount(), 0);
     };
     t.prompts.answers = {IPrompts::Button::Yes};
     source.deliver(Kind::Written, big);
     EXPECT_EQ(captions(), QStringList({"big.txt", "small.txt"}));
+    EXPECT_EQ(t.table().integer(fTimesUsed), 1);
 }
 
 TEST_F(ShellWatcherTest, StartsWithTheSettingAndFiltersNamesBeforeAnythingElse)
