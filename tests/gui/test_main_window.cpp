@@ -94,14 +94,20 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
         EXPECT_NE(frm.findChild<QObject *>(name), nullptr) << name;
     EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Last copied:");
 
-    // No button without a feature behind it: for now copy back and the "Active" switch.
+    // No button without a feature behind it: for now copy back, the screen capture, the typed text (a toggle)
+    // and the "Active" switch.
     const auto buttons = frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>();
-    ASSERT_EQ(buttons.size(), 2);
+    ASSERT_EQ(buttons.size(), 4);
     EXPECT_EQ(buttons[0]->objectName(), "m_copyButton");
     EXPECT_EQ(buttons[0]->toolTip(), "Copy To Clipboard");
-    EXPECT_EQ(buttons[1]->objectName(), "m_activeCheck");
-    EXPECT_EQ(buttons[1]->text(), "Active");
-    EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_EQ(buttons[1]->objectName(), "m_addImageButton");
+    EXPECT_EQ(buttons[1]->toolTip(), "Add Image Item (Screen capture)");
+    EXPECT_EQ(buttons[2]->objectName(), "m_addTextItemButton");
+    EXPECT_EQ(buttons[2]->toolTip(), "Add Text Item");
+    EXPECT_TRUE(buttons[2]->isCheckable());
+    EXPECT_EQ(buttons[3]->objectName(), "m_activeCheck");
+    EXPECT_EQ(buttons[3]->text(), "Active");
+    EXPECT_TRUE(buttons[3]->isChecked());
 
     EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isVisibleTo(&frm));
     EXPECT_FALSE(app.shared().VersionChecked);
