@@ -251,7 +251,15 @@ void MainWindow::connectPreview()
     m_preview = std::make_unique<PreviewController>(m_state, *m_previewPane);
     m_typedText = std::make_unique<TypedTextItem>(m_state, *m_previewPane->textViewer());
     QTreeView *grid = m_itemList->grid();
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { previewFocusedRow(); });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        previewFocusedRow();
+        // Another item's preview ends the typing: the button comes up without copying anything.
+        if (m_addTextItemButton->isChecked()) {
+            const QSignalBlocker quiet(m_addTextItemButton);
+            m_addTextItemButton->setChecked(false);
+            m_typedText->cancel();
+        }
+    });
     connect(grid, &QAbstractItemView::clicked, this, [this] { previewFocusedRow(); });
     // After the item list has brought a record into sight (see the constructor).
     connect(&m_state.items, &ItemTable::showCurrentRequested, this, [this] { previewFocusedRow(); });

@@ -30,6 +30,14 @@ void TypedTextItem::begin()
     m_state.prompts->setStatusText(Translate(m_state, QStringLiteral("Press the button again when done, to save the changes")));
 }
 
+void TypedTextItem::cancel()
+{
+    if (m_editor.isReadOnly())
+        return;
+    m_editor.setReadOnly(true);
+    m_state.prompts->setStatusText(QString());
+}
+
 TypedTextItem::Finish TypedTextItem::finish()
 {
     if (m_editor.isReadOnly())

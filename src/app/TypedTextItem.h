@@ -25,6 +25,9 @@ public:
     // and copied.
     Finish finish();
 
+    // Another item's preview took the editor over: it is read-only again and the status bar cleared.
+    void cancel();
+
     // The text without the blanks, line breaks and other control characters around it.
     static QString trimmedText(const QString &text);
 

@@ -155,6 +155,12 @@ TEST_F(TypedTextTest, TheTrimmedTextGoesOnTheClipboardAsRichAndPlainText)
 
 TEST_F(TypedTextTest, NothingTypedOrNotTypingStoresNothing)
 {
+    typed.begin();
+    QTest::keyClicks(&editor, QStringLiteral("abandoned"));
+    typed.cancel();
+    EXPECT_TRUE(editor.isReadOnly());
+    EXPECT_EQ(t.prompts.statusTexts.last(), QString());
+
     EXPECT_EQ(typed.finish(), TypedTextItem::Finish::NotTyping);
     typed.begin();
     QTest::keyClicks(&editor, QStringLiteral(" \t "));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,5 +95,20 @@ TEST_F(ToolbarItemsWiringTest, TypedTextIsStoredByTheClipboardWatcher)
     const ItemRecord &item = app->shared().items.storedRecord(0);
     EXPECT_EQ(item.values[fCaption].toString(), "typed by hand");
     EXPECT_EQ(item.values[fContentType].toInt(), 6);
+
+    // Another row focused while typing: the button comes up and nothing goes on the clipboard.
+    button->click();
+    QTest::keyClicks(editor, QStringLiteral("second"));
+    button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items() == 2; }, 3000));
+    button->click();
+    QTest::keyClicks(editor, QStringLiteral("abandoned"));
+    auto *grid = frm->findChild<QTreeView *>("m_grid");
+    ASSERT_NE(grid, nullptr);
+    const int other = grid->currentIndex().row() == 0 ? 1 : 0;
+    grid->setCurrentIndex(grid->model()->index(other, 3));
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(clip->writes, 2);
 }
 } // namespace
