@@ -14,17 +14,30 @@ from x11env import X11Env  # noqa: E402
 
 
 class ShellWatcherTest(unittest.TestCase):
-    def items_from(self, env, folder):
-        """Items stored from below folder, by caption. With fanotify as root, files saved elsewhere on the
-        machine at the same time (by other programs) may become items too; they do not count here."""
+    def items_from(self, env, folder, leave_out=None):
+        """Items stored from below folder (apart from below leave_out), by caption. With fanotify as root,
+        files saved elsewhere on the machine at the same time (by other programs) may become items too;
+        they do not count here."""
         items = json.loads(env.hoardlyctl("export", "--json").stdout)
-        return sorted(i["Caption"] for i in items if i["TheContent"].startswith(str(folder) + "/"))
+        return sorted(i["Caption"] for i in items if i["TheContent"].startswith(str(folder) + "/")
+                      and not (leave_out and i["TheContent"].startswith(str(leave_out) + "/")))
 
-    def wait_items(self, env, folder, expected, what):
+    def wait_watching(self, env, probe_folder):
+        """The watches are set up in the background: a probe file is saved again until it is taken."""
+        probe_folder.mkdir()
+        probe = probe_folder / "probe.txt"
+        deadline = time.monotonic() + 60
+        while not self.items_from(env, probe_folder):
+            if time.monotonic() > deadline:
+                raise TimeoutError("the shell watcher never took the probe file")
+            probe.write_text(str(time.monotonic()))
+            time.sleep(0.5)
+
+    def wait_items(self, env, folder, leave_out, expected, what):
         try:
-            env.wait_until(lambda: self.items_from(env, folder) == expected, 15, what)
+            env.wait_until(lambda: self.items_from(env, folder, leave_out) == expected, 15, what)
         except TimeoutError:
-            self.assertEqual(self.items_from(env, folder), expected, what)
+            self.assertEqual(self.items_from(env, folder, leave_out), expected, what)
 
     def run_scenario(self, mechanism):
         with X11Env() as env:
@@ -45,7 +58,8 @@ class ShellWatcherTest(unittest.TestCase):
 
             app = env.start_hoardly()
             env.wait_window()
-            time.sleep(2.0)  # the watches of the home folder are set up in the background
+            probes = home / "probe"
+            self.wait_watching(env, probes)
 
             docs = home / "docs"
             (docs / "notes.txt").write_text("first")
@@ -60,9 +74,9 @@ class ShellWatcherTest(unittest.TestCase):
             (trash / "info" / "unwanted.txt.trashinfo").write_text(
                 "[Trash Info]\nPath=%s\nDeletionDate=2026-12-13T10:00:00\n" % (docs / "unwanted.txt"))
 
-            self.wait_items(env, home, ["b.txt", "notes.txt"], "notes.txt and b.txt stored")
+            self.wait_items(env, home, probes, ["b.txt", "notes.txt"], "notes.txt and b.txt stored")
             time.sleep(1.0)  # nothing else follows
-            self.assertEqual(self.items_from(env, home), ["b.txt", "notes.txt"])
+            self.assertEqual(self.items_from(env, home, probes), ["b.txt", "notes.txt"])
             working = env.data_dir
             self.assertEqual((working / "notes.txt").read_text(), "first")
             self.assertFalse((working / "unwanted.txt").exists())
@@ -75,7 +89,7 @@ class ShellWatcherTest(unittest.TestCase):
             env.wait_until(lambda: version.exists() and (working / "notes.txt").read_text() == "second", 15,
                            "the version of notes.txt")
             self.assertEqual(version.read_text(), "first")
-            self.assertEqual(self.items_from(env, home), ["b.txt", "notes.txt"])
+            self.assertEqual(self.items_from(env, home, probes), ["b.txt", "notes.txt"])
             self.assertEqual(env.stop(app), 0)
 
     def test_fanotify_or_the_fallback(self):
