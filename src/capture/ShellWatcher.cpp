@@ -147,7 +147,9 @@ void ShellWatcher::storeQueued()
         try {
             ShellItemChanged(path);
         } catch (const IoError &e) {
-            m_state.prompts->showMessage(e.message());
+            // The user did not ask for this file (it may be a program's scratch file that went away during
+            // the copy): the status bar says what failed, and no box waits for an answer meanwhile.
+            m_state.prompts->setStatusText(e.message());
         }
     }
     m_storing = false;

@@ -48,7 +48,8 @@ public:
     static QString UserTrashFolder();
 
 public slots:
-    // One change from the source: the repeat test, then ShellItemChanged on the new path.
+    // One change from the source: the repeat test, then ShellItemChanged on the new path. A failure to
+    // store it is shown in the status bar.
     void handleChange(const FileChange &change);
 
 signals:

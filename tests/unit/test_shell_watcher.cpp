@@ -1,4 +1,5 @@
 #include "FakeFileChangeSource.h"
+#include "FileSizeLimit.h"
 #include "TestState.h"
 
 #include "capture/ItemIcons.h"
@@ -199,6 +200,23 @@ TEST_F(ShellWatcherTest, PathsArrivingWhileAQuestionIsOpenWaitTheirTurn)
     source.deliver(Kind::Written, big);
     EXPECT_EQ(captions(), QStringList({"big.txt", "small.txt"}));
     EXPECT_EQ(t.table().integer(fTimesUsed), 1);
+}
+
+TEST_F(ShellWatcherTest, AFailedCopyIsToldInTheStatusBarAndTheNextFileIsStored)
+{
+    const QString big = file(QStringLiteral("big.txt"), QByteArray(64 * 1024, 'x'));
+    const QString small = file(QStringLiteral("small.txt"));
+    {
+        const FileSizeLimit full(16 * 1024); // the copy fails half-way, as on a full disk
+        source.deliver(Kind::Written, big);
+    }
+    EXPECT_EQ(t.table().storedCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(t.folders().working + QStringLiteral("big.txt")));
+    ASSERT_EQ(t.prompts.statusTexts.size(), 1);
+    EXPECT_TRUE(t.prompts.statusTexts[0].contains(QStringLiteral("big.txt")));
+    EXPECT_TRUE(t.prompts.messages.isEmpty());
+    source.deliver(Kind::Written, small);
+    EXPECT_EQ(captions(), QStringList({"small.txt"}));
 }
 
 TEST_F(ShellWatcherTest, StartsWithTheSettingAndFiltersNamesBeforeAnythingElse)
