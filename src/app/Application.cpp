@@ -9,6 +9,7 @@
 #include "capture/ClipboardWatcher.h"
 #include "capture/FileItems.h"
 #include "capture/ImageItems.h"
+#include "capture/ShellWatcher.h"
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
 #include "core/repository/Limits.h"
@@ -104,6 +105,7 @@ Application::StartResult Application::start()
     m_reminders = std::make_unique<ReminderController>(m_state, m_services.notifications.get(),
                                                        m_services.sleepWatcher.get());
     connect(m_reminders.get(), &ReminderController::openRequested, m_window.get(), &MainWindow::showReminderItem);
+    startShellWatcher();
     m_window->finishStart(m_state.store(), m_state.folders.settings);
     return StartResult::Running;
 }
@@ -200,8 +202,9 @@ void Application::firstActivation()
         m_window->minimizeApp();
     // Lets the minimising happen before anything slow that comes here later.
     QCoreApplication::processEvents();
-    // While captures are refused the status bar keeps saying why.
-    m_prompts->setStatusText(RepositoryWritable(m_state) ? QString() : RepositoryUnavailableText(m_state));
+    // While captures are refused the status bar keeps saying why (a message already there stays).
+    if (!RepositoryWritable(m_state))
+        m_prompts->setStatusText(RepositoryUnavailableText(m_state));
     m_state.VersionChecked = true;
     if (m_reminders)
         m_reminders->start();
@@ -228,6 +231,8 @@ void Application::shutdown()
     m_reminders.reset();
     if (m_state.clipboard && m_watcher)
         m_state.clipboard->disconnect(m_watcher.get());
+    if (m_shellWatcher)
+        m_shellWatcher->Stop();
     m_window->removeTrayIcon();
     if (m_started && m_state.settings) {
         SaveWindowPosition(m_state.store(), m_window->savedBounds(), m_window->isMaximized());
@@ -286,6 +291,26 @@ void Application::refreshSidebarLists()
         m_sidebar->fillLists();
 }
 
+// Files saved in the shell are stored like copied ones while "ShellAsSource" is on.
+void Application::startShellWatcher()
+{
+    m_shellWatcher = std::make_unique<ShellWatcher>(m_state, m_services.fileChanges.get());
+    m_shellWatcher->isActive = [this] { return m_captureActive; };
+    connect(m_shellWatcher.get(), &ShellWatcher::passFinished, this, [this] {
+        selectionFollowsCapture();
+        refreshSidebarLists();
+        if (m_window)
+            m_window->RefreshPreview();
+    });
+    restartShellWatcher();
+}
+
+void Application::restartShellWatcher()
+{
+    if (m_shellWatcher)
+        m_shellWatcher->Execute();
+}
+
 void Application::saveSettings()
 {
     runAndReport([this] { SaveSettings(m_state.folders.settings, m_state.store()); });
@@ -313,5 +338,8 @@ void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder,
                 Translate(m_state, QStringLiteral("The hot key %1 is used by another program")).arg(hotKey));
     }
     recreateSidebar();
+    // "ShellAsSource" and the selected extensions may have changed.
+    if (accepted)
+        restartShellWatcher();
     emit settingsApplied();
 }

@@ -15,6 +15,7 @@ class DialogPrompts;
 class MainWindow;
 class QuickAccessMenu;
 class ReminderController;
+class ShellWatcher;
 class SideBar;
 struct SettingsDialogServices;
 class SingleInstance;
@@ -85,6 +86,12 @@ public:
     // (a refusal is reported), the sidebar made anew, and settingsApplied() emitted.
     void settingsDialogClosed(bool accepted, bool changedWorkingFolder, bool changeHotKey);
 
+    // --- files saved in the shell
+    // Stops the shell watcher and starts it again when "ShellAsSource" is on, with the selected extensions
+    // as they are now: for the settings dialog after OK.
+    void restartShellWatcher();
+    ShellWatcher *shellWatcher() const { return m_shellWatcher.get(); }
+
 signals:
     // Everything has shut down: the program may end.
     void shutDown();
@@ -102,6 +109,7 @@ private:
     void saveSettings();
     void sessionEnding();
     void startQuickAccess();
+    void startShellWatcher();
     void recreateSidebar();
 
     SharedState m_state;
@@ -111,6 +119,7 @@ private:
     WindowLifecycle m_lifecycle{m_state};
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<ClipboardWatcher> m_watcher;
+    std::unique_ptr<ShellWatcher> m_shellWatcher;
     // The hot key's menu uses the services' key sender and window in front, so it goes before them.
     std::unique_ptr<QuickAccessMenu> m_quickAccessMenu;
     std::unique_ptr<SideBar> m_sidebar;

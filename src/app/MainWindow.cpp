@@ -1,8 +1,12 @@
 #include "MainWindow.h"
 
 #include "Application.h"
+#include "CaptureForm.h"
 #include "FileDrops.h"
+#include "ScreenCaptureItem.h"
 #include "TrayController.h"
+#include "TypedTextItem.h"
+#include "WidgetMap.h"
 #include "WindowCover.h"
 #include "WindowLifecycle.h"
 #include "WindowPosition.h"
@@ -24,6 +28,7 @@
 #include "preview/view/PreviewPane.h"
 #include "reminders/CalendarView.h"
 #include "settings/SettingsDialog.h"
+#include "preview/view/PreviewTextViewer.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -70,6 +75,8 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     connect(m_splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
     // Copy back of the focused item: the toolbar button, Enter in the item list, a double-click on an item.
     connect(m_copyButton, &QToolButton::clicked, this, &MainWindow::copyFocusedItem);
+    connect(m_addImageButton, &QToolButton::clicked, this, &MainWindow::addImageItem);
+    connect(m_addTextItemButton, &QToolButton::toggled, this, &MainWindow::addTextItemToggled);
     connect(m_settingsButton, &QToolButton::clicked, this, &MainWindow::openSettings);
     connect(m_itemList, &ItemListView::copyRequested, this, &MainWindow::copyFocusedItem);
     connect(m_itemList, &ItemListView::itemDoubleClicked, this, [this] {
@@ -125,13 +132,21 @@ void MainWindow::buildWidgets()
     m_settingsButton->setFixedSize(31, 35);
     m_settingsButton->setAutoRaise(true);
     toolbar->addWidget(m_settingsButton);
+    toolbar->addSpacing(8);
     m_copyButton = named(new QToolButton(m_toolbar), "m_copyButton");
     m_copyButton->setToolTip(QStringLiteral("Copy To Clipboard"));
     m_copyButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), Glyphs::application()));
-    m_copyButton->setFixedSize(31, 35);
-    m_copyButton->setAutoRaise(true);
-    toolbar->addWidget(m_copyButton);
-    toolbar->addSpacing(8);
+    m_addTextItemButton = named(new QToolButton(m_toolbar), "m_addTextItemButton");
+    m_addTextItemButton->setToolTip(QStringLiteral("Add Text Item"));
+    m_addTextItemButton->setIcon(QIcon::fromTheme(QStringLiteral("insert-text"), Glyphs::application()));
+    m_addTextItemButton->setCheckable(true);
+    m_addImageButton = named(new QToolButton(m_toolbar), "m_addImageButton");
+    m_addImageButton->setToolTip(QStringLiteral("Add Image Item (Screen capture)"));
+    m_addImageButton->setIcon(QIcon::fromTheme(QStringLiteral("camera-photo"), Glyphs::application()));
+    m_calendarButton = named(new QToolButton(m_toolbar), "m_calendarButton");
+    m_calendarButton->setToolTip(QStringLiteral("Show/Hide calendar"));
+    m_calendarButton->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar"), Glyphs::reminder()));
+    m_calendarButton->setCheckable(true);
     m_cardsButton = named(new QToolButton(m_toolbar), "m_cardsButton");
     m_cardsButton->setToolTip(QStringLiteral("Cards Layout"));
     m_cardsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
@@ -139,11 +154,14 @@ void MainWindow::buildWidgets()
     m_saveLayoutButton = named(new QToolButton(m_toolbar), "m_saveLayoutButton");
     m_saveLayoutButton->setToolTip(QStringLiteral("Save Data Layout"));
     m_saveLayoutButton->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
-    m_calendarButton = named(new QToolButton(m_toolbar), "m_calendarButton");
-    m_calendarButton->setToolTip(QStringLiteral("Show/Hide calendar"));
-    m_calendarButton->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar"), Glyphs::reminder()));
-    m_calendarButton->setCheckable(true);
-    for (QToolButton *button : {m_cardsButton, m_saveLayoutButton, m_calendarButton}) {
+    // Groups apart by a separator; the item commands put Delete before Copy, Open/Edit before Add Text
+    // Item and Save As after Add Image Item (connectItemCommands).
+    for (QToolButton *button : {m_copyButton, nullptr, m_addTextItemButton, m_addImageButton, nullptr, m_calendarButton,
+                                m_cardsButton, m_saveLayoutButton}) {
+        if (!button) {
+            toolbar->addSpacing(8);
+            continue;
+        }
         button->setFixedSize(31, 35);
         button->setAutoRaise(true);
         toolbar->addWidget(button);
@@ -297,7 +315,16 @@ void MainWindow::openSettings()
 void MainWindow::connectPreview()
 {
     m_preview = std::make_unique<PreviewController>(m_state, *m_previewPane);
-    connect(m_itemList, &ItemListView::currentItemChanged, this, [this] { previewFocusedRow(); });
+    m_typedText = std::make_unique<TypedTextItem>(m_state, *m_previewPane->textViewer());
+    connect(m_itemList, &ItemListView::currentItemChanged, this, [this] {
+        previewFocusedRow();
+        // Another item's preview ends the typing: the button comes up without copying anything.
+        if (m_addTextItemButton->isChecked()) {
+            const QSignalBlocker quiet(m_addTextItemButton);
+            m_addTextItemButton->setChecked(false);
+            m_typedText->cancel();
+        }
+    });
     connect(m_itemList, &ItemListView::itemClicked, this, [this] { previewFocusedRow(); });
     // After the item list has brought a record into sight (see the constructor).
     connect(&m_state.items, &ItemTable::showCurrentRequested, this, [this] { previewFocusedRow(); });
@@ -324,9 +351,8 @@ void MainWindow::connectItemCommands()
                                             this, hooks, columns);
     auto *toolbar = static_cast<QHBoxLayout *>(m_toolbar->layout());
     toolbar->insertWidget(toolbar->indexOf(m_copyButton), m_commands->deleteButton());
-    toolbar->insertWidget(toolbar->indexOf(m_copyButton) + 1, m_commands->saveAsButton());
-    toolbar->insertWidget(toolbar->indexOf(m_copyButton) + 1, m_commands->editOpenButton());
-    toolbar->insertSpacing(toolbar->indexOf(m_copyButton) + 1, 8);
+    toolbar->insertWidget(toolbar->indexOf(m_addTextItemButton), m_commands->editOpenButton());
+    toolbar->insertWidget(toolbar->indexOf(m_addImageButton) + 1, m_commands->saveAsButton());
     connect(m_commands, &ItemCommandsController::itemsChanged, this, [this] { m_app.refreshSidebarLists(); });
     ItemMenu *menu = m_commands->menu();
     menu->setLayoutEntriesShown(true);
@@ -416,6 +442,9 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Once laid out, and again after the window manager has placed and sized the window.
+    QTimer::singleShot(0, this, [this] { WriteWidgetMapIfAsked(*this); });
+    QTimer::singleShot(500, this, [this] { WriteWidgetMapIfAsked(*this); });
     if (m_activationPending) {
         m_activationPending = false;
         QTimer::singleShot(0, &m_app, &Application::firstActivation);
@@ -468,6 +497,36 @@ void MainWindow::saveLayoutClicked()
         setStatusText(Translate(m_state, QStringLiteral("Data layout was saved")));
     } catch (const IoError &e) {
         m_state.prompts->showMessage(e.message());
+    }
+}
+
+// The screen is grabbed before anything is shown; the area goes in as an image item and back on the
+// clipboard, and the preview shows the current item in every case.
+void MainWindow::addImageItem()
+{
+    ScreenCaptureSteps steps;
+    steps.grabScreen = [] {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->grabWindow(0).toImage() : QImage();
+    };
+    steps.pickArea = [this](const QImage &picture) { return CaptureForm::Execute(picture, this); };
+    try {
+        AddScreenCaptureItem(m_state, steps);
+    } catch (const IoError &e) {
+        m_state.prompts->showMessage(e.message());
+    }
+    RefreshPreview();
+}
+
+void MainWindow::addTextItemToggled(bool down)
+{
+    // The text viewer keeps its text through the reset; beginning clears it.
+    m_preview->ResetPreview();
+    if (down) {
+        m_previewPane->setCurrentWidget(m_previewPane->textViewer());
+        m_typedText->begin();
+    } else if (m_typedText->finish() == TypedTextItem::Finish::Empty) {
+        RefreshPreview();
     }
 }
 

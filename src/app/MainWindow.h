@@ -22,6 +22,7 @@ class QStatusBar;
 class QToolButton;
 class SettingsStore;
 class TrayController;
+class TypedTextItem;
 struct SharedState;
 
 // The main window: the toolbar band, the item list and the "Last copied" box above the splitter, the
@@ -68,6 +69,8 @@ public:
     void showReminderItem();
     // The settings dialog, modal; afterwards the list, the preview and the application follow the settings.
     void openSettings();
+    // Rebuilds the focused item's preview, whatever was shown before.
+    void RefreshPreview() { previewFocusedRow(true); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -83,6 +86,8 @@ private:
     void splitterMoved();
     void copyFocusedItem();
     void saveLayoutClicked();
+    void addImageItem();
+    void addTextItemToggled(bool down);
     void trayClicked();
     void updateTrayTip();
     void showLastCopied();
@@ -105,6 +110,9 @@ private:
     ItemFilterBox *m_filterBox = nullptr;
     QToolButton *m_calendarButton = nullptr;
     CalendarView *m_calendar = nullptr; // only while the calendar button is down
+    QToolButton *m_addImageButton = nullptr; // an image item from a screen area
+    QToolButton *m_addTextItemButton = nullptr; // a toggle: the preview's editor as a typing area
+    std::unique_ptr<TypedTextItem> m_typedText;
     QCheckBox *m_activeCheck = nullptr;
     QWidget *m_workArea = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -22,5 +22,6 @@ PlatformServices CreatePlatformServices()
     services.sleepWatcher = std::make_unique<LogindSleepWatcher>();
     services.secrets = CreateSecretStore();
     services.startupEntry = CreateStartupEntry();
+    services.fileChanges = CreateFileChangeSource();
     return services;
 }

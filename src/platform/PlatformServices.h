@@ -2,6 +2,7 @@
 #include "platform/Clipboard.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/FileChangeSource.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
@@ -16,7 +17,7 @@
 
 // The desktop services the program uses for its whole run. CreatePlatformServices() makes the set for the
 // running desktop; tests fill one with fakes. windowStack and the quick-access services (hot key, key sender,
-// window in front) may be null (a display that cannot be asked).
+// window in front) may be null (a display that cannot be asked); so may fileChanges (files saved in the shell).
 struct PlatformServices
 {
     std::unique_ptr<IClipboard> clipboard;
@@ -34,6 +35,8 @@ struct PlatformServices
     // The secret service and the log-in start entry; may be null in tests.
     std::unique_ptr<ISecretStore> secrets;
     std::unique_ptr<IStartupEntry> startupEntry;
+    // Files written or moved into place anywhere the user works (the shell watcher's source).
+    std::unique_ptr<IFileChangeSource> fileChanges;
 };
 
 // The one place that picks the platform's implementations (X11 today). Needs a QGuiApplication.

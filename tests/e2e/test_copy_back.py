@@ -77,8 +77,7 @@ class CopyBackTest(unittest.TestCase):
         self.env.xdotool("key", "--clearmodifiers", "Return")
 
     def click_copy_button(self):
-        # The third toolbar button (after Settings and Delete Selected): 8 pixels of margin, buttons 31 wide, 6 apart.
-        self.env.xdotool("mousemove", "--window", self.window, str(8 + 2 * (31 + 6) + 15), "20", "click", "1")
+        self.env.click_widget(self.window, "m_copyButton")
 
     def wait_copied(self, caption, used):
         """Copy back is done when the watcher has seen the write and marked the item used."""

@@ -13,11 +13,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from x11env import X11Env  # noqa: E402
 
-# Toolbar: 8 pixels of margin, buttons 31 wide with 6 pixels between them, and 8 more before Open/Edit.
-BUTTON_Y = 20
-DELETE_X, COPY_X = 8 + 15, 8 + 31 + 6 + 15
-EDIT_OPEN_X = 8 + 2 * (31 + 6) + 8 + 6 + 15
-SAVE_AS_X = EDIT_OPEN_X + 31 + 6
 # Inside the item list, below its header (the "Last copied" box lies left of it).
 LIST_X, FIRST_ROW_Y = 500, 160
 
@@ -79,7 +74,7 @@ class ItemCommandsTest(unittest.TestCase):
 
     def save_focused_item_as(self, target):
         self.env.activate(self.window)
-        self.env.xdotool("mousemove", "--window", self.window, str(SAVE_AS_X), str(BUTTON_Y), "click", "1")
+        self.env.click_widget(self.window, "m_saveAsButton")
         dialog = self.env.wait_window("Save|save")
         self.env.activate(dialog)
         time.sleep(0.5)
@@ -143,7 +138,7 @@ class ItemCommandsTest(unittest.TestCase):
     def click_edit_open(self):
         self.window = self.main_window()
         self.env.activate(self.window)
-        self.env.xdotool("mousemove", "--window", self.window, str(EDIT_OPEN_X), str(BUTTON_Y), "click", "1")
+        self.env.click_widget(self.window, "m_editOpenButton")
 
     def test_open_outside_and_edit_in_place(self):
         with X11Env() as env:

@@ -11,12 +11,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from x11env import X11Env  # noqa: E402
 
-# Places in the main window's client area (its designed size, 1000 x 700): the toolbar's middle line, the
-# Save Data Layout button, and the Caption column's header (the list starts right of the "Last copied" box).
-TOOLBAR_Y = 20
-SAVE_LAYOUT_X = 105
+# The Caption column's header in the main window's client area (its designed size, 1000 x 700; the list
+# starts right of the "Last copied" box). Toolbar buttons are found through the program's widget map.
 CAPTION_HEADER = (300, 54)
-FILTER_FROM_RIGHT = 230  # the filter box sits left of the "Active" switch at the right end
 
 
 class ItemListLayoutTest(unittest.TestCase):
@@ -39,7 +36,7 @@ class ItemListLayoutTest(unittest.TestCase):
 
     def save_layout(self):
         before = self.layout_file().stat().st_mtime_ns if self.layout_file().exists() else None
-        self.click(SAVE_LAYOUT_X, TOOLBAR_Y)
+        self.click(*self.env.widget_center("m_saveLayoutButton"))
         self.env.wait_until(lambda: self.layout_file().exists() and self.layout_file().stat().st_mtime_ns != before, 10,
                             "DataLayout.stm written")
         return self.layout()
@@ -54,8 +51,7 @@ class ItemListLayoutTest(unittest.TestCase):
             env.wait_until(lambda: env.hoardlyctl("count").stdout.strip() == "5", 15, "five items")
             self.assertIsNone(self.layout(), "no layout before the first save")
 
-            width = env.window_geometry(self.window)[2]
-            self.click(width - FILTER_FROM_RIGHT, TOOLBAR_Y)
+            self.click(*env.widget_center("m_filterEdit"))
             env.xdotool("type", "--delay", "40", "APPLE")
             env.xdotool("key", "Return")
             time.sleep(0.4)

@@ -40,8 +40,7 @@ class SettingsDialogTest(unittest.TestCase):
             env.start_hoardly()
             main = env.wait_window()
             env.activate(main)
-            # btnSettings is the toolbar's first button, 31 x 35 pixels from (8, 3).
-            env.xdotool("mousemove", "--window", main, "23", "20", "click", "1")
+            env.click_widget(main, "m_settingsButton")
             dialog = env.wait_window(DIALOG)
             env.activate(dialog)
 

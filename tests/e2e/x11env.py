@@ -16,6 +16,7 @@ Binaries come from the environment variables HOARDLY_BIN and HOARDLYCTL_BIN (CTe
 Only the Python standard library is used.
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -93,6 +94,8 @@ class X11Env:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode()
         self.env = dict(os.environ, DISPLAY=self.display)
+        # The program writes where its named widgets are (widget_center).
+        self.env["HOARDLY_WIDGET_MAP"] = str(self._tmp / "widgets.json")
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
 
@@ -174,6 +177,25 @@ class X11Env:
 
     def find_windows(self, name=MAIN_WINDOW):
         return self.xdotool("search", "--onlyvisible", "--name", name, check=False).split()
+
+    def widget_center(self, name, timeout=10):
+        """(x, y) of the middle of the main window's widget named name, relative to the window, as the
+        running program last wrote it (HOARDLY_WIDGET_MAP)."""
+        path = Path(self.env["HOARDLY_WIDGET_MAP"])
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                x, y, width, height = json.loads(path.read_text())[name]
+                return x + width // 2, y + height // 2
+            except (OSError, ValueError, KeyError):
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+
+    def click_widget(self, window, name):
+        """Clicks the middle of a named widget of the main window."""
+        x, y = self.widget_center(name)
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
 
     def window_geometry(self, window):
         """(x, y, width, height) of a window's client area, x and y on the screen (decorations excluded)."""

@@ -96,29 +96,32 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
         EXPECT_NE(frm.findChild<QObject *>(name), nullptr) << name;
     EXPECT_EQ(frm.findChild<QGroupBox *>("m_lastCopiedBox")->title(), "Last copied:");
 
-    // No button without a feature behind it: the settings, the item commands, copy back, the list's cards and layout, the calendar, the
-    // filter box's two buttons and the "Active" switch, in the toolbar's order and each with its hint.
+    // No button without a feature behind it, in the toolbar's order and each with its hint; then the filter
+    // box's two buttons and the "Active" switch.
     QList<QAbstractButton *> buttons;
     QLayout *band = frm.findChild<QWidget *>("m_toolbar")->layout();
     for (int i = 0; i < band->count(); ++i)
         if (auto *button = qobject_cast<QAbstractButton *>(band->itemAt(i)->widget()))
             buttons << button;
+    // The Part's order: Settings | Delete, Copy | Open/Edit, Add Text, Add Image, Save As | Calendar, Cards,
+    // Save Layout.
     const QList<std::pair<const char *, const char *>> expected{{"m_settingsButton", "Settings"},
                                                                 {"m_deleteButton", "Delete Selected"},
                                                                 {"m_copyButton", "Copy To Clipboard"},
                                                                 {"m_editOpenButton", "Open/Edit Content"},
+                                                                {"m_addTextItemButton", "Add Text Item"},
+                                                                {"m_addImageButton", "Add Image Item (Screen capture)"},
                                                                 {"m_saveAsButton", "Save Item As..."},
+                                                                {"m_calendarButton", "Show/Hide calendar"},
                                                                 {"m_cardsButton", "Cards Layout"},
-                                                                {"m_saveLayoutButton", "Save Data Layout"},
-                                                                {"m_calendarButton", "Show/Hide calendar"}};
+                                                                {"m_saveLayoutButton", "Save Data Layout"}};
     ASSERT_EQ(buttons.size(), expected.size() + 1);
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(buttons[i]->objectName(), expected[i].first);
         EXPECT_EQ(buttons[i]->toolTip(), expected[i].second);
     }
-    EXPECT_TRUE(buttons[3]->isCheckable()) << "Open/Edit is a toggle";
-    EXPECT_TRUE(buttons[5]->isCheckable()) << "Cards Layout is a toggle";
-    EXPECT_TRUE(buttons[7]->isCheckable()) << "the calendar is a toggle";
+    for (int toggle : {3, 4, 7, 8})
+        EXPECT_TRUE(buttons[toggle]->isCheckable()) << expected[toggle].first;
     EXPECT_EQ(frm.findChild<QAbstractButton *>("m_filterApplyButton")->toolTip(), "Filter");
     EXPECT_EQ(frm.findChild<QAbstractButton *>("m_filterClearButton")->toolTip(), "Clear Filter");
     EXPECT_EQ(frm.findChild<QWidget *>("m_toolbar")->findChildren<QAbstractButton *>().size(), buttons.size() + 2);

@@ -1,0 +1,30 @@
+#include "ScreenCaptureItem.h"
+
+#include "capture/ImageItems.h"
+#include "core/SharedState.h"
+#include "core/repository/Repository.h"
+#include "core/settings/Translation.h"
+#include "items/CopyBack.h"
+
+bool AddScreenCaptureItem(SharedState &state, const ScreenCaptureSteps &steps)
+{
+    if (!RepositoryWritable(state)) {
+        state.prompts->setStatusText(RepositoryUnavailableText(state));
+        return false;
+    }
+    // Grabbed before anything is shown, so that the picture is the screen as the user saw it.
+    const QImage screen = steps.grabScreen();
+    state.prompts->showMessage(Translate(state, QStringLiteral("Click \"OK\" to start. 1) Drag the mouse to define the "
+                                                               "borders or 2) Press the \"ESC\" key to cancel.")));
+    const std::optional<QRect> area = steps.pickArea(screen);
+    if (!area || area->width() == 0 || area->height() == 0)
+        return false;
+    const QRect inside = area->intersected(screen.rect());
+    if (inside.isEmpty())
+        return false;
+    StoreImage(state, screen.copy(inside));
+    // The stored picture, new or found, is the current item: it goes back on the clipboard, as the capture
+    // button's own copy (no focused row of the list is asked for).
+    CopyItemToClipboard(state, state.items.storedRowOfCurrent());
+    return true;
+}
