@@ -39,6 +39,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
@@ -156,8 +157,9 @@ void MainWindow::buildWidgets()
     m_saveLayoutButton->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
     // Groups apart by a separator; the item commands put Delete before Copy, Open/Edit before Add Text
     // Item and Save As after Add Image Item (connectItemCommands).
-    for (QToolButton *button : {m_copyButton, nullptr, m_addTextItemButton, m_addImageButton, nullptr, m_calendarButton,
-                                m_cardsButton, m_saveLayoutButton}) {
+    QToolButton *const separator = nullptr;
+    for (QToolButton *button : {m_copyButton, separator, m_addTextItemButton, m_addImageButton, separator,
+                                m_calendarButton, m_cardsButton, m_saveLayoutButton}) {
         if (!button) {
             toolbar->addSpacing(8);
             continue;
@@ -354,6 +356,18 @@ void MainWindow::connectItemCommands()
     toolbar->insertWidget(toolbar->indexOf(m_addTextItemButton), m_commands->editOpenButton());
     toolbar->insertWidget(toolbar->indexOf(m_addImageButton) + 1, m_commands->saveAsButton());
     connect(m_commands, &ItemCommandsController::itemsChanged, this, [this] { m_app.refreshSidebarLists(); });
+    // In the card view the commands act on the cards' selection: its menu and Delete key come from the list.
+    connect(m_itemList, &ItemListView::cardsShownChanged, m_commands, [this](bool cards) {
+        m_commands->setSelectionView(cards ? static_cast<QAbstractItemView *>(m_itemList->cards()) : m_itemList->grid());
+    });
+    connect(m_itemList, &ItemListView::contextMenuRequested, m_commands, [this](const QPoint &globalPos) {
+        if (m_itemList->cardsShown())
+            m_commands->openItemMenu(globalPos);
+    });
+    connect(m_itemList, &ItemListView::deleteRequested, m_commands, [this] {
+        if (m_itemList->cardsShown())
+            m_commands->deleteSelected();
+    });
     ItemMenu *menu = m_commands->menu();
     menu->setLayoutEntriesShown(true);
     connect(menu->saveLayoutAction(), &QAction::triggered, this, &MainWindow::saveLayoutClicked);

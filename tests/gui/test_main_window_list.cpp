@@ -1,5 +1,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "commands/view/ItemCommandsController.h"
+#include "commands/view/ItemMenu.h"
 #include "core/SharedState.h"
 #include "items/DataLayout.h"
 #include "items/ItemListProxy.h"
@@ -103,5 +105,27 @@ TEST(MainWindowItemList, CardsAndSaveLayoutButtons)
     ASSERT_EQ(saved.outcome, LoadedDataLayout::Outcome::Loaded);
     EXPECT_EQ(saved.layout.grouping, QStringList({"Favorite"}));
     EXPECT_EQ(f.child<QLabel>("m_statusText")->text(), "Data layout was saved");
+}
+
+// The item commands follow the shown view: in the card view they act on the focused card.
+TEST(MainWindowItemList, ItemCommandsActOnTheCardsWhileTheyShow)
+{
+    WindowFixture f;
+    ASSERT_NE(f.frm, nullptr);
+    f.frm->show();
+    auto *commands = f.frm->findChild<ItemCommandsController *>();
+    ASSERT_NE(commands, nullptr);
+    f.child<QToolButton>("m_cardsButton")->click();
+    ASSERT_TRUE(f.list->cardsShown());
+    EXPECT_EQ(commands->selectionView(), f.list->cards());
+    f.list->focusRow(1);
+    ASSERT_EQ(f.list->currentStoredRow(), 1);
+    ASSERT_TRUE(commands->prepareMenu());
+    commands->menu()->protectAction()->trigger();
+    EXPECT_TRUE(f.app.shared().items.storedRecord(1).values[fProtected].toBool());
+    EXPECT_FALSE(f.app.shared().items.storedRecord(3).values[fProtected].toBool());
+
+    f.child<QToolButton>("m_cardsButton")->click();
+    EXPECT_EQ(commands->selectionView(), f.list->grid());
 }
 }

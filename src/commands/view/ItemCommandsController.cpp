@@ -135,11 +135,22 @@ void ItemCommandsController::changed()
     emit itemsChanged();
 }
 
+void ItemCommandsController::setSelectionView(QAbstractItemView *view)
+{
+    m_selectionView = view;
+}
+
+QAbstractItemView *ItemCommandsController::selectionView() const
+{
+    return m_selectionView ? m_selectionView.data() : m_view.data();
+}
+
 QList<int> ItemCommandsController::selectedStoredRows() const
 {
-    if (!m_view || !m_view->selectionModel())
+    QAbstractItemView *view = selectionView();
+    if (!view || !view->selectionModel())
         return {};
-    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
     // In the order the view shows them; each row's path is made once (a whole table may be selected).
     std::vector<std::pair<QList<int>, int>> ordered;
     ordered.reserve(size_t(rows.size()));
@@ -155,9 +166,10 @@ QList<int> ItemCommandsController::selectedStoredRows() const
 
 int ItemCommandsController::focusedStoredRow() const
 {
-    if (!m_view || !m_hooks.storedRowOf)
+    QAbstractItemView *view = selectionView();
+    if (!view || !m_hooks.storedRowOf)
         return -1;
-    const QModelIndex focused = m_view->currentIndex();
+    const QModelIndex focused = view->currentIndex();
     return focused.isValid() ? m_hooks.storedRowOf(focused) : -1;
 }
 
@@ -183,8 +195,8 @@ void ItemCommandsController::deleteSelected()
     });
     if (m_state.items.storedCount() == before) {
         // Only protected and group rows were selected: they are deselected and stay.
-        if (outcome.confirmed && m_view)
-            m_view->selectionModel()->clearSelection();
+        if (outcome.confirmed && selectionView())
+            selectionView()->selectionModel()->clearSelection();
         return;
     }
     if (!m_state.items.isEmpty() && m_hooks.focusFirstRecord)

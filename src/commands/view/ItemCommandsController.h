@@ -53,6 +53,10 @@ public:
     QToolButton *editOpenButton() const { return m_editOpenButton; }
     QToolButton *saveAsButton() const { return m_saveAsButton; }
     ItemMenu *menu() const { return m_menu; }
+    // The view whose selection the commands act on: the grid, or the card view while it is shown (the
+    // grid's own keys, cells and menu stay connected).
+    void setSelectionView(QAbstractItemView *view);
+    QAbstractItemView *selectionView() const;
     // Tests answer the dialogs themselves.
     void setDialogs(ICommandDialogs *dialogs);
     bool editing() const { return m_editingId >= 0; }
@@ -97,6 +101,7 @@ private:
     SharedState &m_state;
     IDesktopLauncher *m_launcher;
     QPointer<QAbstractItemView> m_view;
+    QPointer<QAbstractItemView> m_selectionView;
     QPointer<PreviewTextViewer> m_viewer;
     Hooks m_hooks;
     Columns m_columns;
