@@ -102,7 +102,7 @@ bool splitExec(const QString &exec, QStringList *arguments)
 QString configHomeFromEnvironment()
 {
     const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The specification ignores a relative path here.
+    // The XDG base directory rules ignore a relative path here.
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
         return configured;
     return QDir::homePath() + QStringLiteral("/.config");

@@ -26,6 +26,14 @@ QString TestState::writeFile(const QString &path, const QByteArray &bytes)
     return path;
 }
 
+QStringList TestState::storedCaptions() const
+{
+    QStringList out;
+    for (int i = 0; i < state.items.storedCount(); ++i)
+        out << state.items.storedRecord(i).values.text(fCaption);
+    return out;
+}
+
 void TestState::addRecord(const QString &caption, int kind, const QDateTime &lastUsed, bool isProtected,
                           const QString &content)
 {

@@ -29,6 +29,8 @@ public:
     bool lastCopiedShown() const { return state.items.lastCopied().has_value(); }
     QString lastCopiedCaption() const { return lastCopiedShown() ? state.items.lastCopied()->caption : QString(); }
     int lastCopiedKind() const { return lastCopiedShown() ? state.items.lastCopied()->contentType : -1; }
+    // The captions of the stored records, in stored order.
+    QStringList storedCaptions() const;
     // Writes a file (creating its folders) and returns its path.
     QString writeFile(const QString &path, const QByteArray &bytes);
     // Appends a bare record with the given fields (no hooks fire when none are attached).

@@ -9,16 +9,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-QStringList captions(ItemTable &t)
-{
-    QStringList out;
-    for (int i = 0; i < t.storedCount(); ++i)
-        out << t.storedRecord(i).values[fCaption].toString();
-    return out;
-}
-}
-
 class DeleteItemsTest : public ::testing::Test
 {
 protected:
@@ -63,7 +53,7 @@ TEST_F(DeleteItemsTest, SkipsProtectedAndGroupRowsAndSavesOnce)
         int released = 0;
         const DeleteOutcome outcome = DeleteSelectedItems(t.state, c.selected, [&] { ++released; });
         EXPECT_TRUE(outcome.confirmed);
-        EXPECT_EQ(captions(t.table()), c.kept);
+        EXPECT_EQ(t.storedCaptions(), c.kept);
         EXPECT_EQ(outcome.deleted, c.deleted);
         EXPECT_EQ(outcome.skippedRows, c.skipped);
         EXPECT_EQ(saves, c.deleted > 0 ? 1 : 0) << "one save for the whole deletion";
@@ -86,7 +76,7 @@ TEST_F(DeleteItemsTest, AsksFirstAndNoKeepsEverything)
     ASSERT_EQ(t.prompts.questions.size(), 1);
     EXPECT_EQ(t.prompts.questions[0], "Are you sure?\r\nProtected items will remain\r\nGroups cannot be deleted");
     EXPECT_EQ(t.prompts.offered[0], (QList<IPrompts::Button>{IPrompts::Button::Yes, IPrompts::Button::No}));
-    EXPECT_EQ(captions(t.table()), (QStringList{"a", "b"}));
+    EXPECT_EQ(t.storedCaptions(), (QStringList{"a", "b"}));
     EXPECT_EQ(saves, 0);
 }
 
@@ -113,7 +103,7 @@ TEST_F(DeleteItemsTest, DeletesStoredCopiesOfDeletedItemsOnly)
     EXPECT_FALSE(QFileInfo::exists(w + "Photos"));
     EXPECT_TRUE(QFileInfo::exists(w + "rich")) << "text-like items have no stored copy";
     EXPECT_TRUE(QFileInfo::exists(t.folders().settings));
-    EXPECT_EQ(captions(t.table()), QStringList{"keep.txt"});
+    EXPECT_EQ(t.storedCaptions(), QStringList{"keep.txt"});
 }
 
 TEST_F(DeleteItemsTest, WorkThatFailsHalfWayIsSavedOnce)
@@ -129,7 +119,7 @@ TEST_F(DeleteItemsTest, WorkThatFailsHalfWayIsSavedOnce)
                                        throw IoError(QStringLiteral("cannot delete"));
                                    }),
                  IoError);
-    EXPECT_EQ(captions(t.table()), (QStringList{"a", "b"}));
+    EXPECT_EQ(t.storedCaptions(), (QStringList{"a", "b"}));
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(t.table().hooksEnabled());
     EXPECT_FALSE(t.table().inBulkUpdate());

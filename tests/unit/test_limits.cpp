@@ -10,16 +10,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-QStringList captions(ItemTable &t)
-{
-    QStringList out;
-    for (int i = 0; i < t.storedCount(); ++i)
-        out << t.storedRecord(i).values[fCaption].toString();
-    return out;
-}
-}
-
 class LimitsTest : public ::testing::Test
 {
 protected:
@@ -61,7 +51,7 @@ TEST_F(LimitsTest, ItemCountLeavesRoomForTheNewItem)
         addItems(c.items);
         Write(t.settings(), Keys::LimitItems, c.limit);
         EnforceLimits(t.state);
-        EXPECT_EQ(captions(t.table()), c.kept) << "limit " << c.limit;
+        EXPECT_EQ(t.storedCaptions(), c.kept) << "limit " << c.limit;
         EXPECT_TRUE(t.table().index().isEmpty());
         EXPECT_FALSE(t.table().inBulkUpdate());
     }
@@ -72,7 +62,7 @@ TEST_F(LimitsTest, AppendWithLimitKeepsAtMostLimitItems)
     Write(t.settings(), Keys::LimitItems, 3);
     for (const char *text : {"one", "two", "three", "four"})
         AppendItem(t.state, QString::fromLatin1(text) + QStringLiteral("\r\n"), 0);
-    EXPECT_EQ(captions(t.table()), (QStringList{"two", "three", "four"}));
+    EXPECT_EQ(t.storedCaptions(), (QStringList{"two", "three", "four"}));
 }
 
 TEST_F(LimitsTest, OldestByLastUsedGoesFirstNotStoredOrder)
@@ -81,7 +71,7 @@ TEST_F(LimitsTest, OldestByLastUsedGoesFirstNotStoredOrder)
     t.addRecord(QStringLiteral("old"), 0, t.clock.addDays(-5));
     Write(t.settings(), Keys::LimitItems, 2);
     EnforceLimits(t.state);
-    EXPECT_EQ(captions(t.table()), QStringList{"new"});
+    EXPECT_EQ(t.storedCaptions(), QStringList{"new"});
 }
 
 TEST_F(LimitsTest, SizeLimitSmallerThanSettingsFolderDeletesEveryUnprotectedItem)
@@ -90,7 +80,7 @@ TEST_F(LimitsTest, SizeLimitSmallerThanSettingsFolderDeletesEveryUnprotectedItem
     addItems({{"a", false}, {"b", true}, {"c", false}});
     Write(t.settings(), Keys::LimitKB, 1);
     EnforceLimits(t.state);
-    EXPECT_EQ(captions(t.table()), QStringList{"b"});
+    EXPECT_EQ(t.storedCaptions(), QStringList{"b"});
 }
 
 TEST_F(LimitsTest, SizeLimitStopsOnceTheFolderFits)
@@ -106,7 +96,7 @@ TEST_F(LimitsTest, SizeLimitStopsOnceTheFolderFits)
         t.writeFile(t.folders().working + QString::fromLatin1(name), QByteArray(10 * 1024, 'x'));
     Write(t.settings(), Keys::LimitKB, 25);
     EnforceLimits(t.state);
-    EXPECT_EQ(captions(t.table()), (QStringList{"b.bin", "c.bin"}));
+    EXPECT_EQ(t.storedCaptions(), (QStringList{"b.bin", "c.bin"}));
     EXPECT_FALSE(QFile::exists(t.folders().working + QStringLiteral("a.bin")));
     EXPECT_TRUE(QFile::exists(t.folders().working + QStringLiteral("b.bin")));
 }
@@ -122,7 +112,7 @@ TEST_F(LimitsTest, PurgeDeletesBeforeStartOfDayAndSavesOnce)
     saves = 0;
     Write(t.settings(), Keys::OlderThanDays, 1);
     PurgeOldItems(t.state);
-    EXPECT_EQ(captions(t.table()), (QStringList{"protected", "yesterday 00:00", "yesterday 23:59"}));
+    EXPECT_EQ(t.storedCaptions(), (QStringList{"protected", "yesterday 00:00", "yesterday 23:59"}));
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(t.table().hooksEnabled());
     EXPECT_FALSE(t.table().filtered());
@@ -223,7 +213,7 @@ TEST_F(LimitsTest, KbLimitGetsUnderItWhenZipFolderWasSwitched)
     Write(t.settings(), Keys::ZipFolder, false);
     Write(t.settings(), Keys::LimitKB, 100);
     EnforceLimits(t.state);
-    EXPECT_EQ(captions(t.table()), (QStringList{QStringLiteral("old2.bin"), QStringLiteral("new.bin")}));
+    EXPECT_EQ(t.storedCaptions(), (QStringList{QStringLiteral("old2.bin"), QStringLiteral("new.bin")}));
     EXPECT_FALSE(QFileInfo::exists(w + QStringLiteral("old1.bin-File.zip")));
 }
 
