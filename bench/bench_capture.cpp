@@ -1,7 +1,8 @@
 // CPU time of one captured text item through the clipboard watcher's whole pass (formats, duplicate test,
 // limits, append, touch), with N items already stored. "limit" sets an item-count limit that is not reached
-// (every append checks it first); "save" attaches the repository hooks, so the append and the touch each
-// rewrite the repository file as the program does. The source detection is the real /proc walk.
+// (every append checks it first); "save" attaches the repository hooks, so a new item and its first use
+// are written to the journal and flushed as the program does. The source detection reads /proc as the
+// program does.
 #include "capture/ClipboardWatcher.h"
 #include "core/DateTime.h"
 #include "core/SharedState.h"
@@ -37,6 +38,12 @@ public:
     std::optional<qint64> foregroundWindowPid() override { return qint64(getpid()); }
     bool listProcesses(QList<ProcessEntry> &list, bool fullPath) override { return ProcessList::list(list, fullPath); }
     QString processImageName(qint64 pid, bool fullPath) override { return ProcessList::imageName(pid, fullPath); }
+    std::optional<QString> listedProcessName(qint64 pid) override
+    {
+        if (const std::optional<ProcessEntry> e = ProcessList::entry(pid, false))
+            return e->name;
+        return std::nullopt;
+    }
 };
 
 void fill(SharedState &state, int count)
