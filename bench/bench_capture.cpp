@@ -95,12 +95,3 @@ BENCHMARK(BM_CaptureText)
     ->ArgNames({"stored", "limit", "save"})
     ->Unit(benchmark::kMillisecond);
 }
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -160,13 +160,3 @@ void BM_ProtectSelectedItems(benchmark::State &s)
 }
 BENCHMARK(BM_ProtectSelectedItems)->Args({100000, 1000})->Unit(benchmark::kMillisecond)->Iterations(5);
 }
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

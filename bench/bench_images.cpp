@@ -91,12 +91,3 @@ BENCHMARK_CAPTURE(DuplicateTest, zipped_new_cold, true, true, false)->Arg(1000)-
 BENCHMARK_CAPTURE(DuplicateTest, zipped_equal_steady, true, false, true)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StoreNewPicture, plain, false)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(StoreNewPicture, zipped, true)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

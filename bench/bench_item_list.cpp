@@ -175,13 +175,3 @@ void BM_OneCaptureIntoGroupedList(benchmark::State &s)
 }
 BENCHMARK(BM_OneCaptureIntoGroupedList)->Unit(benchmark::kMicrosecond);
 }
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -93,13 +93,3 @@ void BM_SwitchBetweenTwoTextItems(benchmark::State &s)
 }
 BENCHMARK(BM_SwitchBetweenTwoTextItems)->Unit(benchmark::kMicrosecond);
 }
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

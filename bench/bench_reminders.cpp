@@ -155,13 +155,3 @@ void BM_DrawWholeDayWith5000Events(benchmark::State &s)
 }
 BENCHMARK(BM_DrawWholeDayWith5000Events)->Unit(benchmark::kMillisecond);
 }
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -171,7 +171,6 @@ BENCHMARK(BM_TouchLastThenSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 BENCHMARK(BM_PlainBufferedWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRepository)->Args({10000, 0})->Args({100000, 0})->Args({100000, 10000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindContent)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
 
 namespace {
 void BM_EncodeOnly(benchmark::State &s)

@@ -114,12 +114,3 @@ void SavedFileToItem(benchmark::State &st)
 }
 BENCHMARK(SavedFileToItem)->Arg(0)->Arg(1)->ArgName("fanotify")->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
