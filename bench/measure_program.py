@@ -42,6 +42,15 @@ def proc_rss_mb(pid):
     return 0.0
 
 
+def proc_rss_parts_mb(pid):
+    """Anonymous (heap) and file-backed (program code, fonts) parts of the resident set."""
+    parts = {}
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith(("RssAnon:", "RssFile:")):
+            parts[line.split(":")[0]] = int(line.split()[1]) / 1024.0
+    return parts.get("RssAnon", 0.0), parts.get("RssFile", 0.0)
+
+
 def capture(env, text, pause):
     xclip = env.spawn(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
     xclip.stdin.write(text.encode())
@@ -74,14 +83,21 @@ def measure(items, journal=0, growth=False):
         rss = proc_rss_mb(proc.pid)
 
         if growth:
+            anon_before, file_before = proc_rss_parts_mb(proc.pid)
+            if os.environ.get("SMAPS_DIR"):
+                Path(os.environ["SMAPS_DIR"], "before").write_text(Path(f"/proc/{proc.pid}/smaps").read_text())
             for n in range(1000):
                 capture(env, f"growth {n} " + "g" * (10240 - 12), 0.2)
             time.sleep(2.0)
             grown = proc_rss_mb(proc.pid) - rss
+            anon_after, file_after = proc_rss_parts_mb(proc.pid)
+            if os.environ.get("SMAPS_DIR"):
+                Path(os.environ["SMAPS_DIR"], "after").write_text(Path(f"/proc/{proc.pid}/smaps").read_text())
             count = int(env.hoardlyctl("count").stdout)
             env.stop(proc)
             print(f"{items} items: RSS {rss:.1f} MB after start, grew by {grown:.1f} MB over 1,000 captures of "
-                  f"10 KiB ({grown / 10.0:.2f} times the text; {count - items} stored)")
+                  f"10 KiB ({grown / 10.0:.2f} times the text; anonymous {anon_after - anon_before:.1f} MB, "
+                  f"file-backed {file_after - file_before:.1f} MB; {count - items} stored)")
             return
 
         io_before, cpu_before = proc_io(proc.pid), proc_cpu(proc.pid)

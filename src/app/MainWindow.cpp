@@ -430,11 +430,7 @@ void MainWindow::showLastCopied()
     const std::optional<ItemTable::LastCopied> &last = m_state.items.lastCopied();
     if (!last)
         return;
-    const QVector<QImage> &icons = m_state.itemIcons;
-    QIcon icon;
-    if (last->contentType >= 0 && last->contentType < icons.size() && !icons[last->contentType].isNull())
-        icon = QIcon(QPixmap::fromImage(icons[last->contentType]));
-    auto *entry = new QListWidgetItem(icon, last->caption, m_lastCopiedList);
+    auto *entry = new QListWidgetItem(m_state.itemIcons.icon(last->contentType), last->caption, m_lastCopiedList);
     entry->setToolTip(last->caption);
 }
 

@@ -115,19 +115,6 @@ QVariant ItemTableModel::displayText(const ItemRecord &record, int column) const
     }
 }
 
-QIcon ItemTableModel::kindIcon(int contentType) const
-{
-    const QVector<QImage> &images = m_state.itemIcons;
-    if (contentType < 0 || contentType >= images.size() || images[contentType].isNull())
-        return {};
-    if (m_kindIcons.size() < images.size())
-        m_kindIcons.resize(images.size());
-    auto &cached = m_kindIcons[contentType];
-    if (cached.first != images[contentType].cacheKey())
-        cached = {images[contentType].cacheKey(), QIcon(QPixmap::fromImage(images[contentType]))};
-    return cached.second;
-}
-
 QVariant ItemTableModel::decoration(const ItemRecord &record, int column) const
 {
     const QVariant &value = record.values[fieldOf(column)];
@@ -135,7 +122,7 @@ QVariant ItemTableModel::decoration(const ItemRecord &record, int column) const
         return {};
     switch (column) {
     case ColContentType: {
-        const QIcon icon = kindIcon(value.toInt());
+        const QIcon &icon = m_state.itemIcons.icon(value.toInt());
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
     case ColProtected:

@@ -57,7 +57,6 @@ public:
 private:
     QVariant displayText(const ItemRecord &record, int column) const;
     QVariant decoration(const ItemRecord &record, int column) const;
-    QIcon kindIcon(int contentType) const;
 
     SharedState &m_state;
     int m_rows = 0;
@@ -66,5 +65,4 @@ private:
     QIcon m_favorite;
     QIcon m_locked;
     QIcon m_reminder;
-    mutable QVector<QPair<qint64, QIcon>> m_kindIcons; // converted from the icon list, by cache key
 };

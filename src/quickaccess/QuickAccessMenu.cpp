@@ -1,7 +1,6 @@
 #include "QuickAccessMenu.h"
 
 #include "CopyAndPaste.h"
-#include "KindIcons.h"
 #include "QuickAccessLists.h"
 
 #include "core/Errors.h"
@@ -77,9 +76,8 @@ void QuickAccessMenu::rebuildIfNeeded()
 void QuickAccessMenu::fill(QMenu *submenu, const QList<QuickAccessEntry> &entries)
 {
     submenu->clear();
-    KindIcons icons(m_state.itemIcons);
     for (const QuickAccessEntry &entry : entries) {
-        const QIcon &icon = icons.icon(entry.contentType);
+        const QIcon &icon = m_state.itemIcons.icon(entry.contentType);
         QAction *action = submenu->addAction(icon, MenuEntryText(entry.caption));
         action->setToolTip(entry.hint);
         action->setData(entry.id);

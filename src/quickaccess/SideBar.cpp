@@ -1,6 +1,5 @@
 #include "SideBar.h"
 
-#include "KindIcons.h"
 #include "QuickAccessLists.h"
 
 #include "core/Errors.h"
@@ -120,9 +119,8 @@ void SideBar::fillLists()
 void SideBar::fill(QListWidget *list, const QList<QuickAccessEntry> &entries)
 {
     list->clear();
-    KindIcons icons(m_state.itemIcons);
     for (const QuickAccessEntry &entry : entries) {
-        const QIcon &icon = icons.icon(entry.contentType);
+        const QIcon &icon = m_state.itemIcons.icon(entry.contentType);
         auto *item = new QListWidgetItem(icon, entry.caption, list);
         item->setToolTip(entry.hint);
         item->setData(Qt::UserRole, entry.id);

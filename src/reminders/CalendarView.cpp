@@ -26,7 +26,7 @@ CalendarView::CalendarView(SharedState &state, QWidget *parent) : QWidget(parent
     m_dayLabel->setFont(bold);
 
     m_dayView = new CalendarDayView;
-    m_dayView->iconOf = [this](int kind) { return kindIcon(kind); };
+    m_dayView->iconOf = [this](int kind) { return m_state.itemIcons.icon(kind); };
     m_dayView->isWorkDay = IsWorkDay;
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("m_scroll"));
@@ -75,18 +75,6 @@ CalendarView::CalendarView(SharedState &state, QWidget *parent) : QWidget(parent
     });
 }
 
-QIcon CalendarView::kindIcon(int contentType) const
-{
-    const QVector<QImage> &icons = m_state.itemIcons;
-    if (contentType < 0 || contentType >= icons.size() || icons[contentType].isNull())
-        return {};
-    // Drawn for every event at every paint: converted once per icon.
-    auto &cached = m_kindIcons[contentType];
-    if (cached.first != icons[contentType].cacheKey())
-        cached = {icons[contentType].cacheKey(), QIcon(QPixmap::fromImage(icons[contentType]))};
-    return cached.second;
-}
-
 QDate CalendarView::day() const
 {
     return m_dayView->day();
@@ -120,7 +108,7 @@ QMenu *CalendarView::menuForEvent(int eventIndex)
     if (!CalendarEventHasMenu(event.contentType))
         return nullptr;
     m_menuCaption = event.caption;
-    m_openFileFolderAction->setIcon(kindIcon(event.contentType));
+    m_openFileFolderAction->setIcon(m_state.itemIcons.icon(event.contentType));
     return m_itemMenu;
 }
 

@@ -42,7 +42,6 @@ private:
     void refresh();
     void eventMenu(int eventIndex, const QPoint &globalPos);
     void openSelected();
-    QIcon kindIcon(int contentType) const;
 
     SharedState &m_state;
     QLabel *m_dayLabel = nullptr;
@@ -53,5 +52,4 @@ private:
     QAction *m_openFileFolderAction = nullptr;
     QTimer *m_refreshTimer = nullptr;
     QString m_menuCaption; // the caption of the event the menu was opened on
-    mutable QHash<int, QPair<qint64, QIcon>> m_kindIcons; // converted from the icon list, by cache key
 };

@@ -56,17 +56,14 @@ void ReminderController::showDueList()
     if (!m_window && m_scheduler.dueIds().isEmpty())
         return;
     QList<ReminderWindow::Entry> entries;
-    const QVector<QImage> &icons = m_state.itemIcons;
+    const ItemIconList &icons = m_state.itemIcons;
     for (int id : m_scheduler.dueIds()) {
         const int row = m_state.items.storedRowOfId(id);
         if (row < 0)
             continue;
         const ItemRecord &item = m_state.items.storedRecord(row);
         const int kind = item.values[fContentType].toInt();
-        QIcon icon;
-        if (kind >= 0 && kind < icons.size() && !icons[kind].isNull())
-            icon = QIcon(QPixmap::fromImage(icons[kind]));
-        entries.append({id, icon, item.values[fCaption].toString()});
+        entries.append({id, icons.icon(kind), item.values[fCaption].toString()});
     }
     ensureWindow().setEntries(entries);
     if (entries.isEmpty())

@@ -3,7 +3,9 @@
 #include "capture/FileItems.h"
 #include "capture/ItemIcons.h"
 
+#include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -31,4 +33,26 @@ TEST(ItemIconsTheme, FileTypesGetTheirThemeIconAndUnknownOnesTheGenericIcon)
     const qsizetype before = t.state.itemIcons.size();
     EXPECT_EQ(AddShellIconForExtension(t.state, QStringLiteral("/nowhere/noextension")), 1);
     EXPECT_EQ(t.state.itemIcons.size(), before);
+}
+
+// The views draw every item's kind icon: one QIcon per image content, made again only when the image
+// itself is replaced.
+TEST(ItemIconsTheme, EachImageBecomesOneIconForEveryView)
+{
+    ItemIconList list;
+    QImage red(24, 24, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    list = {red, QImage()};
+    const qint64 first = list.icon(0).cacheKey();
+    EXPECT_FALSE(list.icon(0).isNull());
+    EXPECT_EQ(list.icon(0).cacheKey(), first);
+    EXPECT_TRUE(list.icon(1).isNull()) << "an empty image";
+    EXPECT_TRUE(list.icon(2).isNull()) << "outside the list";
+    EXPECT_TRUE(list.icon(-1).isNull());
+
+    QImage blue(24, 24, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    list[0] = blue;
+    EXPECT_NE(list.icon(0).cacheKey(), first);
+    EXPECT_EQ(list.icon(0).pixmap(24, 24).toImage().pixelColor(12, 12), QColor(Qt::blue));
 }

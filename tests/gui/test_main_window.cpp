@@ -339,8 +339,11 @@ TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
     ASSERT_EQ(last->count(), 1);
     EXPECT_EQ(last->item(0)->text(), "second");
     EXPECT_FALSE(last->item(0)->icon().isNull());
+    const qint64 iconKey = last->item(0)->icon().cacheKey();
     table.setLastCopied("third", 0);
     EXPECT_EQ(last->count(), 1) << "the box holds one entry";
+    // A new icon per capture would leave one more pixmap in Qt's pixmap cache each time.
+    EXPECT_EQ(last->item(0)->icon().cacheKey(), iconKey);
     table.clearLastCopied();
     EXPECT_EQ(last->count(), 0);
 }

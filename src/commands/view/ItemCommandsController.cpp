@@ -373,10 +373,7 @@ bool ItemCommandsController::prepareMenu()
     QIcon icon;
     if (selection.single) {
         versions = ItemVersionsOf(m_state, *selection.single);
-        const int kind = selection.single->values[fContentType].toInt();
-        const QVector<QImage> &icons = m_state.itemIcons;
-        if (kind >= 0 && kind < icons.size() && !icons[kind].isNull())
-            icon = QIcon(QPixmap::fromImage(icons[kind]));
+        icon = m_state.itemIcons.icon(selection.single->values[fContentType].toInt());
     }
     m_menu->prepare(selection, KnownGroups(m_state), versions, icon);
     return true;

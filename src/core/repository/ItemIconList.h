@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QVector>
 
@@ -31,7 +32,13 @@ public:
     }
     void forgetEncoded() const { m_encoded.clear(); }
 
+    // The icon of entry index for the views, made once per image content: a fresh QIcon per use would
+    // get a new pixmap-cache key each time, and Qt's pixmap cache would keep every one of them (a few KB
+    // per captured item). An index outside the list, or an empty image, gives an empty icon.
+    const QIcon &icon(int index) const;
+
 private:
     static QByteArray encodePng(const QImage &image);
     mutable QHash<qint64, QByteArray> m_encoded;
+    mutable QHash<qint64, QIcon> m_icons; // by QImage::cacheKey()
 };
