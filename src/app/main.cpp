@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "core/Version.h"
 #include "platform/PlatformServices.h"
+#include "platform/linux/HeapTuning.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    TuneHeapForCapturedContents();
     // The preview's web engine refuses to start its sandbox as root; only then is it switched off.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
