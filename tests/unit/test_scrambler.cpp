@@ -74,6 +74,23 @@ TEST(Scrambler, InPlaceFormsEqualTheTwoBufferForms)
     }
 }
 
+// Long buffers are unscrambled in segments from guessed states and corrected where the runs differ; the
+// result must be exact on data where runs meet late or never (one repeated byte), with every kind of key.
+TEST(Scrambler, UnscramblingInSegmentsIsExactWhereRunsNeverMeet)
+{
+    const ScramblerKey keys[] = {DataFileKey(), {3, 7, 0xFFFF}, {256, 1, 0}, {2, 0, 0x8000}};
+    for (const ScramblerKey key : keys) {
+        for (const char fill : {'\0', '\xFF', 'x'}) {
+            for (qsizetype size : {32768, 65539, 1 << 20}) {
+                const QByteArray plain(size, fill);
+                QByteArray bytes = Scrambled(plain, key);
+                UnscrambleInPlace(bytes, key);
+                ASSERT_EQ(bytes, plain) << size << " fill " << int(fill) << " key " << key.multiplier;
+            }
+        }
+    }
+}
+
 // A writer keeps the states at some offsets and later rescrambles only from one of them to the end: the
 // states must be the serial ones, and scrambling in pieces must give the bytes of scrambling at once.
 TEST(Scrambler, RangesContinueFromKeptStatesAtMarks)

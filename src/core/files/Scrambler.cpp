@@ -175,13 +175,69 @@ void ScrambleInPlace(QByteArray &bytes, ScramblerKey key)
     ScrambleRangeInPlace(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), key.start, key);
 }
 
-void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key)
+namespace {
+uint16_t unscrambleSerial(uint8_t *p, qsizetype begin, qsizetype end, uint16_t state, ScramblerKey key)
 {
-    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
-    uint16_t state = key.start;
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+    for (qsizetype i = begin; i < end; ++i) {
         const uint8_t plain = p[i] ^ static_cast<uint8_t>(state >> 8);
         p[i] = plain;
         state = nextState(state, plain, key);
     }
+    return state;
+}
+
+// Bytes [begin, end) were unscrambled from a guessed start state; redoes them from the actual one until the
+// two runs reach the same state (from there on they agree), and returns the actual state at end.
+uint16_t correctFromActualStart(uint8_t *p, qsizetype begin, qsizetype end, uint16_t guessed, uint16_t actual,
+                                uint16_t guessedAtEnd, ScramblerKey key)
+{
+    for (qsizetype i = begin; i < end; ++i) {
+        if (guessed == actual)
+            return guessedAtEnd;
+        const uint8_t wrong = p[i];
+        const uint8_t plain = wrong ^ static_cast<uint8_t>(guessed >> 8) ^ static_cast<uint8_t>(actual >> 8);
+        p[i] = plain;
+        guessed = nextState(guessed, wrong, key);
+        actual = nextState(actual, plain, key);
+    }
+    return actual;
+}
+
+// Unscrambling needs the plain bytes before a position to know its state, so a segment's start state is
+// known only once the segment before it is done. But the state remembers little of the past: two runs from
+// different states over the same bytes soon reach the same state (after about a kilobyte of real data) and
+// agree from there on. So every segment after the first is unscrambled from a guessed state, all segments
+// side by side; then each is corrected from its actual start state until its run meets the guessed one.
+// Data on which runs never meet is corrected to its end: still exact, only slower.
+void unscrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
+{
+    const qsizetype seg = n / kChains; // the last segment also takes the rest
+    uint16_t state[kChains];
+    for (uint16_t &s : state)
+        s = key.start; // the actual start of the first segment, a guess for the others
+    for (qsizetype k = 0; k < seg; ++k) {
+#pragma GCC unroll 4
+        for (int j = 0; j < kChains; ++j) {
+            uint8_t &q = p[j * seg + k];
+            const uint8_t plain = q ^ static_cast<uint8_t>(state[j] >> 8);
+            q = plain;
+            state[j] = nextState(state[j], plain, key);
+        }
+    }
+    state[kChains - 1] = unscrambleSerial(p, kChains * seg, n, state[kChains - 1], key);
+    uint16_t actual = state[0];
+    for (int j = 1; j < kChains; ++j) {
+        const qsizetype end = j + 1 < kChains ? (j + 1) * seg : n;
+        actual = correctFromActualStart(p, j * seg, end, key.start, actual, state[j], key);
+    }
+}
+} // namespace
+
+void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key)
+{
+    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
+    if (bytes.size() >= kMinParallelBytes)
+        unscrambleSegmented(p, bytes.size(), key);
+    else
+        unscrambleSerial(p, 0, bytes.size(), key.start, key);
 }

@@ -345,6 +345,7 @@ void ItemTable::replaceAll(std::vector<ItemRecord> records)
     m_nextId = 1;
     m_records.reserve(records.size());
     m_seq.reserve(records.size());
+    m_contentHash.reserve(qsizetype(records.size()));
     for (ItemRecord &r : records) {
         m_nextId = std::max(m_nextId, r.values[fID].toInt() + 1);
         m_records.push_back(std::make_shared<const ItemRecord>(std::move(r)));
