@@ -169,10 +169,11 @@ void rebuildItemIcons(SharedState &state)
         const ItemTableHooksSuspended hooksOff(table);
         for (int row = 0; row < table.storedCount(); ++row) {
             const ItemRecord &record = table.storedRecord(row);
-            const int kind = record.values[fContentType].toInt();
-            const QString caption = record.values[fCaption].toString();
+            if (!ContentKind::isFileLike(record.values[fContentType].toInt()))
+                continue;
+            const QString caption = record.values.text(fCaption); // a copy: the edit below replaces the record
             // A caption is a bare name in the working folder; anything else could reach outside it.
-            if (!ContentKind::isFileLike(kind) || !isPlainName(caption))
+            if (!isPlainName(caption))
                 continue;
             QString folder = folders.working;
             const QString zip = folders.working + caption + QStringLiteral("-File.zip");
