@@ -169,7 +169,7 @@ void rebuildItemIcons(SharedState &state)
         const ItemTableHooksSuspended hooksOff(table);
         for (int row = 0; row < table.storedCount(); ++row) {
             const ItemRecord &record = table.storedRecord(row);
-            if (!ContentKind::isFileLike(record.values[fContentType].toInt()))
+            if (!ContentKind::isFileLike(int(record.values.number(fContentType))))
                 continue;
             const QString caption = record.values.text(fCaption); // a copy: the edit below replaces the record
             // A caption is a bare name in the working folder; anything else could reach outside it.

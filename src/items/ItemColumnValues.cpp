@@ -24,24 +24,14 @@ int CompareColumnValues(const ItemRecord &a, const ItemRecord &b, int column)
     // Short texts are compared where they are kept, without a copy into a QVariant.
     if (ItemFieldDefs()[size_t(field)].type == FieldType::String)
         return QString::compare(a.values.text(field), b.values.text(field), Qt::CaseInsensitive);
-    const QVariant va = a.values[field];
-    const QVariant vb = b.values[field];
-    switch (ItemFieldDefs()[size_t(field)].type) {
-    case FieldType::WideMemo:
+    if (ItemFieldDefs()[size_t(field)].type == FieldType::WideMemo) {
         // Empty and null alike, both first.
-        return QString::compare(textOf(va), textOf(vb), Qt::CaseInsensitive);
-    default:
-        break;
+        return QString::compare(textOf(a.values[field]), textOf(b.values[field]), Qt::CaseInsensitive);
     }
-    if (!va.isValid() || !vb.isValid())
-        return compareNumbers(va.isValid(), vb.isValid());
-    switch (ItemFieldDefs()[size_t(field)].type) {
-    case FieldType::DateTime:
-    case FieldType::Float:
-        return compareNumbers(va.toDouble(), vb.toDouble());
-    default:
-        return compareNumbers(va.toLongLong(), vb.toLongLong());
-    }
+    const bool aSet = !a.values.isNull(field), bSet = !b.values.isNull(field);
+    if (!aSet || !bSet)
+        return compareNumbers(aSet, bSet);
+    return compareNumbers(a.values.number(field), b.values.number(field));
 }
 
 bool IsGroupableColumn(int column)

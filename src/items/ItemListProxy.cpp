@@ -129,7 +129,7 @@ void ItemListProxy::prefetchCaption(int storedRow, int count) const
 
 double ItemListProxy::sizeOf(int storedRow) const
 {
-    return record(storedRow).values[fItemSize].toDouble();
+    return record(storedRow).values.number(fItemSize);
 }
 
 bool ItemListProxy::rowLess(int a, int b) const

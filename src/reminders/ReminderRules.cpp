@@ -10,8 +10,7 @@
 
 bool ReminderIsOn(const ItemRecord &item)
 {
-    const QVariant &value = item.values[fWithReminder];
-    return value.isValid() && value.toInt() == Reminder::On;
+    return !item.values.isNull(fWithReminder) && int(item.values.number(fWithReminder)) == Reminder::On;
 }
 
 namespace {
@@ -40,10 +39,9 @@ std::optional<double> ReminderDays(const ItemRecord &item)
 {
     if (!ReminderIsOn(item))
         return std::nullopt;
-    const QVariant &value = item.values[fReminderDate];
-    if (!value.isValid())
+    if (item.values.isNull(fReminderDate))
         return std::nullopt;
-    const double days = value.toDouble();
+    const double days = item.values.number(fReminderDate);
     // The range DayTime::toDateTime turns into a date.
     if (days == 0 || !std::isfinite(days) || std::abs(days) > 1e9)
         return std::nullopt;

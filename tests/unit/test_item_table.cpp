@@ -198,3 +198,40 @@ TEST_F(ItemTableTest, ContentLookupFindsTheFirstInStoredOrder)
     EXPECT_EQ(table.findStoredRowByContent(QStringLiteral("dup")), -1);
     EXPECT_EQ(table.nextId(), 8);
 }
+
+// Loops over every item read number fields without QVariant: each field must read as its own value.
+TEST(ItemValuesTest, NumberFieldsReadTheirOwnValueAndNullReadsZero)
+{
+    struct Case
+    {
+        ItemField field;
+        QVariant value;
+        double expected;
+    };
+    const Case cases[] = {
+        {fID, 41, 41},
+        {fLastUsed, 46000.25, 46000.25},
+        {fContentType, 9, 9},
+        {fProtected, true, 1},
+        {fFavorite, true, 1},
+        {fTimesUsed, qint64(1) << 40, double(qint64(1) << 40)},
+        {fReminderDate, 46001.5, 46001.5},
+        {fItemSize, 12.75, 12.75},
+        {fWithReminder, 1, 1},
+        {fEventType, 3, 3},
+        {fCaption, QStringLiteral("17"), 0},
+    };
+    ItemValues values;
+    for (const Case &c : cases)
+        EXPECT_EQ(values.number(c.field), 0) << c.field << " unset";
+    for (const Case &c : cases)
+        values[c.field] = c.value;
+    for (const Case &c : cases) {
+        EXPECT_EQ(values.number(c.field), c.expected) << c.field;
+        if (c.field != fCaption) {
+            EXPECT_EQ(values.number(c.field), values[c.field].toDouble()) << c.field;
+        }
+    }
+    values[fItemSize] = QVariant();
+    EXPECT_EQ(values.number(fItemSize), 0) << "set to null";
+}

@@ -347,7 +347,7 @@ void ItemTable::replaceAll(std::vector<ItemRecord> records)
     m_seq.reserve(records.size());
     m_contentHash.reserve(qsizetype(records.size()));
     for (ItemRecord &r : records) {
-        m_nextId = std::max(m_nextId, r.values[fID].toInt() + 1);
+        m_nextId = std::max(m_nextId, int(r.values.number(fID)) + 1);
         m_records.push_back(std::make_shared<const ItemRecord>(std::move(r)));
         m_seq.push_back(m_nextSeq++);
         indexContent(int(m_records.size()) - 1);

@@ -51,6 +51,36 @@ std::size_t ItemValues::size() const
     return ItemFieldCount;
 }
 
+double ItemValues::number(std::size_t field) const
+{
+    if (field >= ItemFieldCount || isNull(field))
+        return 0;
+    switch (ItemField(field)) {
+    case fID:
+        return m_id;
+    case fLastUsed:
+        return m_lastUsed;
+    case fContentType:
+        return m_contentType;
+    case fProtected:
+        return m_protected;
+    case fFavorite:
+        return m_favorite;
+    case fTimesUsed:
+        return double(m_timesUsed);
+    case fReminderDate:
+        return m_reminderDate;
+    case fItemSize:
+        return m_itemSize;
+    case fWithReminder:
+        return m_withReminder;
+    case fEventType:
+        return m_eventType;
+    default:
+        return 0;
+    }
+}
+
 QVariant ItemValues::get(std::size_t field) const
 {
     if (field >= ItemFieldCount || isNull(field))

@@ -48,6 +48,10 @@ public:
     QVariant get(std::size_t field) const;
     void set(std::size_t field, const QVariant &value);
     bool isNull(std::size_t field) const { return (m_set & (1u << field)) == 0; }
+    // A number field (ID, the date-times, ContentType, Protected, Favorite, TimesUsed, ItemSize,
+    // WithReminder, EventType) without a detour through QVariant: loops over every item read this. 0 for a
+    // null value and for the text fields.
+    double number(std::size_t field) const;
     // A text field (Caption, CopiedFrom, Group, ApplicationName) as kept, without a copy; empty for a null
     // value and for the other fields.
     const QString &text(std::size_t field) const;

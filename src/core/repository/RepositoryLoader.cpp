@@ -49,9 +49,9 @@ public:
     {
         m_rowOf.reserve(qsizetype(packet.records.size()));
         for (size_t row = 0; row < packet.records.size(); ++row) {
-            const QVariant &id = packet.records[row].values[fID];
-            if (id.isValid())
-                m_rowOf.insert(id.toInt(), row);
+            const ItemValues &values = packet.records[row].values;
+            if (!values.isNull(fID))
+                m_rowOf.insert(int(values.number(fID)), row);
         }
         m_removed.assign(packet.records.size(), false);
     }
