@@ -8,8 +8,12 @@ import): time from start to the shown main window, RSS right after start, and ov
 
 --journal K leaves a journal of K changes beside the repository before the start (JOURNAL_FILLER_BIN,
 default build/bench/journal_filler). --growth measures instead the growth of RSS over 1,000 captured texts
-of 10 KiB each.
+of 10 KiB each. --starts N measures instead only the time from start to the shown window, N times over the
+same folder (each run ended with SIGKILL, so the journal is still there for the next), and prints the
+median, the fastest and the slowest run.
 """
+import signal
+import statistics
 
 import argparse
 import json
@@ -58,7 +62,31 @@ def capture(env, text, pause):
     time.sleep(pause)
 
 
-def measure(items, journal=0, growth=False):
+def wait_for_window(env, started):
+    # Polled every few milliseconds: xdotool's own --sync waits in steps of half a second.
+    while not env.find_windows():
+        if time.monotonic() - started > 60:
+            raise TimeoutError("the main window")
+        time.sleep(0.005)
+    return (time.monotonic() - started) * 1000
+
+
+def measure_starts(env, items, journal, runs):
+    times = []
+    for _ in range(runs):
+        started = time.monotonic()
+        proc = env.start_hoardly()
+        times.append(wait_for_window(env, started))
+        time.sleep(0.5)
+        proc.send_signal(signal.SIGKILL)
+        proc.wait()
+        while env.find_windows():
+            time.sleep(0.01)
+    print(f"{items} items (+{journal} journal records): start to window over {runs} starts: median "
+          f"{statistics.median(times):.0f} ms, fastest {min(times):.0f} ms, slowest {max(times):.0f} ms")
+
+
+def measure(items, journal=0, growth=False, starts=0):
     with X11Env() as env:
         filler = "x" * 190
         data = [{"Caption": f"item {i}", "TheContent": f"item {i} {filler}\r\n", "ContentType": 0,
@@ -71,14 +99,12 @@ def measure(items, journal=0, growth=False):
             filler = os.environ.get("JOURNAL_FILLER_BIN", "build/bench/journal_filler")
             subprocess.run([filler, str(env.program_dir), str(journal)], check=True, capture_output=True)
 
+        if starts:
+            measure_starts(env, items, journal, starts)
+            return
         started = time.monotonic()
         proc = env.start_hoardly()
-        # Polled every few milliseconds: xdotool's own --sync waits in steps of half a second.
-        while not env.find_windows():
-            if time.monotonic() - started > 60:
-                raise TimeoutError("the main window")
-            time.sleep(0.005)
-        start_ms = (time.monotonic() - started) * 1000
+        start_ms = wait_for_window(env, started)
         time.sleep(1.0)
         rss = proc_rss_mb(proc.pid)
 
@@ -118,6 +144,7 @@ if __name__ == "__main__":
     parser.add_argument("sizes", nargs="*", type=int, default=[10000, 100000])
     parser.add_argument("--journal", type=int, default=0)
     parser.add_argument("--growth", action="store_true")
+    parser.add_argument("--starts", type=int, default=0)
     args = parser.parse_args()
     for size in args.sizes:
-        measure(size, args.journal, args.growth)
+        measure(size, args.journal, args.growth, args.starts)
