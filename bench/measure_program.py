@@ -82,6 +82,7 @@ def measure_starts(env, items, journal, runs):
         proc.wait()
         while env.find_windows():
             time.sleep(0.01)
+    print("each start (ms):", " ".join(f"{t:.0f}" for t in times))
     print(f"{items} items (+{journal} journal records): start to window over {runs} starts: median "
           f"{statistics.median(times):.0f} ms, fastest {min(times):.0f} ms, slowest {max(times):.0f} ms")
 
