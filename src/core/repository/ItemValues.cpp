@@ -85,34 +85,26 @@ QVariant ItemValues::get(std::size_t field) const
 {
     if (field >= ItemFieldCount || isNull(field))
         return {};
-    switch (ItemField(field)) {
-    case fID:
-        return m_id;
-    case fTheContent:
+    // Numbers come from number(), typed as their field.
+    switch (ItemFieldDefs()[field].type) {
+    case FieldType::WideMemo:
         if (m_wideContent)
             return QString(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2);
         return QString::fromLatin1(m_content);
-    case fLastUsed:
-        return m_lastUsed;
-    case fContentType:
-        return m_contentType;
-    case fProtected:
-        return m_protected;
-    case fFavorite:
-        return m_favorite;
-    case fTimesUsed:
-        return m_timesUsed;
-    case fReminderDate:
-        return m_reminderDate;
-    case fItemSize:
-        return m_itemSize;
-    case fWithReminder:
-        return m_withReminder;
-    case fEventType:
-        return m_eventType;
-    default:
+    case FieldType::String:
         return m_texts[textSlot(field)];
+    case FieldType::Boolean:
+        return number(field) != 0;
+    case FieldType::LargeInt:
+        return m_timesUsed; // the only one; exact beyond what a double holds
+    case FieldType::DateTime:
+    case FieldType::Float:
+        return number(field);
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+        break;
     }
+    return int(number(field));
 }
 
 void ItemValues::set(std::size_t field, const QVariant &value)
