@@ -3,29 +3,64 @@
 #include "core/Errors.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// Qt's error text, or the system's own when Qt has none to give ("Unknown error" tells the user nothing).
-QString reasonOf(const QFileDevice &file, int systemError)
+QString systemMessage(int error)
 {
-    const QString text = file.errorString();
-    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
-        return text;
-    return QString::fromLocal8Bit(std::strerror(systemError != 0 ? systemError : EIO));
+    return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
 }
 }
 
-AtomicFileWriter::AtomicFileWriter(const QString &path) : m_path(path), m_file(path)
+AtomicFileWriter::AtomicFileWriter(const QString &path, mode_t mode) : m_path(path)
 {
-    errno = 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    const QFileInfo info(path);
+    m_name = info.fileName();
+    try {
+        m_folder = FolderHandle::open(info.absolutePath());
+        m_folder.checkName(m_name);
+    } catch (const IoError &e) {
         m_done = true;
-        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(path, reasonOf(m_file, errno)));
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(path, e.message()));
     }
+    openTemporary(mode);
+}
+
+AtomicFileWriter::AtomicFileWriter(const FolderHandle &folder, const QString &name, mode_t mode)
+    : m_name(name), m_path(folder.path() + name)
+{
+    try {
+        folder.checkName(name);
+        m_folder = folder.duplicate(); // a handle of its own: the writer may outlive the caller's
+    } catch (const IoError &) {
+        m_done = true;
+        throw;
+    }
+    openTemporary(mode);
+}
+
+void AtomicFileWriter::openTemporary(mode_t mode)
+{
+    const QByteArray base = QFile::encodeName(m_name).left(200);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temporary = base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        m_fd = ::openat(m_folder.fd(), m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (m_fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_done = true;
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, systemMessage(errno)));
+    }
+    // The umask may have taken rights away; the mode is exactly what was asked for.
+    ::fchmod(m_fd, mode);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -39,24 +74,29 @@ void AtomicFileWriter::cancel()
     if (m_done)
         return;
     m_done = true;
-    m_file.cancelWriting();
-    m_file.commit(); // removes the temporary file; the old file stays as it was
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    ::unlinkat(m_folder.fd(), m_temporary.constData(), 0); // the old file stays as it was
 }
 
-void AtomicFileWriter::fail(const QString &reason)
+void AtomicFileWriter::fail(int error)
 {
     cancel();
-    throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, reason));
+    throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, systemMessage(error)));
 }
 
 void AtomicFileWriter::write(const char *data, qint64 size)
 {
+    if (m_done)
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, systemMessage(EBADF)));
     qint64 written = 0;
     while (written < size) {
-        errno = 0;
-        const qint64 n = m_file.write(data + written, size - written);
+        const ssize_t n = ::write(m_fd, data + written, size_t(size - written));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            fail(reasonOf(m_file, errno));
+            fail(n < 0 ? errno : ENOSPC);
         // A short write leaves no system error; the write that follows it reports the cause.
         written += n;
     }
@@ -64,13 +104,20 @@ void AtomicFileWriter::write(const char *data, qint64 size)
 
 void AtomicFileWriter::commit()
 {
-    errno = 0;
+    if (m_done)
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, systemMessage(EBADF)));
     // On the disk before the rename makes it the file: a crash never leaves a renamed empty file.
-    if (::fdatasync(m_file.handle()) != 0)
-        fail(reasonOf(m_file, errno));
+    if (::fdatasync(m_fd) != 0)
+        fail(errno);
+    if (::close(m_fd) != 0) {
+        m_fd = -1;
+        fail(errno);
+    }
+    m_fd = -1;
+    // renameat replaces whatever entry has the name, a link included, and never follows it.
+    if (::renameat(m_folder.fd(), m_temporary.constData(), m_folder.fd(), QFile::encodeName(m_name).constData()) != 0)
+        fail(errno);
     m_done = true;
-    if (!m_file.commit())
-        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, reasonOf(m_file, errno)));
 }
 
 void WriteFileAtomically(const QString &path, const QByteArray &bytes)

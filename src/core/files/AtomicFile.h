@@ -1,17 +1,22 @@
 #pragma once
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
+
+#include "core/files/FolderHandle.h"
+#include "core/files/OwnerOnly.h"
 
 // Writes a file through a temporary file and a rename, unbuffered, so that a crash, a full disk or a file
 // size limit never leaves a half-written file: either the old content or the new one is on disk. Every
-// write checks that all bytes went out; a short write fails at once with the system's reason. Through
-// Qt 6.4's buffer a short write would pass for success and a cut-off file would be committed.
+// write checks that all bytes went out; a short write fails at once with the system's reason.
+// The temporary file is made beside the target with mode 0600 (whatever the umask) and renamed over the
+// target's name: a symbolic link standing there is replaced, never written through.
 class AtomicFileWriter
 {
 public:
-    // Opens the temporary file beside path. Throws IoError.
-    explicit AtomicFileWriter(const QString &path);
+    // Opens the temporary file beside path (the folder's own path may pass through links). Throws IoError.
+    explicit AtomicFileWriter(const QString &path, mode_t mode = kOwnerFileMode);
+    // The file name inside an open folder. Throws IoError.
+    AtomicFileWriter(const FolderHandle &folder, const QString &name, mode_t mode = kOwnerFileMode);
     // An uncommitted writer removes its temporary file; the old file stays as it was.
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter &) = delete;
@@ -26,10 +31,14 @@ public:
     void cancel();
 
 private:
-    [[noreturn]] void fail(const QString &reason);
+    void openTemporary(mode_t mode);
+    [[noreturn]] void fail(int error);
 
+    FolderHandle m_folder;
+    QString m_name;
+    QByteArray m_temporary;
     QString m_path;
-    QSaveFile m_file;
+    int m_fd = -1;
     bool m_done = false;
 };
 
