@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -10,7 +11,7 @@ const QByteArray ActivateMessage = QByteArrayLiteral("activate\n");
 }
 
 SingleInstance::SingleInstance(const QString &workingFolder, const QString &settingsFolder, QObject *parent)
-    : QObject(parent), m_serverName(serverName(workingFolder)), m_lock(settingsFolder + QStringLiteral("Hoardly.lock"))
+    : QObject(parent), m_serverName(serverName(workingFolder)), m_lockPath(settingsFolder + QStringLiteral("Hoardly.lock")), m_lock(m_lockPath)
 {
     // A lock is stale only when its process is gone, never because it is old: a run lasts for days.
     m_lock.setStaleLockTime(0);
@@ -35,6 +36,9 @@ bool SingleInstance::acquire()
         signalRunningInstance();
         return false;
     }
+    // The lock file is made with the umask's rights; like everything in the folder it is the user's alone.
+    if (m_lock.isLocked())
+        QFile::setPermissions(m_lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Any other failure means the folder cannot hold a lock at all (e.g. it is read-only): run unguarded
     // rather than not at all.
     listen();

@@ -29,6 +29,7 @@ private:
     void signalRunningInstance() const;
 
     QString m_serverName;
+    QString m_lockPath;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/Folders.h"
+#include "core/files/OwnerOnly.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,10 +11,13 @@
 
 void CreateStartupFolders(const Folders &folders)
 {
-    for (const QString &folder : {folders.working, folders.settings, folders.temp, folders.versions, folders.unzip}) {
-        if (!QDir().mkpath(folder))
-            throw IoError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
-    }
+    for (const QString &folder : {folders.working, folders.settings, folders.temp, folders.versions, folders.unzip})
+        MakeOwnerFolders(folder);
+    // Folders and files left readable to others by an older version or a loose umask are the user's alone
+    // from now on.
+    TightenToOwner(folders.data());
+    if (folders.working != folders.data())
+        TightenToOwner(folders.working);
 }
 
 void DeleteLeftovers(const Folders &folders)

@@ -1,10 +1,8 @@
 #include "FileItems.h"
 
-#include "FileCopy.h"
 #include "IncomingPaths.h"
 #include "ItemIcons.h"
 #include "TextItems.h"
-#include "ZipExtract.h"
 
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
@@ -12,6 +10,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/SharedState.h"
 #include "core/settings/Translation.h"
+#include "core/storedcopies/StoredCopies.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +22,6 @@
 #include <cstring>
 
 namespace {
-const QString kFileZip = QStringLiteral("-File.zip");
-const QString kFolderZip = QStringLiteral("-Folder.zip");
-
 QString folderPart(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -103,8 +99,8 @@ bool refused(SharedState &state, const QString &path, const QFileInfo &info)
         return true;
     if (isFile && fileLimit > 0 && FileSizeKB(path) > fileLimit)
         return true;
-    if (info.fileName().toLower() == QLatin1String("hoardlysettings"))
-        return true;
+    if (!IsStoredCopyName(info.fileName()))
+        return true; // the settings folder's own name among them
     if (isFolder && (path + QLatin1Char('/')).compare(state.folders.working, Qt::CaseInsensitive) == 0)
         return true;
     if (isFolder && containsWorkingFolder(path, state.folders.working))
@@ -114,76 +110,6 @@ bool refused(SharedState &state, const QString &path, const QFileInfo &info)
     const bool warn = (fileLimit == 0 && isFile && FileSizeKB(path) > warnKB)
                       || (folderLimit == 0 && isFolder && FolderSizeKB(path + QLatin1Char('/'), warnKB) > warnKB);
     return warn && !confirmSize(state, info.fileName(), warnMB);
-}
-
-// Whether nothing (not even a dangling link) is at path.
-bool isFree(const QString &path)
-{
-    const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
-}
-
-// Takes back what a failed step made, newest first: only those paths, never anything that was there before.
-void takeBack(const QStringList &created) noexcept
-{
-    for (auto it = created.crbegin(); it != created.crend(); ++it) {
-        try {
-            const QFileInfo info(*it);
-            if (info.isDir() && !info.isSymLink())
-                ClearFolder(*it + QLatin1Char('/'), true); // made by the step: all of it is the step's
-            else
-                DeleteFileOrThrow(*it);
-        } catch (const IoError &) {
-            // The first error is the one the user needs to see.
-        }
-    }
-}
-
-// Puts the copy of path into the working folder as name, zipped when the setting says so. Returns what it
-// made where nothing was before. On failure exactly that is taken back and the error goes on to the caller.
-QStringList copyIntoWorkingFolder(SharedState &state, const QString &path, bool isFile, const QString &name)
-{
-    const QString target = state.folders.working + name;
-    const QString zip = target + (isFile ? kFileZip : kFolderZip);
-    const bool zipped = Read(state.store(), Keys::ZipFolder);
-    const bool targetWasFree = isFree(target);
-    const bool zipWasFree = isFree(zip);
-    QStringList created;
-    try {
-        if (isFile) {
-            CopyFileReplacing(path, target);
-            if (targetWasFree)
-                created << target;
-        } else {
-            CopyTree(path, target, &created);
-        }
-        if (zipped && isFile) {
-            ZipItemFile(target, state.folders.working);
-            if (zipWasFree)
-                created << zip;
-        } else if (zipped) {
-            ZipFolderContents(target + QLatin1Char('/'), zip);
-            if (zipWasFree)
-                created << zip;
-            // The plain copy goes once zipped; a folder of that name that was there before keeps its own files.
-            if (targetWasFree) {
-                created.removeAll(target);
-                ClearFolder(target + QLatin1Char('/'), true);
-            } else {
-                QStringList plain;
-                for (const QString &made : created)
-                    if (made.startsWith(target + QLatin1Char('/')))
-                        plain << made;
-                takeBack(plain);
-                for (const QString &p : plain)
-                    created.removeAll(p);
-            }
-        }
-    } catch (const IoError &) {
-        takeBack(created);
-        throw;
-    }
-    return created;
 }
 
 // The first name + k free in every form. Only the current form's name counts by the rule of old, but a
@@ -196,85 +122,9 @@ QString numberedName(const SharedState &state, const QString &name, bool isFile)
     const QString ext = isFile && dot >= 0 ? name.mid(dot) : QString();
     for (int k = 1;; ++k) {
         const QString candidate = stem + QString::number(k) + ext;
-        const QString path = state.folders.working + candidate;
-        const bool taken = QFileInfo::exists(path) || QFileInfo(path).isSymLink()
-                           || QFileInfo::exists(path + (isFile ? kFileZip : kFolderZip))
-                           || findCaption(state.items, candidate) >= 0;
-        if (!taken)
+        if (!StoredNameTaken(state.folders, candidate, isFile) && findCaption(state.items, candidate) < 0)
             return candidate;
     }
-}
-
-void moveReplacing(const QString &from, const QString &to)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw IoError(QStringLiteral("Cannot move \"%1\" to \"%2\": %3")
-                          .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
-}
-
-// The same file stored again from the same place: keep older copies as versions, then replace the copy.
-// While copies are zipped the archive itself is versioned, under the same names plus "-File.zip".
-void storeNewVersion(SharedState &state, const QString &path, const QString &name)
-{
-    const QString versions = state.folders.versions;
-    const bool zipped = Read(state.store(), Keys::ZipFolder);
-    const QString suffix = zipped ? kFileZip : QString();
-    const int keep = Read(state.store(), Keys::FileVersionsToKeep);
-    if (keep < 2) {
-        for (const QString &suffixKind : {QString(), kFileZip})
-            for (const QString &file : VersionFiles(versions, name, suffixKind))
-                DeleteFileOrThrow(file);
-    } else {
-        const QMap<int, QString> files = VersionFiles(versions, name, suffix);
-        // Highest first, so that each version moves up before its own slot is taken by the one below.
-        for (auto it = files.end(); it != files.begin();) {
-            --it;
-            if (it.key() < keep - 2)
-                moveReplacing(it.value(), versions + QString::number(it.key() + 1) + QLatin1Char(';') + name + suffix);
-            else
-                DeleteFileOrThrow(it.value());
-        }
-        const QString current = state.folders.working + name + suffix;
-        if (QFileInfo(current).isFile())
-            CopyFileReplacing(current, versions + QStringLiteral("0;") + name + suffix);
-    }
-    const QString target = state.folders.working + name;
-    CopyFileReplacing(path, target);
-    if (zipped) {
-        try {
-            ZipItemFile(target, state.folders.working);
-        } catch (const IoError &) {
-            QFile::remove(target);
-            throw;
-        }
-    }
-}
-
-// The same folder stored again from the same place: its files are copied over the stored copy.
-void refreshFolderCopy(SharedState &state, const QString &path, const QString &name)
-{
-    const QString target = state.folders.working + name;
-    const QString zip = target + kFolderZip;
-    if (!Read(state.store(), Keys::ZipFolder)) {
-        CopyTree(path, target);
-        return;
-    }
-    // A plain copy from before "ZipFolder" was switched on is the item's copy: never removed on failure.
-    const bool hadPlainCopy = !isFree(target);
-    QStringList created;
-    try {
-        if (!hadPlainCopy)
-            created << target;
-        if (QFileInfo(zip).isFile())
-            ExtractZip(zip, target);
-        CopyTree(path, target, &created);
-        ZipFolderContents(target + QLatin1Char('/'), zip);
-    } catch (const IoError &) {
-        takeBack(created);
-        throw;
-    }
-    if (!hadPlainCopy)
-        ClearFolder(target + QLatin1Char('/'), true);
 }
 
 // The item just appended could not be saved: it leaves the table again without a save of its own, so
@@ -297,7 +147,7 @@ void dropUnsavedItem(ItemTable &table, int id)
 // name, and an item missing from the file would vanish at the next start.
 void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const QString &name)
 {
-    const QStringList created = copyIntoWorkingFolder(state, path, isFile, name);
+    const QStringList created = CopyIntoWorkingFolder(state.folders, path, isFile, name, Read(state.store(), Keys::ZipFolder));
     ItemTable &table = state.items;
     const int newId = table.nextId();
     const int countBefore = table.storedCount();
@@ -307,27 +157,10 @@ void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const 
     } catch (const IoError &) {
         if (table.storedCount() > countBefore)
             dropUnsavedItem(table, newId);
-        takeBack(created);
+        TakeBack(created);
         throw;
     }
 }
-}
-
-QMap<int, QString> VersionFiles(const QString &versionsFolder, const QString &storedName, const QString &suffix)
-{
-    QMap<int, QString> result;
-    const QString tail = QLatin1Char(';') + storedName + suffix;
-    const QStringList names = QDir(versionsFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &file : names) {
-        if (!file.endsWith(tail) || file.size() == tail.size())
-            continue;
-        bool ok = false;
-        const QString prefix = file.left(file.size() - tail.size());
-        const int k = prefix.toInt(&ok);
-        if (ok && k >= 0 && !prefix.startsWith(QLatin1Char('+')))
-            result.insert(k, versionsFolder + file);
-    }
-    return result;
 }
 
 bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
@@ -372,10 +205,11 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     if (same >= 0) {
         makeCurrent(table, same);
         const QString storedName = table.storedRecord(same).values[fCaption].toString();
+        const bool zipOn = Read(state.store(), Keys::ZipFolder);
         if (isFile)
-            storeNewVersion(state, path, storedName);
+            StoreNewVersion(state.folders, path, storedName, zipOn, Read(state.store(), Keys::FileVersionsToKeep));
         else if (isFolder)
-            refreshFolderCopy(state, path, storedName);
+            RefreshStoredFolder(state.folders, path, storedName, zipOn);
         else
             throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
         return true;

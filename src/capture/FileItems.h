@@ -1,5 +1,4 @@
 #pragma once
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +23,3 @@ bool StoreFileOrFolder(SharedState &state, const QString &path);
 // Returns whether the last path was stored. Errors propagate and end the drop there.
 bool StoreDroppedPaths(SharedState &state, const QStringList &paths);
 
-// The version files of the stored name N in the versions folder, by version number: k + ";" + N + suffix
-// (suffix "-File.zip" for versions of zipped copies). Names are matched exactly, never as a wildcard.
-QMap<int, QString> VersionFiles(const QString &versionsFolder, const QString &storedName, const QString &suffix);

@@ -2,13 +2,14 @@
 
 #include "ItemIcons.h"
 #include "TextItems.h"
-#include "ZipExtract.h"
 
 #include "core/Errors.h"
 #include "core/SharedState.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/storedcopies/StoredCopies.h"
+#include "core/storedcopies/ZipExtract.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,7 +23,7 @@
 #include <sys/stat.h>
 
 namespace {
-const QString kZipSuffix = QStringLiteral("-File.zip");
+const QString &kZipSuffix = kFileZipSuffix;
 
 quint32 crc32Of(const QByteArray &bytes)
 {
@@ -243,14 +244,9 @@ QString FreeImageName(const SharedState &state)
     QSet<QString> captions;
     for (int row = 0; row < table.storedCount(); ++row)
         captions.insert(table.storedRecord(row).values[fCaption].toString().toLower());
-    const auto taken = [](const QString &path) {
-        const QFileInfo info(path);
-        return info.exists() || info.isSymLink();
-    };
     for (int n = 1;; ++n) {
         const QString name = QStringLiteral("image%1.jpg").arg(n);
-        const QString path = state.folders.working + name;
-        if (!taken(path) && !taken(path + kZipSuffix) && !captions.contains(name))
+        if (!StoredNameTaken(state.folders, name, true) && !captions.contains(name))
             return name;
     }
 }

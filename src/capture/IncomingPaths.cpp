@@ -1,17 +1,13 @@
 #include "IncomingPaths.h"
 
+#include "core/files/FolderHandle.h"
 #include "core/files/Folders.h"
+#include "core/storedcopies/StoredCopies.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-bool isPlainName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/'));
-}
-
 // Whether path is folder or lies below it; both absolute and without a trailing "/".
 bool isAtOrBelow(const QString &path, const QString &folder)
 {
@@ -54,7 +50,7 @@ QString NormalIncomingPath(const QString &path)
     if (clean == QLatin1String("/"))
         return QString();
     const QString name = clean.mid(clean.lastIndexOf(QLatin1Char('/')) + 1);
-    return isPlainName(name) ? clean : QString();
+    return IsSingleComponent(name) ? clean : QString();
 }
 
 bool IsInsideOwnFolders(const Folders &folders, const QString &path)
@@ -80,5 +76,5 @@ QString StoredNameFor(const QString &name)
             continue;
         plain += c;
     }
-    return isPlainName(plain) ? plain : QString();
+    return IsStoredCopyName(plain) ? plain : QString();
 }

@@ -17,5 +17,5 @@ bool IsInsideOwnFolders(const Folders &folders, const QString &path);
 
 // The name a copy of a file or folder called name is stored under: name without its control characters
 // and line or paragraph separators (a caption is one line, and a stored copy is found by its caption).
-// Empty when nothing plain is left ("", "." or "..").
+// Empty when what is left is no stored-copy name ("", "." or "..", the settings folder's name).
 QString StoredNameFor(const QString &name);

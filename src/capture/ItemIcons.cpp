@@ -3,13 +3,13 @@
 #include "IconsFile.h"
 #include "ImageItems.h"
 #include "TextItems.h"
-#include "ZipExtract.h"
 
 #include "core/Errors.h"
 #include "core/SharedState.h"
 #include "core/files/FileHelpers.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/Translation.h"
+#include "core/storedcopies/StoredCopies.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -150,12 +150,6 @@ int addItemIcon(SharedState &state, const QString &path, bool save)
     return result;
 }
 
-bool isPlainName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
 void rebuildItemIcons(SharedState &state)
 {
     ResetItemIcons(state);
@@ -173,14 +167,9 @@ void rebuildItemIcons(SharedState &state)
                 continue;
             const QString caption = record.values.text(fCaption); // a copy: the edit below replaces the record
             // A caption is a bare name in the working folder; anything else could reach outside it.
-            if (!isPlainName(caption))
+            if (!IsStoredCopyName(caption))
                 continue;
-            QString folder = folders.working;
-            const QString zip = folders.working + caption + QStringLiteral("-File.zip");
-            if (zipped && QFileInfo(zip).isFile()) {
-                ExtractZip(zip, folders.temp);
-                folder = folders.temp;
-            }
+            const QString folder = UnpackStoredCopy(folders, caption, ContentKind::File, zipped, folders.temp);
             if (QFileInfo(folder + caption).isFile()) {
                 const int icon = addItemIcon(state, folder + caption, false);
                 table.moveTo(table.viewPositionOfStoredRow(row));

@@ -1,8 +1,7 @@
 #include "ItemVersions.h"
 
 #include "StoredCopy.h"
-#include "capture/FileItems.h"
-#include "capture/ZipExtract.h"
+#include "core/storedcopies/ZipExtract.h"
 #include "core/SharedState.h"
 #include "core/repository/ItemKinds.h"
 #include "platform/DesktopLauncher.h"
@@ -21,7 +20,7 @@ QList<ItemVersion> ItemVersionsOf(const SharedState &state, const ItemRecord &it
     std::multimap<int, ItemVersion> byNumber;
     for (const bool zipped : {false, true}) {
         const QMap<int, QString> files = VersionFiles(state.folders.versions, caption,
-                                                      zipped ? QStringLiteral("-File.zip") : QString());
+                                                      zipped ? kFileZipSuffix : QString());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             byNumber.emplace(it.key(), ItemVersion{QFileInfo(it.value()).fileName(), it.value(), zipped});
     }
@@ -38,8 +37,7 @@ void OpenItemVersion(SharedState &state, IDesktopLauncher &launcher, const ItemV
         return;
     }
     // "3;report.pdf-File.zip" unpacks to temp/3;report.pdf/report.pdf.
-    const QString folder = state.folders.temp + version.name.chopped(int(qstrlen("-File.zip"))) + QLatin1Char('/');
-    QDir().mkpath(folder);
+    const QString folder = state.folders.temp + version.name.chopped(int(kFileZipSuffix.size())) + QLatin1Char('/');
     const QString unpacked = ExtractFirstZipEntry(version.path, folder);
     if (!unpacked.isEmpty())
         launcher.openWithDefault(unpacked);

@@ -3,12 +3,13 @@
 #include "CommandDialogs.h"
 #include "SaveNames.h"
 #include "StoredCopy.h"
-#include "capture/FileCopy.h"
+#include "core/storedcopies/FileCopy.h"
 #include "capture/TextItems.h"
 #include "core/Errors.h"
 #include "core/SharedState.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
+#include "core/files/FolderHandle.h"
 #include "core/repository/ItemKinds.h"
 #include "core/settings/Translation.h"
 #include "core/text/RtfPlainText.h"
@@ -110,11 +111,8 @@ SaveAsResult saveFolder(SharedState &state, ICommandDialogs &dialogs, const Item
     if (existsAtAll(target)) {
         if (!askOverwrite(state, QStringLiteral("Folder exists, overwrite")))
             return SaveAsResult::Cancelled;
-        const QFileInfo old(target);
-        if (old.isDir() && !old.isSymLink())
-            ClearFolder(target + QLatin1Char('/'), true);
-        else
-            DeleteFileOrThrow(target); // a file or a link: never what a link points to
+        // A folder with all below it, a file or a link: never what a link points to.
+        FolderHandle::open(QFileInfo(target).absolutePath()).removeTree(caption);
     }
     CopyTree(source, target);
     saved(state);

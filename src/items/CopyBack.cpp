@@ -4,10 +4,12 @@
 
 #include "capture/ImageItems.h"
 #include "capture/TextItems.h"
-#include "capture/ZipExtract.h"
+#include "core/storedcopies/StoredCopies.h"
+#include "core/storedcopies/ZipExtract.h"
 #include "core/CopyFromWithinGuard.h"
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
+#include "core/files/OwnerOnly.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/SharedState.h"
 #include "core/settings/Translation.h"
@@ -26,40 +28,9 @@
 #include <optional>
 
 namespace {
-const QString kFileZip = QStringLiteral("-File.zip");
-const QString kFolderZip = QStringLiteral("-Folder.zip");
-
-// The stored copy of a file, folder or picture: working folder + caption, or its zipped form.
-struct StoredCopy
-{
-    QString path;
-    bool zipped = false;
-};
-
-// A caption names an entry of the working folder. One that is not a plain name (a path, "." or "..", as a
-// damaged or hand-made repository may hold) names no stored copy, so it can never lead elsewhere.
-bool isPlainName(const QString &caption)
-{
-    return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..")
-           && !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0));
-}
-
 std::optional<StoredCopy> storedCopy(const SharedState &state, const QString &caption, bool folder)
 {
-    if (!isPlainName(caption))
-        return std::nullopt;
-    const QString plain = state.folders.working + caption;
-    const QString zip = plain + (folder ? kFolderZip : kFileZip);
-    const QFileInfo plainInfo(plain);
-    const bool hasPlain = folder ? plainInfo.isDir() : plainInfo.isFile();
-    const bool hasZip = QFileInfo(zip).isFile();
-    // The form "ZipFolder" keeps comes first; a copy in the other form, stored before the setting changed,
-    // still counts.
-    if (hasZip && (!hasPlain || Read(*state.settings, Keys::ZipFolder)))
-        return StoredCopy{zip, true};
-    if (hasPlain)
-        return StoredCopy{plain, false};
-    return std::nullopt;
+    return FindStoredCopy(state.folders, caption, folder, Read(*state.settings, Keys::ZipFolder));
 }
 
 // Unpacks a zipped copy into the unzip folder (emptied first, as it only ever holds the last such copy) under
@@ -67,20 +38,9 @@ std::optional<StoredCopy> storedCopy(const SharedState &state, const QString &ca
 QString unpackToUnzipFolder(SharedState &state, const StoredCopy &copy, const QString &caption, bool folder)
 {
     const QString unzip = state.folders.unzip;
-    if (!QDir().mkpath(unzip))
-        throw IoError(QStringLiteral("Cannot create \"%1\"").arg(unzip));
+    MakeOwnerFolders(unzip);
     ClearFolder(unzip, false);
-    const QString target = unzip + caption;
-    if (folder) {
-        ExtractZip(copy.path, target + QLatin1Char('/'));
-        return target;
-    }
-    const QString extracted = ExtractFirstZipEntry(copy.path, unzip);
-    if (extracted.isEmpty())
-        throw IoError(QStringLiteral("\"%1\" holds no file that can be unpacked").arg(copy.path));
-    if (extracted != target && !QFile::rename(extracted, target))
-        throw IoError(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(extracted, target));
-    return target;
+    return UnpackStoredCopyAs(copy, caption, folder, unzip);
 }
 
 QImage loadPicture(const SharedState &state, const QString &caption)

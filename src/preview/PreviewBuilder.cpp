@@ -7,9 +7,10 @@
 
 #include "capture/ImageItems.h"
 #include "capture/TextItems.h"
-#include "capture/ZipExtract.h"
+#include "core/storedcopies/StoredCopies.h"
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
+#include "core/files/OwnerOnly.h"
 #include "core/repository/ItemKinds.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/SharedState.h"
@@ -42,31 +43,11 @@ private:
     IPrompts &m_ui;
 };
 
-// A caption names a stored copy only as a plain name in the working folder: one holding a path, "." or
-// "..", as a damaged or hand-made repository may, never leads the preview elsewhere.
-bool isPlainName(const QString &caption)
-{
-    return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..")
-           && !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0));
-}
-
 // The folder that holds the item's stored copy for this preview: the temp folder when a zipped copy was
-// unpacked into it, else the working folder. A zipped copy counts while "ZipFolder" is on, and for file
-// and folder items also when it is their only copy (stored before the setting was switched off).
+// unpacked into it, else the working folder.
 QString unpackStoredCopy(SharedState &state, const QString &caption, int kind)
 {
-    const bool folder = kind == ContentKind::Folder;
-    const QString plain = state.folders.working + caption;
-    const QString zip = plain + (folder ? QStringLiteral("-Folder.zip") : QStringLiteral("-File.zip"));
-    if (!QFileInfo(zip).isFile())
-        return state.folders.working;
-    const QFileInfo plainInfo(plain);
-    const bool hasPlain = folder ? plainInfo.isDir() : plainInfo.isFile();
-    const bool storedKind = folder || ContentKind::isFileLike(kind);
-    if (!Read(state.store(), Keys::ZipFolder) && (hasPlain || !storedKind))
-        return state.folders.working;
-    ExtractZip(zip, folder ? state.folders.temp + caption + QLatin1Char('/') : state.folders.temp);
-    return state.folders.temp;
+    return UnpackStoredCopy(state.folders, caption, kind, Read(state.store(), Keys::ZipFolder), state.folders.temp);
 }
 
 PreviewContent textContent(QStringList lines)
@@ -196,13 +177,12 @@ PreviewContent BuildItemPreview(SharedState &state, const ItemRecord &item)
     const QString caption = item.values[fCaption].toString();
     const int kind = item.values[fContentType].toInt();
 
-    if (!QDir().mkpath(state.folders.temp))
-        throw IoError(QStringLiteral("Cannot create \"%1\"").arg(state.folders.temp));
+    MakeOwnerFolders(state.folders.temp);
     ClearFolder(state.folders.temp, false);
 
     PreviewContent content;
     bool decided = false;
-    if (isPlainName(caption)) {
+    if (IsStoredCopyName(caption)) {
         const QFileInfo copy(unpackStoredCopy(state, caption, kind) + caption);
         if (copy.isDir()) {
             content = folderContent(state, copy.absoluteFilePath());

@@ -1,6 +1,6 @@
 #include "PreviewListings.h"
 
-#include "capture/ZipExtract.h"
+#include "core/storedcopies/ZipExtract.h"
 
 #include <QDirIterator>
 #include <QFile>

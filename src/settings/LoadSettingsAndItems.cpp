@@ -1,5 +1,6 @@
 #include "settings/LoadSettingsAndItems.h"
 
+#include "core/files/OwnerOnly.h"
 #include "core/settings/WorkingFolderSwitch.h"
 #include "capture/ItemIcons.h"
 #include "core/repository/Repository.h"
@@ -42,6 +43,7 @@ bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
         const QString target = WorkingFolderToSwitchTo(state.folders);
         if (!target.isEmpty()) {
             state.folders.setWorking(target);
+            TightenToOwner(state.folders.working);
             loadSettingsTellingTheUser(state);
             switched = true;
         }

@@ -1,5 +1,6 @@
 #include "SoundFileChoice.h"
 
+#include "core/storedcopies/FileCopy.h"
 #include "core/Errors.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
@@ -70,10 +71,8 @@ void ApplyAtOk(const QString &boxText, const QString &settingsFolder, SettingsSt
             throw IoError(QStringLiteral("Cannot delete \"%1\": %2").arg(file.fileName(), file.errorString()));
     }
     if (!pickedInPlace) {
-        QFile source(picked.absoluteFilePath());
-        if (!source.copy(target))
-            throw IoError(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3")
-                              .arg(picked.absoluteFilePath(), target, source.errorString()));
+        // Owner-only and never through a link standing at the target, like every file of the settings folder.
+        CopyFileReplacing(picked.absoluteFilePath(), target);
     }
     Write(store, Keys::SoundFile, picked.fileName());
 }

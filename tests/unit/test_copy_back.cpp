@@ -2,7 +2,7 @@
 #include "TestState.h"
 
 #include "capture/ClipboardWatcher.h"
-#include "capture/FileCopy.h"
+#include "core/storedcopies/FileCopy.h"
 #include "capture/FileItems.h"
 #include "capture/ImageItems.h"
 #include "core/CopyFromWithinGuard.h"

@@ -3,7 +3,7 @@
 
 #include "capture/ImageItems.h"
 #include "capture/ItemIcons.h"
-#include "capture/ZipExtract.h"
+#include "core/storedcopies/ZipExtract.h"
 #include "core/files/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"

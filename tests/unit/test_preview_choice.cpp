@@ -1,6 +1,6 @@
 #include "TestState.h"
 
-#include "capture/FileCopy.h"
+#include "core/storedcopies/FileCopy.h"
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
 #include "core/repository/ItemKinds.h"

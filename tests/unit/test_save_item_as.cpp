@@ -1,7 +1,7 @@
 #include "FakeCommandDialogs.h"
 #include "TestState.h"
 
-#include "capture/FileCopy.h"
+#include "core/storedcopies/FileCopy.h"
 #include "commands/SaveItemAs.h"
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"

@@ -1,8 +1,8 @@
 #include "FileSizeLimit.h"
 #include "TestState.h"
 
-#include "capture/FileCopy.h"
-#include "capture/ZipExtract.h"
+#include "core/storedcopies/FileCopy.h"
+#include "core/storedcopies/ZipExtract.h"
 #include "core/Errors.h"
 #include "core/files/AtomicFile.h"
 

@@ -2,6 +2,7 @@
 
 #include "JsonItems.h"
 
+#include "core/files/OwnerOnly.h"
 #include "core/Errors.h"
 #include "core/SharedState.h"
 #include "core/files/AtomicFile.h"
@@ -45,12 +46,17 @@ public:
     explicit WriterLock(const Folders &folders) : m_lock(InstanceLockPath(folders.settings))
     {
         const QString &settingsFolder = folders.settings;
-        if (!QDir().mkpath(settingsFolder))
+        try {
+            MakeOwnerFolders(settingsFolder);
+        } catch (const IoError &) {
             throw CtlFailure{QStringLiteral("Cannot create the settings folder \"%1\".").arg(settingsFolder)};
+        }
         // Only a lock whose process is gone is stale; age alone says nothing about a long-running Hoardly.
         m_lock.setStaleLockTime(0);
-        if (m_lock.tryLock(0))
+        if (m_lock.tryLock(0)) {
+            QFile::setPermissions(InstanceLockPath(settingsFolder), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return;
+        }
         if (m_lock.error() == QLockFile::LockFailedError)
             throw CtlFailure{QStringLiteral("Hoardly is running on the working folder \"%1\"; close it first.")
                                  .arg(folders.working)};

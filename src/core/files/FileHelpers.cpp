@@ -1,7 +1,9 @@
 #include "core/files/FileHelpers.h"
 
 #include "core/Errors.h"
+#include "core/files/OwnerOnly.h"
 #include "core/files/ZipOpen.h"
+#include "core/storedcopies/StoredCopies.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -61,7 +64,7 @@ void DeleteFileOrThrow(const QString &path)
 void ZipItemFile(const QString &path, const QString &workingFolder)
 {
     const QString name = QFileInfo(path).fileName();
-    const QString target = workingFolder + name + QStringLiteral("-File.zip");
+    const QString target = workingFolder + name + kFileZipSuffix;
     zip_t *archive = OpenZipOrThrow(target, ZIP_CREATE | ZIP_TRUNCATE);
     auto fail = [&](const QString &what) {
         const QString message = QString::fromUtf8(zip_strerror(archive));
@@ -80,6 +83,8 @@ void ZipItemFile(const QString &path, const QString &workingFolder)
     // libzip writes the archive to a temporary file and renames it on close: the target is never half-written.
     if (zip_close(archive) != 0)
         fail(QStringLiteral("Cannot write \"%1\"").arg(target));
+    // libzip's temporary file follows the umask: the archive is the user's alone.
+    ::chmod(QFile::encodeName(target).constData(), kOwnerFileMode);
     DeleteFileOrThrow(path);
 }
 

@@ -139,14 +139,13 @@ FolderHandle FolderHandle::subfolder(const QString &name, bool create) const
     const QByteArray n = native(name);
     int fd = openFolderAt(m_fd, n);
     if (fd < 0 && create) {
-        const Kind kind = kindOf(name);
-        if (kind == Kind::Link || kind == Kind::File || kind == Kind::Other)
+        if (kindOf(name) == Kind::Link)
             removeEntry(name);
         if (::mkdirat(m_fd, n.constData(), kOwnerFolderMode) != 0 && errno != EEXIST)
             fail("create", name, errno);
         fd = openFolderAt(m_fd, n);
         if (fd < 0)
-            fail("open", name, errno);
+            fail("create", name, errno == ELOOP ? ENOTDIR : errno);
         ::fchmod(fd, kOwnerFolderMode);
     }
     if (fd < 0)
@@ -196,9 +195,7 @@ void FolderHandle::makeLink(const QString &name, const QByteArray &target) const
 {
     checkName(name);
     const Kind kind = kindOf(name);
-    if (kind == Kind::Folder)
-        removeTree(name);
-    else if (kind != Kind::None)
+    if (kind == Kind::Link || kind == Kind::File)
         removeEntry(name);
     if (::symlinkat(target.constData(), m_fd, native(name).constData()) != 0)
         fail("create the link", name, errno);

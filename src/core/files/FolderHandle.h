@@ -37,9 +37,10 @@ public:
     FolderHandle duplicate() const;
     // What stands at name, a link counting as a link.
     Kind kindOf(const QString &name) const;
-    // The subfolder name. With create a missing one is made, and a link, file or anything else but a
-    // folder standing there is removed first; without, a handle that is not open when no real folder is
-    // there. Throws when name is not one plain component or the folder cannot be made or opened.
+    // The subfolder name. With create a missing one is made, and a link standing there is removed first
+    // (a file there is an error: it is never deleted to make room); without, a handle that is not open
+    // when no real folder is there. Throws when name is not one plain component or the folder cannot be
+    // made or opened.
     FolderHandle subfolder(const QString &name, bool create) const;
     // The same for a relative path of plain components.
     FolderHandle subfolderPath(const QStringList &parts, bool create) const;
@@ -49,7 +50,7 @@ public:
     // Removes whatever stands at name: a folder with everything below it (links inside are removed, never
     // followed), a file or a link.
     void removeTree(const QString &name) const;
-    // Makes a link name -> target, replacing a file or link standing there.
+    // Makes a link name -> target, replacing a file or link standing there (a folder there is an error).
     void makeLink(const QString &name, const QByteArray &target) const;
     // Renames within this folder; a link at to is replaced, not followed.
     void rename(const QString &from, const QString &to) const;

@@ -5,48 +5,9 @@
 #include "core/files/FileHelpers.h"
 #include "core/repository/ItemKinds.h"
 #include "core/settings/SettingsKeys.h"
-
-#include <QFileInfo>
+#include "core/storedcopies/StoredCopies.h"
 
 #include <algorithm>
-
-namespace {
-// Stored copies are named after the caption directly inside the working folder; a caption with a
-// separator, or "." / "..", would reach outside it, and one naming the settings folder would reach the
-// repository and the settings (an imported or foreign repository may hold such a folder item). Letter
-// case is ignored there, for folders on file systems that ignore it.
-bool isStoredCopyName(const QString &caption)
-{
-    return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..")
-           && !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0))
-           && caption.compare(QLatin1String("HoardlySettings"), Qt::CaseInsensitive) != 0;
-}
-
-void deleteFileIfThere(const QString &path)
-{
-    if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
-        DeleteFileOrThrow(path);
-}
-}
-
-void DeleteItemFiles(SharedState &state, int kind, const QString &caption)
-{
-    if (!isStoredCopyName(caption))
-        return;
-    // Both forms go, whatever "ZipFolder" says now: a copy made before it was switched keeps its old form.
-    const QString base = state.folders.working + caption;
-    if (ContentKind::isFileLike(kind)) {
-        deleteFileIfThere(base + QStringLiteral("-File.zip"));
-        deleteFileIfThere(base);
-    } else if (kind == ContentKind::Folder) {
-        deleteFileIfThere(base + QStringLiteral("-Folder.zip"));
-        const QFileInfo folder(base);
-        if (folder.isSymLink())
-            DeleteFileOrThrow(base); // remove the link, never what it points to
-        else if (folder.isDir())
-            ClearFolder(base + QLatin1Char('/'), true);
-    }
-}
 
 void EnforceLimits(SharedState &state)
 {

@@ -1,7 +1,10 @@
-#include "FileCopy.h"
+#include "core/storedcopies/FileCopy.h"
 
-#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FolderHandle.h"
+#include "core/files/Folders.h"
+#include "core/files/OwnerOnly.h"
 #include "core/files/ZipOpen.h"
 
 #include <QDir>
@@ -11,76 +14,115 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 namespace {
-constexpr qint64 kChunk = 1 << 20;
+constexpr size_t kChunk = 1 << 20;
 
 QString systemMessage(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Writes the open source into target through the atomic writer: a short write fails the copy.
-void copyOpenFile(QFile &in, const QString &target)
+// Owner-only, keeping the owner's right to run the file.
+mode_t copyMode(mode_t sourceMode)
 {
-    AtomicFileWriter out(target);
-    for (;;) {
-        const QByteArray buffer = in.read(kChunk);
-        if (buffer.isEmpty()) {
-            if (in.error() != QFileDevice::NoError)
-                throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString()));
-            break;
-        }
-        out.write(buffer);
-    }
-    out.commit();
-    QFile::setPermissions(target, in.permissions());
+    return kOwnerFileMode | (sourceMode & S_IXUSR);
 }
 
-QByteArray linkTarget(const QString &path)
+// Reads the open source descriptor to its end into out.
+void copyDescriptor(int in, const QString &sourcePath, AtomicFileWriter &out)
+{
+    QByteArray buffer(qsizetype(kChunk), Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), kChunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(sourcePath, systemMessage(errno)));
+        if (n == 0)
+            break;
+        out.write(buffer.constData(), n);
+    }
+    out.commit();
+}
+
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QByteArray linkTargetAt(int dirFd, const QByteArray &name)
 {
     QByteArray buffer(4096, Qt::Uninitialized);
-    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer.data(), size_t(buffer.size()));
-    if (n < 0)
+    const ssize_t n = ::readlinkat(dirFd, name.constData(), buffer.data(), size_t(buffer.size()));
+    if (n <= 0)
         return {};
     buffer.truncate(n);
     return buffer;
 }
 
-void copyLink(const QString &source, const QString &target)
+QByteArray linkTarget(const QString &path)
 {
-    const QByteArray to = linkTarget(source);
-    if (to.isEmpty())
-        return; // an unreadable link is skipped like an unreadable file
-    const QByteArray native = QFile::encodeName(target);
-    QFileInfo existing(target);
-    if (existing.isSymLink() || existing.isFile())
-        ::unlink(native.constData());
-    if (::symlink(to.constData(), native.constData()) != 0)
-        throw IoError(QStringLiteral("Cannot create the link \"%1\": %2").arg(target, systemMessage(errno)));
+    return linkTargetAt(AT_FDCWD, QFile::encodeName(path));
 }
 
-void makeFolder(const QString &path, QStringList *created)
+void copyFolder(int sourceFd, const QString &sourcePath, const FolderHandle &target, QStringList *created)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) // a link where a folder belongs would lead the copy outside the target
-        QFile::remove(path);
-    if (QFileInfo(path).isDir())
-        return;
-    if (!QDir().mkpath(path))
-        throw IoError(QStringLiteral("Cannot create \"%1\": %2").arg(path, systemMessage(errno)));
-    if (created)
-        *created << path;
-}
-
-// Whether nothing (not even a dangling link) is at path yet.
-bool isFree(const QString &path)
-{
-    const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
+    DIR *dir = ::fdopendir(::fcntl(sourceFd, F_DUPFD_CLOEXEC, 0));
+    if (!dir)
+        return; // an unreadable folder is left out like an unreadable file
+    QList<QByteArray> names;
+    while (dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray &raw : names) {
+        const QString name = QFile::decodeName(raw);
+        if (!IsSingleComponent(name) || QFile::encodeName(name) != raw)
+            continue; // a name this program cannot spell back is left out
+        struct stat st;
+        if (::fstatat(sourceFd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QString sourceChild = sourcePath + name;
+        const bool wasFree = target.kindOf(name) == FolderHandle::Kind::None;
+        if (S_ISLNK(st.st_mode)) {
+            const QByteArray to = linkTargetAt(sourceFd, raw);
+            if (to.isEmpty())
+                continue; // an unreadable link is skipped like an unreadable file
+            target.makeLink(name, to);
+        } else if (S_ISDIR(st.st_mode)) {
+            Descriptor child{::openat(sourceFd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+            if (child.fd < 0)
+                continue;
+            const FolderHandle sub = target.subfolder(name, true);
+            if (created && wasFree)
+                *created << target.path() + name;
+            copyFolder(child.fd, sourceChild + QLatin1Char('/'), sub, created);
+            continue;
+        } else if (S_ISREG(st.st_mode)) {
+            Descriptor in{::openat(sourceFd, raw.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+            if (in.fd < 0)
+                continue; // unreadable source files are left out of the copy
+            AtomicFileWriter out(target, name, copyMode(st.st_mode));
+            copyDescriptor(in.fd, sourceChild, out);
+        } else {
+            continue; // devices, pipes and sockets are no content
+        }
+        if (created && wasFree)
+            *created << target.path() + name;
+    }
 }
 
 [[noreturn]] void failZip(zip_t *archive, const QString &what)
@@ -93,41 +135,43 @@ bool isFree(const QString &path)
 
 void CopyFileReplacing(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(source, in.errorString()));
-    copyOpenFile(in, target);
+    Descriptor in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
+    struct stat st;
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(source, systemMessage(errno)));
+    if (S_ISDIR(st.st_mode))
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(source, systemMessage(EISDIR)));
+    AtomicFileWriter out(target, copyMode(st.st_mode));
+    copyDescriptor(in.fd, source, out);
+}
+
+void CopyFileInto(const QString &source, const FolderHandle &folder, const QString &name)
+{
+    Descriptor in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
+    struct stat st;
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(source, systemMessage(errno)));
+    if (S_ISDIR(st.st_mode))
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(source, systemMessage(EISDIR)));
+    AtomicFileWriter out(folder, name, copyMode(st.st_mode));
+    copyDescriptor(in.fd, source, out);
 }
 
 void CopyTree(const QString &sourceFolder, const QString &targetFolder, QStringList *created)
 {
-    const QFileInfo top(sourceFolder);
-    if (!top.isDir())
-        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(sourceFolder, systemMessage(ENOENT)));
-    const QDir source(sourceFolder);
-    makeFolder(targetFolder, created);
-    // Without FollowSymlinks the iterator does not descend into linked folders: they are copied as links.
-    QDirIterator it(sourceFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString target = QDir(targetFolder).filePath(source.relativeFilePath(path));
-        const bool wasFree = isFree(target);
-        if (info.isSymLink()) {
-            copyLink(path, target);
-        } else if (info.isDir()) {
-            makeFolder(target, created);
-            continue;
-        } else if (info.isFile()) {
-            QFile in(path);
-            if (!in.open(QIODevice::ReadOnly))
-                continue; // unreadable source files are left out of the copy
-            copyOpenFile(in, target);
-        }
-        if (created && wasFree && !isFree(target))
-            *created << target;
-    }
+    Descriptor source{::open(QFile::encodeName(sourceFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (source.fd < 0)
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(sourceFolder, systemMessage(errno)));
+    // The target's own folder is reached from its parent without following a link: a link left there by
+    // an earlier copy would lead the whole copy elsewhere.
+    const QFileInfo info(QDir::cleanPath(targetFolder));
+    const FolderHandle parent = FolderHandle::create(info.absolutePath());
+    const QString name = info.fileName();
+    const bool wasFree = parent.kindOf(name) == FolderHandle::Kind::None;
+    const FolderHandle target = parent.subfolder(name, true);
+    if (created && wasFree)
+        *created << parent.path() + name;
+    copyFolder(source.fd, WithTrailingSlash(sourceFolder), target, created);
 }
 
 void ZipFolderContents(const QString &folder, const QString &zipPath)
@@ -176,7 +220,9 @@ void ZipFolderContents(const QString &folder, const QString &zipPath)
         zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16);
         zip_set_file_compression(archive, zip_uint64_t(index), info.isSymLink() ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
-    // libzip writes into a temporary file and renames it on close: the archive is never half-written.
+    // libzip writes into a temporary file and renames it on close (replacing a link, never following it):
+    // the archive is never half-written. Its mode follows the umask, so it is set afterwards.
     if (zip_close(archive) != 0)
         failZip(archive, QStringLiteral("Cannot write \"%1\"").arg(zipPath));
+    ::chmod(QFile::encodeName(zipPath).constData(), kOwnerFileMode);
 }

@@ -1,12 +1,14 @@
-#include "ZipExtract.h"
+#include "core/storedcopies/ZipExtract.h"
 
 #include "core/files/AtomicFile.h"
+#include "core/files/FolderHandle.h"
 #include "core/Errors.h"
 #include "core/files/ZipOpen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 #include <sys/stat.h>
@@ -77,13 +79,13 @@ QByteArray readEntry(zip_t *z, zip_uint64_t index, qint64 limit, const QString &
     return bytes;
 }
 
-void writeEntry(zip_t *z, zip_uint64_t index, const QString &target, const QString &zipPath)
+void writeEntry(zip_t *z, zip_uint64_t index, const FolderHandle &folder, const QString &name, const QString &zipPath)
 {
     Entry file(zip_fopen_index(z, index, 0));
     if (!file)
         failRead(z, zipPath);
-    // A link left at the target is replaced by the rename, never written through.
-    AtomicFileWriter out(target);
+    // Renamed over the name when complete: a link left there is replaced, never written through.
+    AtomicFileWriter out(folder, name);
     char buffer[kChunk];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
@@ -96,24 +98,21 @@ void writeEntry(zip_t *z, zip_uint64_t index, const QString &target, const QStri
     out.commit();
 }
 
-// Creates the folders of a relative path below root one by one; refuses to pass through a link or a file,
-// so that nothing is ever created outside root.
-bool makeFoldersInside(const QString &root, const QStringList &parts)
+// The folder of a relative path below root, made as needed. A link the archive itself made on the way, or
+// a file, means the entry is not written; a link that was there before is taken away and a folder made in
+// its place. Never passes through a link.
+FolderHandle folderInside(const FolderHandle &root, const QStringList &parts, const QSet<QString> &linksMade)
 {
-    QString path = root;
+    FolderHandle current = root.duplicate();
+    QString relative;
     for (const QString &part : parts) {
-        path += QLatin1Char('/') + part;
-        const QFileInfo info(path);
-        if (info.isSymLink())
-            return false;
-        if (!info.exists()) {
-            if (!QDir().mkdir(path))
-                throw IoError(QStringLiteral("Cannot create \"%1\"").arg(path));
-        } else if (!info.isDir()) {
-            return false;
-        }
+        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + part;
+        const FolderHandle::Kind kind = current.kindOf(part);
+        if (linksMade.contains(relative) || kind == FolderHandle::Kind::File || kind == FolderHandle::Kind::Other)
+            return {};
+        current = current.subfolder(part, true);
     }
-    return true;
+    return current;
 }
 }
 
@@ -167,18 +166,17 @@ QString ExtractFirstZipEntry(const QString &zipPath, const QString &folder)
     const ZipEntryInfo info = entryInfo(z.get(), 0, zipPath);
     if (info.isSymLink || !IsSafeZipEntryName(info.name) || info.name.contains(QLatin1Char('/')))
         return {};
-    const QString target = QDir(folder).filePath(info.name);
-    writeEntry(z.get(), 0, target, zipPath);
-    return target;
+    const FolderHandle target = FolderHandle::create(folder);
+    writeEntry(z.get(), 0, target, info.name, zipPath);
+    return target.path() + info.name;
 }
 
 int ExtractZip(const QString &zipPath, const QString &folder)
 {
     Archive z = openArchive(zipPath);
-    if (!QDir().mkpath(folder))
-        throw IoError(QStringLiteral("Cannot create \"%1\"").arg(folder));
-    const QString root = QFileInfo(folder).canonicalFilePath();
+    const FolderHandle root = FolderHandle::create(folder);
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    QSet<QString> linksMade;
     int written = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const ZipEntryInfo info = entryInfo(z.get(), zip_uint64_t(i), zipPath);
@@ -186,22 +184,19 @@ int ExtractZip(const QString &zipPath, const QString &folder)
             continue;
         QStringList parts = info.name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (info.name.endsWith(QLatin1Char('/'))) {
-            makeFoldersInside(root, parts);
+            folderInside(root, parts, linksMade);
             continue;
         }
         const QString fileName = parts.takeLast();
-        if (!makeFoldersInside(root, parts))
+        const FolderHandle into = folderInside(root, parts, linksMade);
+        if (!into.isOpen())
             continue;
-        const QString target = root + QLatin1Char('/') + parts.join(QLatin1Char('/'))
-                               + (parts.isEmpty() ? QString() : QStringLiteral("/")) + fileName;
         if (info.isSymLink) {
             const QByteArray linkTarget = readEntry(z.get(), zip_uint64_t(i), kMaxLinkTarget, zipPath);
-            const QByteArray native = QFile::encodeName(target);
-            ::unlink(native.constData());
-            if (::symlink(linkTarget.constData(), native.constData()) != 0)
-                throw IoError(QStringLiteral("Cannot create the link \"%1\"").arg(target));
+            into.makeLink(fileName, linkTarget);
+            linksMade.insert(info.name.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/')));
         } else {
-            writeEntry(z.get(), zip_uint64_t(i), target, zipPath);
+            writeEntry(z.get(), zip_uint64_t(i), into, fileName, zipPath);
         }
         ++written;
     }

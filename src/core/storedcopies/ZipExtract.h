@@ -24,9 +24,10 @@ QStringList ZipEntryNames(const QString &zipPath);
 ZipEntryInfo FirstZipEntry(const QString &zipPath);
 // The uncompressed bytes of the first entry.
 QByteArray ReadFirstZipEntry(const QString &zipPath);
-// Extracts the first entry into folder under its own name; returns its path, or an empty string when the
+// Extracts the first entry into folder (created as needed) under its own name, replacing a link there; returns its path, or an empty string when the
 // archive is empty or the entry's name is not safe.
 QString ExtractFirstZipEntry(const QString &zipPath, const QString &folder);
-// Extracts every safe entry below folder (created as needed; existing files are replaced). Links are
-// recreated as links and never written through. Returns the number of entries written.
+// Extracts every safe entry below folder (created as needed, 0700; existing files are replaced, files are
+// 0600). Links are recreated as links and never written through; a link standing in the folder before is
+// replaced by what the archive holds under its name. Returns the number of entries written.
 int ExtractZip(const QString &zipPath, const QString &folder);

@@ -1,11 +1,16 @@
 #include "OfficeConverter.h"
 
+#include "core/Errors.h"
+#include "core/files/OwnerOnly.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 OfficeConverter::OfficeConverter(QObject *parent) : QObject(parent)
 {
@@ -33,12 +38,18 @@ bool OfficeConverter::start(const QString &document, const QString &outFolder, c
     const QString program = m_program.isEmpty() ? findProgram() : m_program;
     if (program.isEmpty())
         return false;
-    QDir().mkpath(outFolder);
+    try {
+        MakeOwnerFolders(outFolder);
+    } catch (const IoError &) {
+        return false;
+    }
     m_expectedPdf = QDir(outFolder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
     QFile::remove(m_expectedPdf);
 
     m_process = new QProcess(this);
     m_process->setProgram(program);
+    // The converted pages and the office profile hold the item's content: the user's alone.
+    m_process->setChildProcessModifier([] { ::umask(077); });
     // Arguments go to the program as they are, never through a shell; the document's path is absolute,
     // so it cannot be taken for an option.
     m_process->setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileFolder).toString(),

@@ -1,0 +1,3 @@
+#pragma once
+// Moved to the stored-copies module; kept so that older includes still build.
+#include "core/storedcopies/FileCopy.h"
