@@ -99,7 +99,7 @@ bool refused(SharedState &state, const QString &path, const QFileInfo &info)
         return true;
     if (isFile && fileLimit > 0 && FileSizeKB(path) > fileLimit)
         return true;
-    if (!IsStoredCopyName(info.fileName()))
+    if (StoredNameFor(info.fileName()).isEmpty())
         return true; // the settings folder's own name among them
     if (isFolder && (path + QLatin1Char('/')).compare(state.folders.working, Qt::CaseInsensitive) == 0)
         return true;
