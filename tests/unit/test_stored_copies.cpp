@@ -324,8 +324,9 @@ TEST(OwnerOnlyModes, EverythingMadeUnderAPermissiveUmaskIsOwnerOnly)
         t.writeFile(source + QStringLiteral("doc.txt"), zipped ? "doc zipped" : "doc plain");
         ASSERT_TRUE(StoreFileOrFolder(t.state, source + QStringLiteral("doc.txt")));
         ASSERT_TRUE(StoreFileOrFolder(t.state, source + QStringLiteral("doc.txt"))); // a version
-        if (!zipped) // the owner keeps the right to run a copied program
+        if (!zipped) { // the owner keeps the right to run a copied program
             EXPECT_EQ(modeOf(t.folders().working + QStringLiteral("doc.txt")) & 0777, mode_t(0700));
+        }
         ASSERT_TRUE(StoreFileOrFolder(t.state, source + QStringLiteral("Tree")));
         ASSERT_TRUE(StoreFileOrFolder(t.state, source + QStringLiteral("Tree"))); // refreshed
         QImage picture(8, 8, QImage::Format_RGB32);
