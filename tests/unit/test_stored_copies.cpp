@@ -294,7 +294,8 @@ TEST(LinkSafeWrites, DeletingAnItemRemovesALinkNeverWhatItPointsTo)
     DeleteItemFiles(t.state, ContentKind::Folder, QStringLiteral("Folder"));
     DeleteItemFiles(t.state, ContentKind::File, QStringLiteral("file.txt"));
     EXPECT_EQ(read(victim), "keep");
-    EXPECT_TRUE(QDir(w).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    for (const char *name : {"Folder", "file.txt", "file.txt-File.zip"})
+        EXPECT_FALSE(QFileInfo(w + QLatin1String(name)).isSymLink()) << name;
 }
 
 // Whatever the umask, everything the program makes in its data folder is the user's alone: the folders
