@@ -12,6 +12,7 @@
 class ICommandDialogs;
 class IDesktopLauncher;
 class ItemMenu;
+class QAction;
 class PreviewTextViewer;
 class QAbstractItemView;
 class QPoint;
@@ -65,7 +66,7 @@ public:
     // --- the commands
     void deleteSelected();
     void saveAs();
-    // Open/Edit content, as a click on the toggle button does.
+    // Open/Edit Content, as a click on the toggle button does.
     void editOpenContent();
     // Opens the item menu at a global position for the selection (nothing without one).
     void openItemMenu(const QPoint &globalPos);
