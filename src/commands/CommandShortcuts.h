@@ -5,8 +5,8 @@
 // The keys of the item commands, kept in this one table so that the item menu shows the same keys that the
 // toolbar and the item list answer to. The first key of a command is the one a menu shows beside it.
 // Who binds them: the item list (Enter copies back, Del deletes), the toolbar buttons (their commands'
-// keys) and the item commands (Set/Cancel A Reminder on the list, having no button). The item menu shows
-// every key and answers to them only while it is open.
+// keys) and the item commands (Set/Cancel A Reminder on the list, having no button). The item menu only
+// shows them: a key bound twice in one window is ambiguous and does nothing.
 enum class ItemCommand {
     CopyToClipboard,
     OpenEditContent,

@@ -413,8 +413,8 @@ TEST_F(ItemCommandsTest, WithTheOpenOptionADoubleClickEditsAndTheNextOneSaves)
     EXPECT_EQ(record(0).values[fTheContent].toString(), "changed by hand\r\n");
 }
 
-// Every command of the menu shows the keys of the one table the toolbar and the list use; they act only
-// while the menu is open, so that the window's own binding of the same key stays the only one there.
+// Every command of the menu shows the keys of the one table the toolbar and the list use; the menu binds
+// none of them for the window, so that the window's own binding of a key stays the only one.
 TEST_F(ItemCommandsTest, MenuShowsEachCommandsKeysFromTheOneTable)
 {
     ItemMenu *menu = commands->menu();

@@ -14,8 +14,9 @@ QIcon themed(const char *name)
     return QIcon::fromTheme(QLatin1String(name));
 }
 
-// Shows the command's keys beside it. They act only while the menu itself has the keyboard: the list
-// and the toolbar bind the same keys for the window, and a key bound twice there would do nothing.
+// Shows the command's keys beside it. The list and the toolbar bind them for the window; here they are
+// only shown (a widget-only context, so that they are never a second binding of a key, which would make
+// Qt ignore it as ambiguous).
 QAction *withKeys(QAction *action, ItemCommand command)
 {
     action->setShortcuts(CommandShortcuts(command));
