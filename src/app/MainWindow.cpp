@@ -347,6 +347,7 @@ void MainWindow::connectItemCommands()
     hooks.resetPreview = [this] { m_preview->ResetPreview(); };
     hooks.focusFirstRecord = [this] { FocusFirstRecord(); };
     hooks.copyFocused = [this] { copyFocusedItem(); };
+    hooks.toggleReminder = [this](int storedRow) { m_app.toggleReminder(storedRow); };
     const ItemCommandsController::Columns columns{ItemTableModel::ColProtected, ItemTableModel::ColFavorite,
                                                   ItemTableModel::ColGroup};
     m_commands = new ItemCommandsController(m_state, m_app.launcher(), m_itemList->grid(), m_previewPane->textViewer(),

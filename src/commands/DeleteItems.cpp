@@ -5,13 +5,61 @@
 #include "core/repository/Limits.h"
 #include "core/settings/Translation.h"
 
+#include <QSet>
+
 #include <algorithm>
 
-QString DeleteQuestion(const SharedState &state)
+namespace {
+// A translated text with a count: the singular form for one, else the plural form with %1 for the number.
+QString counted(const SharedState &state, int count, const char *one, const char *many)
 {
-    return Translate(state, QStringLiteral("Are you sure")) + QStringLiteral("?\r\n")
-           + Translate(state, QStringLiteral("Protected items will remain")) + QStringLiteral("\r\n")
-           + Translate(state, QStringLiteral("Groups cannot be deleted"));
+    return count == 1 ? Translate(state, QLatin1String(one)) : Translate(state, QLatin1String(many)).arg(count);
+}
+
+bool isRecord(const SharedState &state, int row)
+{
+    return row >= 0 && row < state.items.storedCount();
+}
+}
+
+DeleteCounts CountForDelete(const SharedState &state, const QList<int> &selectedRows)
+{
+    DeleteCounts counts;
+    QSet<int> seen;
+    for (const int row : selectedRows) {
+        if (!isRecord(state, row)) {
+            ++counts.groupRows;
+            continue;
+        }
+        if (seen.contains(row))
+            continue;
+        seen.insert(row);
+        if (state.items.storedRecord(row).values[fProtected].toBool())
+            ++counts.protectedItems;
+        else
+            ++counts.deletable;
+    }
+    return counts;
+}
+
+QString DeleteQuestion(const SharedState &state, const DeleteCounts &counts)
+{
+    QString question = counted(state, counts.deletable, "Delete 1 item", "Delete %1 items") + QLatin1Char('?');
+    if (counts.protectedItems > 0)
+        question += QLatin1Char('\n')
+                    + counted(state, counts.protectedItems, "1 protected item will remain", "%1 protected items will remain");
+    if (counts.groupRows > 0)
+        question += QLatin1Char('\n') + Translate(state, QStringLiteral("Groups cannot be deleted"));
+    return question;
+}
+
+QString NothingDeletedMessage(const SharedState &state, const DeleteCounts &counts)
+{
+    if (counts.protectedItems == 0)
+        return Translate(state, QStringLiteral("Nothing was deleted: groups cannot be deleted, only the items in them"));
+    return counted(state, counts.protectedItems,
+                   "Nothing was deleted: the selected item is protected. Unprotect it first to delete it",
+                   "Nothing was deleted: the %1 selected items are protected. Unprotect them first to delete them");
 }
 
 DeleteOutcome DeleteSelectedItems(SharedState &state, const QList<int> &selectedRows,
@@ -20,22 +68,28 @@ DeleteOutcome DeleteSelectedItems(SharedState &state, const QList<int> &selected
     DeleteOutcome outcome;
     if (selectedRows.isEmpty())
         return outcome;
-    using Button = IPrompts::Button;
-    if (state.prompts->ask(DeleteQuestion(state), {Button::Yes, Button::No}) != Button::Yes)
-        return outcome;
-    outcome.confirmed = true;
-
-    ItemTable &table = state.items;
+    const DeleteCounts counts = CountForDelete(state, selectedRows);
+    // Group rows and protected records stay; the rest goes.
     std::vector<int> doomed;
     for (const int row : selectedRows) {
-        const bool isRecord = row >= 0 && row < table.storedCount();
-        if (!isRecord || table.storedRecord(row).values[fProtected].toBool())
-            outcome.skippedRows << (isRecord ? row : GroupRow);
+        if (!isRecord(state, row) || state.items.storedRecord(row).values[fProtected].toBool())
+            outcome.skippedRows << (isRecord(state, row) ? row : GroupRow);
         else
             doomed.push_back(row);
     }
-    if (doomed.empty())
+    if (counts.deletable == 0) {
+        state.prompts->showMessage(NothingDeletedMessage(state, counts));
+        outcome.refused = true;
         return outcome;
+    }
+    using Button = IPrompts::Button;
+    if (state.prompts->ask(DeleteQuestion(state, counts), {Button::Yes, Button::No}) != Button::Yes) {
+        outcome.skippedRows.clear();
+        return outcome;
+    }
+    outcome.confirmed = true;
+
+    ItemTable &table = state.items;
     if (beforeFilesGo)
         beforeFilesGo();
 

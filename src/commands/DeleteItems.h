@@ -12,19 +12,33 @@ struct SharedState;
 struct DeleteOutcome
 {
     bool confirmed = false;   // the question was asked and answered Yes
+    bool refused = false;     // nothing selected could be deleted: a message said why, nothing was asked
     int deleted = 0;          // records deleted
     QList<int> skippedRows;   // selected rows left alone (group rows as GroupRow, protected records by
                               // their stored row before the deletion), in selection order
 };
 
-// The question asked before deleting: "Are you sure?", "Protected items will remain", "Groups cannot be
-// deleted" on three lines, translated.
-QString DeleteQuestion(const SharedState &state);
+// What a selection holds, for the question and the refusal.
+struct DeleteCounts
+{
+    int deletable = 0;      // unprotected items (each counted once)
+    int protectedItems = 0; // protected items, which stay
+    int groupRows = 0;      // group rows, which cannot be deleted
+};
+DeleteCounts CountForDelete(const SharedState &state, const QList<int> &selectedRows);
 
-// Deletes the selected items: nothing without a selection; otherwise asks (Yes/No); No stops. Group rows
-// and protected records are skipped; every other record has its stored copy deleted (DeleteItemFiles)
-// and is deleted. beforeFilesGo runs once before the first stored copy is deleted (the preview lets go of
-// its files then). The repository is saved once and the hot-key menu marked for rebuilding. Throws
-// IoError when a stored copy cannot be deleted; the items deleted before are saved, the others stay.
+// The question asked before deleting, translated: how many items go ("Delete 3 items?"), then, when the
+// selection holds them, how many protected items remain and that groups cannot be deleted, one per line.
+QString DeleteQuestion(const SharedState &state, const DeleteCounts &counts);
+// Why nothing is deleted when no selected item can be: they are protected, or only groups are selected.
+QString NothingDeletedMessage(const SharedState &state, const DeleteCounts &counts);
+
+// Deletes the selected items: nothing without a selection. When none of them can be deleted (only
+// protected items and group rows), says why and stops without asking. Otherwise asks (Yes/No); No stops.
+// Group rows and protected records are skipped; every other record has its stored copy deleted
+// (DeleteItemFiles) and is deleted. beforeFilesGo runs once before the first stored copy is deleted (the
+// preview lets go of its files then). The repository is saved once and the hot-key menu marked for
+// rebuilding. Throws IoError when a stored copy cannot be deleted; the items deleted before are saved, the
+// others stay.
 DeleteOutcome DeleteSelectedItems(SharedState &state, const QList<int> &selectedRows,
                                   const std::function<void()> &beforeFilesGo = {});

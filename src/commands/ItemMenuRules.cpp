@@ -9,9 +9,12 @@ ItemMenuEnabling ItemMenuRules(const ItemMenuSelection &selection)
     const bool oneDataRow = selection.selectedRows == 1 && !selection.anyGroupRow && selection.single;
     e.copyToClipboard = oneDataRow;
     e.openContent = oneDataRow;
+    e.setReminder = oneDataRow;
+    e.saveAs = oneDataRow;
+    e.deleteSelected = selection.protectedItems + selection.unprotectedItems > 0;
     e.versions = oneDataRow && ContentKind::isFileLike(selection.single->values[fContentType].toInt());
     e.setGroup = !selection.anyGroupRow;
-    e.protect = e.setGroup;
-    e.unprotect = e.setGroup;
+    e.protect = e.setGroup && selection.unprotectedItems > 0;
+    e.unprotect = e.setGroup && selection.protectedItems > 0;
     return e;
 }

@@ -8,19 +8,26 @@ struct ItemMenuSelection
 {
     int selectedRows = 0;
     bool anyGroupRow = false;
+    int protectedItems = 0;   // selected data rows whose item is protected
+    int unprotectedItems = 0; // and those whose item is not
     const ItemRecord *single = nullptr; // the one selected data row, or null
 };
 
 struct ItemMenuEnabling
 {
-    bool copyToClipboard = false; // also Open/Edit content
+    bool copyToClipboard = false;
     bool openContent = false;
+    bool setReminder = false;
+    bool saveAs = false;
+    bool deleteSelected = false;
     bool versions = false;        // the item has a stored file (its submenu still needs an entry)
-    bool setGroup = false;        // also Protect and Unprotect
+    bool setGroup = false;
     bool protect = false;
     bool unprotect = false;
 };
 
-// Copy and Open/Edit: exactly one data row. Versions: that row is a file-like item. Set Group Name,
-// Protect and Unprotect: no group row among the selected.
+// Copy, Open/Edit, Save As and Set/Cancel A Reminder: exactly one data row. Delete: some data row (only
+// protected ones are refused with a message that says why). Versions: that row is a file-like item.
+// Set Group Name: no group row among the selected. Protect and Unprotect: no group row either, and only
+// when they would change something (some selected item is unprotected, or protected).
 ItemMenuEnabling ItemMenuRules(const ItemMenuSelection &selection);

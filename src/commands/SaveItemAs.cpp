@@ -13,7 +13,6 @@
 #include "core/repository/ItemKinds.h"
 #include "core/settings/Translation.h"
 #include "core/text/RtfPlainText.h"
-#include "core/text/TextLines.h"
 #include "preview/HtmlPreviewPage.h"
 
 #include <QDir>
@@ -128,9 +127,10 @@ QByteArray textFileBytes(const ItemRecord &item, const QString &target)
     case ContentKind::RichText:
         if (QFileInfo(target).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0)
             return content.toUtf8();
-        return NormalLines(RtfToPlainText(content.toUtf8())).toUtf8();
+        return RtfToPlainText(content.toUtf8()).toUtf8();
     default:
-        return NormalLines(content).toUtf8();
+        // The text's own bytes in UTF-8, as copy back gives it: its line ends, blanks and tabs as stored.
+        return content.toUtf8();
     }
 }
 }

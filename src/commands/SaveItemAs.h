@@ -15,7 +15,7 @@ enum class SaveAsResult {
 // Save as for one item. A folder item: a folder is chosen, the stored folder (unpacked while zipped) is
 // copied whole into it under the item's name after "Folder exists, overwrite?" (Yes deletes the old one).
 // Any other item: the save dialog proposes ProposeSaveName; "File exists, overwrite?" guards an existing
-// file; plain text is written in UTF-8 (lines ending CR LF), HTML as its page, rich text as its stored RTF
+// file; plain text is written exactly as stored, in UTF-8, HTML as its page, rich text as its stored RTF
 // (or as its plain text when the chosen name does not end in ".rtf"), a URL or e-mail address as a
 // desktop link file (".desktop" added unless the name ends so), a file or picture as a copy of its stored
 // file. Every file is written whole and atomically. Throws IoError when the stored copy is missing or a

@@ -64,15 +64,24 @@ void writeOwnContent(SharedState &state, std::unique_ptr<QMimeData> data)
     guard.written();
 }
 
-// Text, URL and e-mail items: a caption that is an address, an e-mail address or a folder goes as it is
-// (the item's whole text is what the user saw for any other text).
+// Text, URL and e-mail items go back exactly as stored: every blank, tab and line end of the copied text,
+// nothing added (a line end added after a command pasted into a terminal would run it). Only an item that
+// is one address and nothing else gives the bare address, without the line end an older store added.
+QString textToCopy(const ItemRecord &item)
+{
+    const QString content = item.values[fTheContent].toString();
+    if (item.values[fContentType].toInt() != ContentKind::Url)
+        return content;
+    QString address = content;
+    if (address.endsWith(QLatin1Char('\n')))
+        address.chop(address.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    const bool oneLine = !address.contains(QLatin1Char('\n')) && !address.contains(QLatin1Char('\r'));
+    return oneLine && (IsURL(address.toLower()) || IsEmailAddress(address)) ? address : content;
+}
+
 void copyText(SharedState &state, const ItemRecord &item)
 {
-    const QString caption = item.values[fCaption].toString();
-    const bool captionOnly = IsURL(caption.toLower()) || IsEmailAddress(caption)
-                             || (QDir::isAbsolutePath(caption) && QFileInfo(caption).isDir());
-    const QString text = captionOnly ? caption : item.values[fTheContent].toString();
-    state.clipboard->setMimeData(TextMimeData(text).release());
+    state.clipboard->setMimeData(TextMimeData(textToCopy(item)).release());
 }
 
 void copyHtml(SharedState &state, const ItemRecord &item)

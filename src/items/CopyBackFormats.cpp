@@ -1,13 +1,12 @@
 #include "CopyBackFormats.h"
 
-#include "core/text/TextLines.h"
 #include "core/text/HtmlClipboardBlock.h"
 
 #include <QMimeData>
 #include <QUrl>
 
 namespace {
-// Both plain-text targets, UTF-8; line breaks as LF.
+// Both plain-text targets of a text made from HTML or RTF, UTF-8; its line breaks as LF.
 void setPlainText(QMimeData &data, QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -17,19 +16,11 @@ void setPlainText(QMimeData &data, QString text)
 }
 }
 
-QString WithLineFeeds(const QString &text)
-{
-    const QStringList lines = SplitLines(text);
-    QString result;
-    for (const QString &line : lines)
-        result += line + QLatin1Char('\n');
-    return result;
-}
-
 std::unique_ptr<QMimeData> TextMimeData(const QString &text)
 {
     auto data = std::make_unique<QMimeData>();
-    setPlainText(*data, WithLineFeeds(text));
+    data->setText(text);
+    data->setData(kUtf8TextMime, text.toUtf8());
     return data;
 }
 

@@ -16,8 +16,8 @@ inline const QString kUtf8TextMime = QStringLiteral("text/plain;charset=utf-8");
 inline const QString kHtmlFormatMime = QStringLiteral("HTML Format");
 inline const QString kGnomeCopiedFilesMime = QStringLiteral("x-special/gnome-copied-files");
 
-// A text as its lines, each ended by LF (the stored form ends them with CR LF): text/plain and
-// text/plain;charset=utf-8, both UTF-8.
+// A text exactly as given, in UTF-8, as text/plain and text/plain;charset=utf-8: no line end is added,
+// converted or removed, no blank trimmed (a pasted command must not run on its own).
 std::unique_ptr<QMimeData> TextMimeData(const QString &text);
 // HTML: text/html (the UTF-8 fragment), its "HTML Format" block built for copy back, and the plain text as
 // it is (line breaks as LF). An empty fragment gives the plain text alone.
@@ -29,5 +29,3 @@ std::unique_ptr<QMimeData> ImageMimeData(const QImage &image);
 // One file or folder: text/uri-list with its file:// URL, and x-special/gnome-copied-files ("copy", then the
 // URL), which GTK file managers read for pasting files.
 std::unique_ptr<QMimeData> FileDropMimeData(const QString &path);
-// The text with every line ended by LF.
-QString WithLineFeeds(const QString &text);

@@ -64,15 +64,18 @@ CalendarView::CalendarView(SharedState &state, QWidget *parent) : QWidget(parent
         connect(table, signal, this, &CalendarView::refreshSoon);
 
     showDay(state.now().date());
-    // Start at the working day's morning, or at the last event when it lies later.
-    QTimer::singleShot(0, this, [this] {
-        int top = m_dayView->layout().topOfTime(8 * 60);
-        if (!m_dayView->events().isEmpty()) {
-            const int lastSlot = CalendarDayLayout::slotOf(m_dayView->events().last().lastUsed);
-            top = qMin(top, m_dayView->layout().timeSlots()[lastSlot].top);
-        }
-        m_scroll->verticalScrollBar()->setValue(top);
-    });
+    // Once laid out: start at the working day's morning, or at the last event when it lies later, so that
+    // the latest items are in sight.
+    QTimer::singleShot(0, this, [this] { m_scroll->verticalScrollBar()->setValue(openingTop()); });
+}
+
+int CalendarView::openingTop() const
+{
+    const int morning = m_dayView->layout().topOfTime(8 * 60);
+    if (m_dayView->events().isEmpty())
+        return morning;
+    const int lastSlot = CalendarDayLayout::slotOf(m_dayView->events().last().lastUsed);
+    return qMax(morning, m_dayView->layout().timeSlots()[lastSlot].top);
 }
 
 QDate CalendarView::day() const

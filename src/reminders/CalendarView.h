@@ -34,6 +34,9 @@ public:
     DateNavigator *navigator() const { return m_navigator; }
     QMenu *itemMenu() const { return m_itemMenu; }
     QAction *openFileFolderAction() const { return m_openFileFolderAction; }
+    QScrollArea *dayScroll() const { return m_scroll; }
+    // Where the day view opens: the top of 08:00, or of the last event's time when that lies later.
+    int openingTop() const;
     // The menu for an event of the day view, prepared as a right click would (null: no menu).
     QMenu *menuForEvent(int eventIndex);
 

@@ -1,6 +1,8 @@
 #include "reminders/DateNavigator.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
+#include <QLocale>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -27,6 +29,17 @@ DateNavigator::DateNavigator(QWidget *parent) : QWidget(parent)
         month->setDateEditEnabled(false);
         month->setWeekdayTextFormat(Qt::Sunday, workDay);
         month->setWeekdayTextFormat(Qt::Saturday, restDay);
+        // The first month's navigation bar names it; the others carry a name line of their own.
+        if (row > 0) {
+            auto *name = new QLabel(this);
+            name->setObjectName(QStringLiteral("m_monthName%1").arg(row));
+            name->setAlignment(Qt::AlignCenter);
+            QFont bold = name->font();
+            bold.setBold(true);
+            name->setFont(bold);
+            column->addWidget(name);
+            m_monthNames[row] = name;
+        }
         column->addWidget(month);
         m_months[row] = month;
         connect(month, &QCalendarWidget::clicked, this, &DateNavigator::choose);
@@ -43,7 +56,20 @@ void DateNavigator::showMonthsFrom(int year, int month)
     for (int row = 1; row < MonthCount; ++row) {
         const QDate page = first.addMonths(row);
         m_months[row]->setCurrentPage(page.year(), page.month());
+        m_monthNames[row]->setText(MonthName(page));
     }
+}
+
+QString DateNavigator::monthName(int row) const
+{
+    if (row == 0)
+        return MonthName(QDate(m_months[0]->yearShown(), m_months[0]->monthShown(), 1));
+    return m_monthNames[row]->text();
+}
+
+QString MonthName(QDate month)
+{
+    return QLocale().standaloneMonthName(month.month()) + QLatin1Char(' ') + QString::number(month.year());
 }
 
 void DateNavigator::setSelectedDate(QDate date)

@@ -35,6 +35,7 @@ ReminderWindow::ReminderWindow(const SharedState &state, QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     const auto tr = [&state](const char *text) { return Translate(state, QString::fromLatin1(text)); };
     m_title = tr("Reminders");
+    m_oneReminder = tr("Reminder");
     m_dueText = ReminderDueText(state);
     setWindowTitle(m_title);
 
@@ -164,7 +165,7 @@ void ReminderWindow::showWithoutFocus()
 void ReminderWindow::updateTitle()
 {
     const int count = m_dueList->topLevelItemCount();
-    m_countLabel->setText(QString::number(count) + QLatin1Char(' ') + m_title);
+    m_countLabel->setText(QString::number(count) + QLatin1Char(' ') + (count == 1 ? m_oneReminder : m_title));
 }
 
 void ReminderWindow::updateButtons()

@@ -45,6 +45,7 @@ private:
 
     QString m_dueText;
     QString m_title;
+    QString m_oneReminder; // the count label for one reminder
     QLabel *m_countLabel = nullptr;
     QTreeWidget *m_dueList = nullptr;
     QPushButton *m_dismissAllButton = nullptr;

@@ -53,9 +53,9 @@ std::vector<SettingsControl> buildControls()
         combo(T::General, "m_graphicsStoreCombo", ControlKind::IndexCombo, "Store:",
               {QStringLiteral("Ask"), QStringLiteral("Image"), QStringLiteral("File")}, "GraphicsStore", 0, store),
         check(T::General, "m_filesCheck", "Files", G, "CopyFiles", true, store),
-        spin(T::General, "m_fileSizeSpin", "Only when size <", "KB", "FileSize", 0, 0, kUnlimited, "m_filesCheck", store),
+        spin(T::General, "m_fileSizeSpin", "Only when smaller than", "KB", "FileSize", 0, 0, kUnlimited, "m_filesCheck", store),
         check(T::General, "m_foldersCheck", "Folders", G, "CopyFolders", true, store),
-        spin(T::General, "m_folderSizeSpin", "Only when size <", "KB", "FolderSize", 0, 0, kUnlimited, "m_foldersCheck",
+        spin(T::General, "m_folderSizeSpin", "Only when smaller than", "KB", "FolderSize", 0, 0, kUnlimited, "m_foldersCheck",
              store),
         check(T::General, "m_emailsCheck", "Emails", G, "CopyEmails", true, store),
         check(T::General, "m_urlsCheck", "URLs", G, "CopyURLs", true, store),
@@ -75,7 +75,7 @@ std::vector<SettingsControl> buildControls()
              kUnlimited),
         check(T::Advanced, "m_playSoundCheck", "Play a sound:", G, "PlaySound", false),
         combo(T::Advanced, "m_doubleClickCombo", ControlKind::IndexCombo, "Double click on an item will:",
-              {QStringLiteral("Copy to clipboard"), QStringLiteral("Open/Edit content")}, "DoubleClickOption", 0),
+              {QStringLiteral("Copy to Clipboard"), QStringLiteral("Open/Edit Content")}, "DoubleClickOption", 0),
         spin(T::Advanced, "m_limitItemsSpin", "Items", "", "LimitItems", 0, 0, kUnlimited, "", limits),
         spin(T::Advanced, "m_limitKBSpin", "KB", "", "LimitKB", 0, 0, kUnlimited, "", limits),
 
@@ -107,10 +107,12 @@ std::vector<SettingsControl> buildControls()
               "CheckVersionStartup", false),
     };
     // Store modes, size limits and entry counts belong to the check box before them.
-    for (SettingsControl &row : rows)
+    for (SettingsControl &row : rows) {
+        row.zeroMeansNoLimit = row.kind == ControlKind::Spin && row.minimum == 0 && row.maximum == kUnlimited;
         row.besidePrevious = row.name == QLatin1String("m_graphicsStoreCombo") || row.name == QLatin1String("m_htmlStoreCombo")
             || row.name == QLatin1String("m_fileSizeSpin") || row.name == QLatin1String("m_folderSizeSpin")
             || row.name == QLatin1String("m_lastUsedCountSpin") || row.name == QLatin1String("m_mostUsedCountSpin");
+    }
     return rows;
 }
 } // namespace

@@ -33,6 +33,7 @@ struct SettingsControl
     QString enabledBy; // the check box that enables this control while checked
     QString group;     // the group box the control sits in
     bool besidePrevious = false; // shown on the line of the control before it (its check box)
+    bool zeroMeansNoLimit = false; // a spin box whose 0 stands for no limit (shown as such)
 };
 
 // Every such control, grouped by tab in the dialog's order.

@@ -105,7 +105,7 @@ void SettingsDialog::buildWidgets()
     }
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(named(new QLabel(QStringLiteral("0 means unlimit"), this), QStringLiteral("m_unlimitLabel")));
+    bar->addWidget(named(new QLabel(QStringLiteral("0 means no limit"), this), QStringLiteral("m_unlimitLabel")));
     bar->addStretch();
     m_cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("m_cancelButton"));
     m_okButton = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("m_okButton"));
@@ -129,12 +129,24 @@ QWidget *SettingsDialog::buildControl(const SettingsControl &control, QWidget *p
     case ControlKind::Spin: {
         auto *spin = new QSpinBox(parent);
         spin->setRange(control.minimum, control.maximum);
+        // 0 reads "no limit", not "size < 0 KB"; the unit then sits in the box beside the number.
+        if (control.zeroMeansNoLimit) {
+            spin->setSpecialValueText(Translate(m_state, QStringLiteral("no limit")));
+            if (!control.suffix.isEmpty())
+                spin->setSuffix(QLatin1Char(' ') + Translate(m_state, control.suffix));
+        }
         return spin;
     }
     case ControlKind::IndexCombo:
     case ControlKind::TextCombo: {
         auto *combo = new QComboBox(parent);
         combo->addItems(control.items);
+        // A text box (the date and time formats) also takes a text of the user's own; it is kept as typed,
+        // never added to the list.
+        if (control.kind == ControlKind::TextCombo) {
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+        }
         return combo;
     }
     case ControlKind::Line:
@@ -170,7 +182,7 @@ void SettingsDialog::addControlRow(const SettingsControl &control, QWidget *page
     if (control.kind != ControlKind::Check && !control.caption.isEmpty())
         parts << new QLabel(control.caption, parent);
     parts << widget;
-    if (!control.suffix.isEmpty())
+    if (!control.suffix.isEmpty() && !control.zeroMeansNoLimit)
         parts << new QLabel(control.suffix, parent);
     // A control that belongs to the check box before it sits on that check box's line.
     if (control.besidePrevious && m_lastLine && m_lastLine->parentWidget() == parent) {
@@ -296,8 +308,7 @@ void SettingsDialog::loadValues()
         password = Read(store, Keys::Pass);
     static_cast<QLineEdit *>(m_controls.value(QStringLiteral("m_passwordEdit")))->setText(password);
     if (!unavailable.isEmpty()) {
-        m_secretNoteLabel->setText(Translate(m_state, QStringLiteral("No secret service is available: the password is kept only until Hoardly ends.")) + QLatin1Char(' ') + unavailable);
-        m_secretNoteLabel->show();
+        showSecretStoreProblem(unavailable);
     }
 
     m_extensionEditor->load(Read(store, Keys::ExtensionsList), Read(store, Keys::SelectedExtensions));
@@ -345,9 +356,16 @@ void SettingsDialog::setControlValue(const SettingsControl &control, const QVari
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
         break;
     }
-    case ControlKind::TextCombo:
-        static_cast<QComboBox *>(widget)->setCurrentIndex(int(control.items.indexOf(value.toString())));
+    case ControlKind::TextCombo: {
+        // A text that is none of the entries (typed here before, or written into the settings file) is
+        // shown as it stands, so that OK keeps it.
+        auto *combo = static_cast<QComboBox *>(widget);
+        const int index = int(control.items.indexOf(value.toString()));
+        combo->setCurrentIndex(index);
+        if (index < 0)
+            combo->setEditText(value.toString());
         break;
+    }
     case ControlKind::Line:
     case ControlKind::Password:
         static_cast<QLineEdit *>(widget)->setText(value.toString());
@@ -366,9 +384,11 @@ QVariant SettingsDialog::controlValue(const SettingsControl &control) const
     case ControlKind::IndexCombo:
         return static_cast<QComboBox *>(widget)->currentIndex();
     case ControlKind::TextCombo: {
-        // The entry's own text: a translated window may show another.
-        const int index = static_cast<QComboBox *>(widget)->currentIndex();
-        return index >= 0 && index < control.items.size() ? control.items.at(index) : QString();
+        // An entry gives its own text (a translated window shows another); any other text is taken as typed.
+        const auto *combo = static_cast<QComboBox *>(widget);
+        const QString text = combo->currentText();
+        const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        return index >= 0 && index < control.items.size() ? control.items.at(index) : text;
     }
     case ControlKind::Line:
     case ControlKind::Password:
@@ -473,6 +493,16 @@ SettingsDialogValues SettingsDialog::currentValues() const
     return values;
 }
 
+void SettingsDialog::showSecretStoreProblem(const QString &detail)
+{
+    // What it means for the user; the service's own words (often a D-Bus or process error) only as a tip.
+    m_secretNoteLabel->setText(Translate(m_state, QStringLiteral(
+        "The desktop's password store (secret service) is not available: the password is kept only until "
+        "Hoardly ends. Start or install a password store (such as GNOME Keyring or KWallet) to keep it.")));
+    m_secretNoteLabel->setToolTip(detail.isEmpty() ? QString() : Translate(m_state, QStringLiteral("Details")) + QStringLiteral(": ") + detail);
+    m_secretNoteLabel->show();
+}
+
 void SettingsDialog::okClicked()
 {
     const SettingsDialogValues values = currentValues();
@@ -484,8 +514,7 @@ void SettingsDialog::okClicked()
     if (!result.startupError.isEmpty())
         m_state.prompts->showMessage(Translate(m_state, result.startupError));
     if (!result.secretError.isEmpty()) {
-        m_secretNoteLabel->setText(Translate(m_state, QStringLiteral("No secret service is available: the password is kept only until Hoardly ends.")) + QLatin1Char(' ') + result.secretError);
-        m_secretNoteLabel->show();
+        showSecretStoreProblem(result.secretError);
     }
     if (!result.error.isEmpty())
         m_state.prompts->showMessage(result.error);

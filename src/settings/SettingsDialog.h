@@ -61,6 +61,7 @@ protected:
 private:
     void buildWidgets();
     QWidget *buildControl(const SettingsControl &row, QWidget *parent);
+    void showSecretStoreProblem(const QString &detail);
     void addControlRow(const SettingsControl &row, QWidget *page, QVBoxLayout *layout);
     void addSpecialsAfter(const QString &name, QWidget *page, QVBoxLayout *layout);
     void buildHotKeyRow(QWidget *page, QVBoxLayout *layout);

@@ -114,13 +114,14 @@ class CopyBackTest(unittest.TestCase):
             count = len(self.items())
             self.assertEqual(count, 5)
 
-            # Text: every plain-text target, lines ended by LF. Not stored again; used once more.
+            # Text: every plain-text target, exactly as copied (no line end added). Not stored again; used
+            # once more.
             self.copy_back_with_enter(0)
             self.wait_copied("Hello copy back", 2)
-            expected = "Hello copy back\nsecond line \u2713\n".encode()
+            expected = "Hello copy back\nsecond line \u2713".encode()
             for name in ("UTF8_STRING", "text/plain", "text/plain;charset=utf-8"):
                 self.assertEqual(self.target(name), expected, name)
-            self.assertEqual(self.target("STRING"), "Hello copy back\nsecond line ?\n".encode(),
+            self.assertEqual(self.target("STRING"), "Hello copy back\nsecond line ?".encode(),
                              "STRING is Latin-1")
 
             # HTML: the fragment, its "HTML Format" block and its text.
@@ -163,6 +164,42 @@ class CopyBackTest(unittest.TestCase):
             self.assertEqual(self.target("UTF8_STRING"), "Rich first\nCaf\u00e9".encode())
 
             self.assertEqual(len(self.items()), count, "nothing copied back was stored again")
+
+    def test_imported_texts_go_back_byte_for_byte(self):
+        """Texts made with hoardlyctl import (so no capture rule shapes them) are copied back with Enter and
+        read with xclip: blanks, tabs and line ends as stored, nothing added."""
+        texts = [
+            ("blanks and a tab", "  indented\tline "),
+            ("no line end", "hello world"),
+            ("CR LF", "first\r\nsecond\r\n"),
+            ("non-ASCII", "Gr\u00fc\u00dfe \u2713\n\U0001F600"),
+            ("multi-line URL", "https://example.org/\nsee this page"),
+        ]
+        with X11Env() as env:
+            self.env = env
+            source = Path(env.program_dir) / "items.json"
+            source.write_text(json.dumps([
+                {"Caption": content.split("\n")[0].split("\r")[0].strip(), "TheContent": content,
+                 "ContentType": 4 if content.startswith("https://") else 0, "Protected": False,
+                 "Favorite": False, "TimesUsed": 1, "LastUsedDays": 46000.5}
+                for _, content in texts]))
+            env.hoardlyctl("import", str(source))
+            self.assertEqual([i["TheContent"] for i in self.items()], [content for _, content in texts],
+                             "import keeps the texts as given")
+            # Nothing is captured: the rows stay where they are whatever the watcher would make of the copies.
+            env.hoardlyctl("settings", "set", "General Settings", "ClipboardAsSource", "0")
+            env.start_hoardly()
+            self.window = env.wait_window()
+            for row, (name, content) in enumerate(texts):
+                expected = content.encode()
+                self.copy_back_with_enter(row)
+                clipboard = lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env.env,
+                                                   capture_output=True, timeout=10).stdout
+                try:
+                    env.wait_until(lambda: clipboard() == expected, 15, name)
+                except TimeoutError:
+                    pass  # the comparison below shows what the clipboard holds
+                self.assertEqual(clipboard(), expected, name)
 
     def test_zipped_file_is_pasted_from_the_unzip_folder(self):
         with X11Env() as env, tempfile.TemporaryDirectory() as tmp:

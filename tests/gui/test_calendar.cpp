@@ -2,6 +2,7 @@
 
 #include "capture/ItemIcons.h"
 #include "core/DateTime.h"
+#include "reminders/CalendarDayLayout.h"
 #include "reminders/CalendarDayView.h"
 #include "reminders/CalendarView.h"
 #include "reminders/DateNavigator.h"
@@ -9,6 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QCalendarWidget>
 #include <QMenu>
@@ -202,4 +206,49 @@ TEST_F(CalendarViewTest, ARightClickOnAnEventSelectsItAndEmptySpaceHasNoMenu)
     QApplication::sendEvent(day, &onNothing);
     EXPECT_EQ(requested.size(), 1);
     EXPECT_EQ(day->selectedEvent(), -1);
+}
+
+// The day opens where its latest items are: at the last event when it lies after 08:00, else at 08:00.
+TEST_F(CalendarViewTest, OpensAtTheLastEventWhenItLiesAfterTheMorning)
+{
+    const CalendarDayLayout &layout = view->dayView()->layout();
+    const int morning = layout.topOfTime(8 * 60);
+    const int lastEvent = layout.timeSlots()[CalendarDayLayout::slotOf(DayTime::fromDateTime(at(9, 4)))].top;
+    ASSERT_GT(lastEvent, morning);
+    EXPECT_EQ(view->openingTop(), lastEvent);
+    QScrollBar *scroll = view->dayScroll()->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->value() == qMin(lastEvent, scroll->maximum()); }, 1000));
+    EXPECT_GT(scroll->value(), morning) << "not the morning when later items exist";
+
+    // A day whose items all lie before 08:00 opens at 08:00; so does an empty one.
+    t.table().clear();
+    addEvent(t.table(), QStringLiteral("early"), at(6, 30), 0);
+    CalendarView early(t.state);
+    early.resize(900, 700);
+    EXPECT_EQ(early.openingTop(), early.dayView()->layout().topOfTime(8 * 60));
+    t.table().clear();
+    CalendarView empty(t.state);
+    EXPECT_EQ(empty.openingTop(), empty.dayView()->layout().topOfTime(8 * 60));
+}
+
+// Every month of the navigator is named: the first by its navigation bar, the others by a line of their own.
+TEST_F(CalendarViewTest, EveryMonthShownIsNamed)
+{
+    DateNavigator *nav = view->navigator();
+    EXPECT_TRUE(nav->month(0)->isNavigationBarVisible());
+    const QString names[] = {MonthName(QDate(2026, 12, 1)), MonthName(QDate(2027, 1, 1)), MonthName(QDate(2027, 2, 1))};
+    for (int row = 0; row < DateNavigator::MonthCount; ++row)
+        EXPECT_EQ(nav->monthName(row), names[row]) << row;
+    for (int row = 1; row < DateNavigator::MonthCount; ++row) {
+        auto *label = nav->findChild<QLabel *>(QStringLiteral("m_monthName%1").arg(row));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), names[row]);
+    }
+    EXPECT_TRUE(names[1].contains(QLatin1String("2027")));
+
+    // Paging follows: the next month first, its two successors named below it.
+    nav->month(0)->showNextMonth();
+    EXPECT_EQ(nav->monthName(1), MonthName(QDate(2027, 2, 1)));
+    EXPECT_EQ(nav->monthName(2), MonthName(QDate(2027, 3, 1)));
 }

@@ -39,7 +39,7 @@ protected:
             ItemTable &table = state.items;
             table.append();
             table.setValue(fCaption, QString::fromLatin1(text));
-            table.setValue(fTheContent, QString::fromLatin1(text) + QStringLiteral("\r\n"));
+            table.setValue(fTheContent, QString::fromLatin1(text));
             table.setValue(fContentType, 0);
             table.setValue(fLastUsed, DayTime::fromDateTime(QDateTime::currentDateTime()));
             table.setValue(fTimesUsed, qint64(1));
@@ -66,14 +66,14 @@ TEST_F(CopyBackWiringTest, ButtonAndEnterCopyTheFocusedItem)
 {
     focusRow(1);
     frm->findChild<QToolButton *>("m_copyButton")->click();
-    EXPECT_EQ(copied(), "second\n");
+    EXPECT_EQ(copied(), "second");
 
     focusRow(2);
     QTest::keyClick(grid, Qt::Key_Return);
-    EXPECT_EQ(copied(), "third\n");
+    EXPECT_EQ(copied(), "third");
     focusRow(0);
     QTest::keyClick(grid, Qt::Key_Enter);
-    EXPECT_EQ(copied(), "first\n");
+    EXPECT_EQ(copied(), "first");
     EXPECT_EQ(clip->writes, 3);
 }
 
@@ -81,12 +81,12 @@ TEST_F(CopyBackWiringTest, DoubleClickCopiesOnlyWithTheCopyOption)
 {
     const QRect second = grid->visualRect(grid->model()->index(1, 3));
     doubleClick(second.center());
-    EXPECT_EQ(copied(), "second\n");
+    EXPECT_EQ(copied(), "second");
 
     Write(app->shared().store(), Keys::DoubleClickOption, 1);
     const QRect third = grid->visualRect(grid->model()->index(2, 3));
     doubleClick(third.center());
-    EXPECT_EQ(copied(), "second\n") << "\"Open/Edit content\" does not copy";
+    EXPECT_EQ(copied(), "second") << "\"Open/Edit content\" does not copy";
     EXPECT_EQ(clip->writes, 1);
 }
 

@@ -2,6 +2,7 @@
 #include "FakeDesktopLauncher.h"
 #include "TestState.h"
 
+#include "commands/CommandShortcuts.h"
 #include "commands/ItemGroups.h"
 #include "commands/view/ItemCommandsController.h"
 #include "commands/view/ItemMenu.h"
@@ -46,6 +47,7 @@ protected:
     QList<int> groupRows; // view rows that stand for group rows
     int saves = 0;
     int previews = 0;
+    QList<int> reminderRows; // rows whose reminder was toggled
 
     void SetUp() override
     {
@@ -67,6 +69,7 @@ protected:
                 pane->textViewer()->setPlainText(t.table().storedRecord(row).values[fTheContent].toString());
         };
         hooks.resetPreview = [] {};
+        hooks.toggleReminder = [this](int row) { reminderRows << row; };
         hooks.focusFirstRecord = [this] {
             grid->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         };
@@ -107,13 +110,16 @@ TEST_F(ItemCommandsTest, MenuEntriesAreEnabledForTheSelection)
     t.addRecord("text", ContentKind::Text, t.clock);
     t.addRecord("a.txt", 7, t.clock);
     t.addRecord("Photos", ContentKind::Folder, t.clock);
+    t.addRecord("kept", ContentKind::Text, t.clock, true);
     t.writeFile(t.folders().versions + "0;a.txt", "v0");
     t.writeFile(t.folders().versions + "1;a.txt", "v1");
     RememberGroup(t.state, "Home");
     RememberGroup(t.state, "Work");
     ItemMenu *menu = commands->menu();
-    EXPECT_EQ(entries(menu), (QStringList{"Copy to clipboard", "Open/Edit content", "Versions", "-", "Set Group Name",
-                                          "Protect", "Unprotect", "-", "Save Data Layout", "Default Layout"}));
+    EXPECT_EQ(entries(menu), (QStringList{"Copy to Clipboard", "Open/Edit Content", "Save Item As...",
+                                          "Set/Cancel A Reminder", "Versions", "-", "Set Group Name", "Protect",
+                                          "Unprotect", "-", "Delete Selected", "-", "Save Data Layout",
+                                          "Default Layout"}));
 
     select({});
     EXPECT_FALSE(commands->prepareMenu()) << "no menu without a selection";
@@ -122,26 +128,32 @@ TEST_F(ItemCommandsTest, MenuEntriesAreEnabledForTheSelection)
     {
         QList<int> rows;
         QList<int> groups;
-        bool single, versions, group;
+        bool single, versions, group, protect, unprotect, remove;
     };
     const Case cases[] = {
-        {{0}, {}, true, false, true},
-        {{1}, {}, true, true, true},
-        {{2}, {}, true, false, true},
-        {{0, 1}, {}, false, false, true},
-        {{1, 2}, {2}, false, false, false}, // a group row among the selected
-        {{2}, {2}, false, false, false},
+        {{0}, {}, true, false, true, true, false, true},
+        {{1}, {}, true, true, true, true, false, true},
+        {{2}, {}, true, false, true, true, false, true},
+        {{3}, {}, true, false, true, false, true, true},     // only a protected item: Unprotect alone
+        {{0, 1}, {}, false, false, true, true, false, true}, // none protected: Protect alone
+        {{0, 3}, {}, false, false, true, true, true, true},  // both kinds: both
+        {{1, 2}, {2}, false, false, false, false, false, true}, // a group row among the selected
+        {{2}, {2}, false, false, false, false, false, false},   // a group row alone: nothing to delete
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("rows %1").arg(c.rows.size()).toStdString() + (c.groups.isEmpty() ? "" : " with group"));
         groupRows = c.groups;
         select(c.rows);
         ASSERT_TRUE(commands->prepareMenu());
         EXPECT_EQ(menu->copyAction()->isEnabled(), c.single);
         EXPECT_EQ(menu->openAction()->isEnabled(), c.single);
+        EXPECT_EQ(menu->saveAsAction()->isEnabled(), c.single);
+        EXPECT_EQ(menu->reminderAction()->isEnabled(), c.single);
         EXPECT_EQ(menu->versionsMenu()->menuAction()->isEnabled(), c.versions);
         EXPECT_EQ(menu->groupMenu()->menuAction()->isEnabled(), c.group);
-        EXPECT_EQ(menu->protectAction()->isEnabled(), c.group);
-        EXPECT_EQ(menu->unprotectAction()->isEnabled(), c.group);
+        EXPECT_EQ(menu->protectAction()->isEnabled(), c.protect);
+        EXPECT_EQ(menu->unprotectAction()->isEnabled(), c.unprotect);
+        EXPECT_EQ(menu->deleteAction()->isEnabled(), c.remove);
     }
     groupRows.clear();
 
@@ -214,11 +226,15 @@ TEST_F(ItemCommandsTest, DeleteKeyDeletesAllButTheProtectedItem)
     EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
 
-    // Only the protected item selected: it is deselected and stays.
+    // Only the protected item selected: nothing is asked, a message says why it stays; it is deselected.
     select({0});
-    t.prompts.answers = {IPrompts::Button::Yes};
+    const qsizetype asked = t.prompts.questions.size();
     commands->deleteButton()->click();
     EXPECT_EQ(t.table().storedCount(), 2);
+    EXPECT_EQ(t.prompts.questions.size(), asked);
+    ASSERT_FALSE(t.prompts.messages.isEmpty());
+    EXPECT_EQ(t.prompts.messages.last(),
+              "Nothing was deleted: the selected item is protected. Unprotect it first to delete it");
     EXPECT_TRUE(grid->selectionModel()->selectedRows().isEmpty());
 }
 
@@ -395,6 +411,55 @@ TEST_F(ItemCommandsTest, WithTheOpenOptionADoubleClickEditsAndTheNextOneSaves)
     EXPECT_FALSE(commands->editing());
     QTest::qWait(2 * QApplication::doubleClickInterval() + 50);
     EXPECT_EQ(record(0).values[fTheContent].toString(), "changed by hand\r\n");
+}
+
+// Every command of the menu shows the keys of the one table the toolbar and the list use; the menu binds
+// none of them for the window, so that the window's own binding of a key stays the only one.
+TEST_F(ItemCommandsTest, MenuShowsEachCommandsKeysFromTheOneTable)
+{
+    ItemMenu *menu = commands->menu();
+    const std::pair<QAction *, ItemCommand> commandsShown[] = {
+        {menu->copyAction(), ItemCommand::CopyToClipboard},  {menu->openAction(), ItemCommand::OpenEditContent},
+        {menu->saveAsAction(), ItemCommand::SaveAs},         {menu->reminderAction(), ItemCommand::SetReminder},
+        {menu->deleteAction(), ItemCommand::DeleteSelected},
+    };
+    for (const auto &[action, command] : commandsShown) {
+        SCOPED_TRACE(action->text().toStdString());
+        ASSERT_FALSE(CommandShortcuts(command).isEmpty());
+        EXPECT_EQ(action->shortcuts(), CommandShortcuts(command));
+        EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
+        EXPECT_EQ(action->shortcutContext(), Qt::WidgetShortcut);
+    }
+    EXPECT_EQ(menu->copyAction()->shortcut().toString(), "Ctrl+C");
+    EXPECT_EQ(menu->openAction()->shortcut().toString(), "F2");
+    EXPECT_EQ(menu->saveAsAction()->shortcut().toString(), "Ctrl+S");
+    EXPECT_EQ(menu->deleteAction()->shortcut().toString(), "Del");
+    // The menu's entries with the same key as the list's own binding are no second binding of it.
+    for (QAction *action : menu->actions())
+        EXPECT_TRUE(action->shortcut().isEmpty() || action->shortcutContext() == Qt::WidgetShortcut) << action->text().toStdString();
+}
+
+// "Set/Cancel A Reminder" and its key run the same toggle as a click on the Reminder cell, for the focused
+// item, once the menu or the key press is done.
+TEST_F(ItemCommandsTest, ReminderEntryAndKeyToggleTheFocusedItemsReminder)
+{
+    t.addRecord("a", 0, t.clock);
+    t.addRecord("b", 0, t.clock);
+    select({1});
+    ASSERT_TRUE(commands->prepareMenu());
+    commands->menu()->reminderAction()->trigger();
+    EXPECT_TRUE(reminderRows.isEmpty()) << "not while the menu's click is handled";
+    EXPECT_TRUE(waitFor([&] { return !reminderRows.isEmpty(); }));
+    EXPECT_EQ(reminderRows, QList<int>{1});
+
+    reminderRows.clear();
+    select({0});
+    window.activateWindow();
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(grid, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return !reminderRows.isEmpty(); }));
+    EXPECT_EQ(reminderRows, QList<int>{0});
 }
 
 TEST_F(ItemCommandsTest, ARightClickOpensTheMenuOnlyOverASelection)

@@ -111,6 +111,14 @@ TEST(ReminderWindow, StaysOnTopWithoutTakingTheKeyboardAndReportsChoices)
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("call the bank"));
     EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Now"));
     EXPECT_EQ(window.selectedIds(), QList<int>{7}) << "the first is selected";
+    // The count says "1 Reminder" for one, "N Reminders" otherwise.
+    auto *count = child<QLabel>(&window, "m_countLabel");
+    EXPECT_EQ(count->text(), QStringLiteral("2 Reminders"));
+    window.setEntries({{7, QIcon(), QStringLiteral("call the bank")}});
+    EXPECT_EQ(count->text(), QStringLiteral("1 Reminder"));
+    window.setEntries({});
+    EXPECT_EQ(count->text(), QStringLiteral("0 Reminders"));
+    window.setEntries({{7, QIcon(), QStringLiteral("call the bank")}, {9, QIcon(), QStringLiteral("send report")}});
 
     auto *snoozeCombo = child<QComboBox>(&window, "m_snoozeCombo");
     QStringList choices;

@@ -1,12 +1,16 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "commands/view/ItemCommandsController.h"
+#include "commands/view/ItemMenu.h"
 #include "core/DateTime.h"
 #include "items/ItemTableModel.h"
 #include "platform/PlatformServices.h"
 #include "reminders/CalendarDayView.h"
 #include "reminders/CalendarView.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -82,6 +86,39 @@ TEST_F(ReminderWiringTest, AClickOnTheReminderCellAsksAndASecondClickCancels)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return item().values[fWithReminder].toInt() == 0; }, 3000));
     EXPECT_EQ(DayTime::toDateTime(item().values[fReminderDate].toDouble()), chosen) << "the date stays";
+}
+
+// The item menu's "Set/Cancel A Reminder" goes the Reminder cell's way: the reminder dialog sets it, the
+// next use cancels it without a dialog.
+TEST_F(ReminderWiringTest, TheItemMenuEntrySetsAndCancelsLikeTheCell)
+{
+    auto *grid = app->mainWindow()->findChild<QTreeView *>(QStringLiteral("m_grid"));
+    ASSERT_NE(grid, nullptr);
+    auto *commands = app->mainWindow()->findChild<ItemCommandsController *>();
+    ASSERT_NE(commands, nullptr);
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(0, ItemTableModel::ColCaption),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(commands->prepareMenu());
+    QAction *entry = commands->menu()->reminderAction();
+    ASSERT_TRUE(entry->isEnabled());
+
+    int dialogs = 0;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            ++dialogs;
+            dialog->findChild<QPushButton *>(QStringLiteral("m_okButton"))->click();
+        }
+    });
+    answer.start();
+    entry->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item().values[fWithReminder].toInt() == 4; }, 3000));
+    EXPECT_EQ(dialogs, 1);
+    entry->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item().values[fWithReminder].toInt() == 0; }, 3000));
+    QTest::qWait(200);
+    EXPECT_EQ(dialogs, 1) << "cancelling asks nothing";
 }
 
 TEST_F(ReminderWiringTest, TheCalendarButtonShowsTheCalendarInPlaceOfListAndPreview)

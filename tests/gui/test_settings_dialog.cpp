@@ -271,7 +271,9 @@ TEST_F(SettingsDialogTest, PasswordComesFromTheSecretServiceAndTheBoxSaysWhenThe
     secrets.available = false;
     open();
     EXPECT_FALSE(child<QLabel>("m_secretNoteLabel")->isHidden());
-    EXPECT_TRUE(child<QLabel>("m_secretNoteLabel")->text().contains("no service"));
+    EXPECT_TRUE(child<QLabel>("m_secretNoteLabel")->text().startsWith("The desktop's password store (secret service) is not available"));
+    EXPECT_FALSE(child<QLabel>("m_secretNoteLabel")->text().contains("no service")) << "the service's own words only in the tip";
+    EXPECT_TRUE(child<QLabel>("m_secretNoteLabel")->toolTip().contains("no service"));
     password = qobject_cast<QLineEdit *>(dialog->control("m_passwordEdit"));
     password->setFocus();
     QTest::keyClicks(password, "new one");
@@ -296,4 +298,71 @@ TEST_F(SettingsDialogTest, ATranslatedDialogStillWritesTheEntriesOwnTexts)
     child<QPushButton>("m_okButton")->click();
     EXPECT_EQ(Read(saved(), Keys::HotKey), "CTRL+SHIFT+F5");
     EXPECT_EQ(Read(saved(), Keys::DateFormat), "yyyy-mm-dd");
+}
+
+// A date or time format of the user's own (written into the settings file, or typed) shows as it stands and
+// OK keeps it; an entry picked from the list gives its own text.
+TEST_F(SettingsDialogTest, FormatBoxesShowAndKeepAFormatOfTheUsersOwn)
+{
+    struct Case
+    {
+        const char *stored;   // DateFormat in the file; empty: none
+        const char *typed;    // typed into the box; empty: left alone
+        int picked;           // entry picked instead; -1: none
+        const char *expected; // DateFormat after OK
+    };
+    const Case cases[] = {
+        {"dd.mm.yyyy", "", -1, "dd.mm.yyyy"},   // not an entry: shown and kept, not emptied
+        {"", "", -1, "dd/mm/yyyy"},             // the default entry
+        {"yyyy-mm-dd", "", -1, "yyyy-mm-dd"},   // an entry
+        {"dd.mm.yyyy", "", 1, "mm/dd/yyyy"},    // an entry picked over it
+        {"yyyy-mm-dd", "d mmmm yyyy", -1, "d mmmm yyyy"}, // typed
+        {"", "mm/dd/yyyy", -1, "mm/dd/yyyy"},   // typed as an entry reads
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.typed);
+        if (*c.stored)
+            Write(t.settings(), Keys::DateFormat, QString::fromUtf8(c.stored));
+        else
+            t.settings().removeKey(QLatin1String(Keys::General), QStringLiteral("DateFormat"));
+        Write(t.settings(), Keys::TimeFormat, QStringLiteral("hh:nn:ss"));
+        open();
+        auto *date = qobject_cast<QComboBox *>(dialog->control("m_dateFormatCombo"));
+        auto *time = qobject_cast<QComboBox *>(dialog->control("m_timeFormatCombo"));
+        ASSERT_TRUE(date->isEditable());
+        EXPECT_EQ(date->currentText(), *c.stored ? QString::fromUtf8(c.stored) : QStringLiteral("dd/mm/yyyy"));
+        EXPECT_EQ(time->currentText(), "hh:nn:ss");
+        EXPECT_EQ(date->count(), 3) << "the list keeps its entries";
+        if (c.picked >= 0)
+            date->setCurrentIndex(c.picked);
+        if (*c.typed) {
+            date->lineEdit()->selectAll();
+            QTest::keyClicks(date->lineEdit(), QString::fromUtf8(c.typed));
+        }
+        EXPECT_EQ(dialog->lastUsedFormat(), QString::fromUtf8(c.expected) + " hh:nn:ss");
+        child<QPushButton>("m_okButton")->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(Read(saved(), Keys::DateFormat), c.expected);
+        EXPECT_EQ(Read(saved(), Keys::TimeFormat), "hh:nn:ss");
+        EXPECT_EQ(date->count(), 3) << "a typed format is not added to the list";
+    }
+}
+
+// A size or count limit of 0 reads "no limit" in its box, and the note under the pages says what 0 means.
+TEST_F(SettingsDialogTest, ZeroLimitsReadNoLimit)
+{
+    Write(t.settings(), Keys::FileSize, 500);
+    open();
+    EXPECT_EQ(child<QLabel>("m_unlimitLabel")->text(), "0 means no limit");
+    for (const char *name : {"m_fileSizeSpin", "m_folderSizeSpin", "m_limitItemsSpin", "m_limitKBSpin", "m_olderThanDaysSpin"}) {
+        auto *spin = qobject_cast<QSpinBox *>(dialog->control(QLatin1String(name)));
+        ASSERT_NE(spin, nullptr) << name;
+        EXPECT_EQ(spin->specialValueText(), "no limit") << name;
+    }
+    auto *fileSize = qobject_cast<QSpinBox *>(dialog->control("m_fileSizeSpin"));
+    EXPECT_EQ(fileSize->text(), "500 KB");
+    fileSize->setValue(0);
+    EXPECT_EQ(fileSize->text(), "no limit");
+    EXPECT_EQ(qobject_cast<QSpinBox *>(dialog->control("m_clippedTextSizeSpin"))->specialValueText(), "")
+        << "a box whose 0 is no limit only";
 }

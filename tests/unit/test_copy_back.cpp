@@ -1,10 +1,12 @@
 #include "FakeClipboard.h"
+#include "FakeCommandDialogs.h"
 #include "TestState.h"
 
 #include "capture/ClipboardWatcher.h"
 #include "core/storedcopies/FileCopy.h"
 #include "capture/FileItems.h"
 #include "capture/ImageItems.h"
+#include "commands/SaveItemAs.h"
 #include "core/CopyFromWithinGuard.h"
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -110,26 +113,39 @@ struct TextCase
     int kind;
     QString caption;
     QString content;
-    QByteArray expected; // what both plain-text targets hold
+    QByteArray expected; // what both plain-text targets hold, and what Save As writes for a text
 };
 
-TEST_F(CopyBackTest, TextKindsGoBackAsUtf8LinesEndedByLineFeeds)
+// A text goes back, and is saved, byte for byte as it was copied: blanks and tabs at both ends, its own
+// line ends (LF or CR LF, a last one or none), nothing added. Only an item that is one address and nothing
+// else gives the bare address.
+TEST_F(CopyBackTest, TextGoesBackAndIsSavedExactlyAsStored)
 {
     const QString folder = QDir(t.folders().program).absolutePath();
     const TextCase cases[] = {
-        {"text", 0, QStringLiteral("Hello"), QStringLiteral("Hello\r\n  indented\r\n"), "Hello\n  indented\n"},
-        {"non-ASCII", 0, QStringLiteral("Caf\u00e9 \u2713"), QStringLiteral("Caf\u00e9 \u2713\r\n\U0001F600\r\n"),
-         "Caf\xc3\xa9 \xe2\x9c\x93\n\xf0\x9f\x98\x80\n"},
-        {"URL", 4, QStringLiteral("https://example.org/a?b=1"), QStringLiteral("https://example.org/a?b=1\r\n"),
-         "https://example.org/a?b=1\n"},
-        {"e-mail address", 4, QStringLiteral("Ann <ann@example.org>"), QStringLiteral("Ann <ann@example.org>\r\n"),
-         "Ann <ann@example.org>\n"},
-        // Texts whose first line is an address or a folder go as that line only.
-        {"www. caption", 0, QStringLiteral("WWW.example.org"), QStringLiteral("WWW.example.org\r\nmore\r\n"),
-         "WWW.example.org\n"},
-        {"existing folder", 0, folder, folder + QStringLiteral("\r\nlisting\r\n"), folder.toUtf8() + "\n"},
-        {"relative name", 0, QStringLiteral("data"), QStringLiteral("data\r\nsecond\r\n"), "data\nsecond\n"},
+        {"no final line end", 0, QStringLiteral("hello world"), QStringLiteral("hello world"), "hello world"},
+        {"blanks and tabs at both ends", 0, QStringLiteral("  indented\tline "), QStringLiteral("  indented\tline "),
+         "  indented\tline "},
+        {"LF kept, none added", 0, QStringLiteral("ls -l"), QStringLiteral("ls -l\nwc\n"), "ls -l\nwc\n"},
+        {"CR LF kept", 0, QStringLiteral("Hello"), QStringLiteral("Hello\r\n  indented\r\n"), "Hello\r\n  indented\r\n"},
+        {"mixed, blank lines", 0, QStringLiteral("a"), QStringLiteral("a\n\n\tb\r\n\n"), "a\n\n\tb\r\n\n"},
+        {"non-ASCII", 0, QStringLiteral("Caf\u00e9 \u2713"), QStringLiteral("Caf\u00e9 \u2713\n\U0001F600 Gr\u00fc\u00dfe"),
+         "Caf\xc3\xa9 \xe2\x9c\x93\n\xf0\x9f\x98\x80 Gr\xc3\xbc\xc3\x9f" "e"},
+        // Texts whose first line is an address or a folder go whole, not as that line.
+        {"www. first line", 0, QStringLiteral("WWW.example.org"), QStringLiteral("WWW.example.org\nmore"),
+         "WWW.example.org\nmore"},
+        {"existing folder first line", 0, folder, folder + QStringLiteral("\nlisting"), folder.toUtf8() + "\nlisting"},
+        {"URL item of two lines", 4, QStringLiteral("https://example.org/"),
+         QStringLiteral("https://example.org/\nsee this page\n"), "https://example.org/\nsee this page\n"},
+        {"URL", 4, QStringLiteral("https://example.org/a?b=1"), QStringLiteral("https://example.org/a?b=1"),
+         "https://example.org/a?b=1"},
+        {"URL with the line end of an older store", 4, QStringLiteral("https://example.org/"),
+         QStringLiteral("https://example.org/\r\n"), "https://example.org/"},
+        {"e-mail address", 4, QStringLiteral("Ann <ann@example.org>"), QStringLiteral("Ann <ann@example.org>\n"),
+         "Ann <ann@example.org>"},
     };
+    FakeCommandDialogs dialogs;
+    QTemporaryDir outside;
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.name);
         clip.written.reset();
@@ -141,6 +157,12 @@ TEST_F(CopyBackTest, TextKindsGoBackAsUtf8LinesEndedByLineFeeds)
         EXPECT_EQ(written(kUtf8TextMime), c.expected);
         EXPECT_FALSE(t.state.CopyFromWithin) << "text is recognised by the duplicate test";
         EXPECT_EQ(t.table().storedRowOfCurrent(), row);
+        if (c.kind != 0)
+            continue; // an address is saved as a link file
+        dialogs.saveAnswer = outside.filePath(QStringLiteral("saved.txt"));
+        QFile::remove(dialogs.saveAnswer);
+        ASSERT_EQ(SaveItemAs(t.state, dialogs, t.table().storedRecord(row)), SaveAsResult::Saved);
+        EXPECT_EQ(readAll(dialogs.saveAnswer), c.expected);
     }
 }
 

@@ -52,7 +52,9 @@ TEST_F(DeleteItemsTest, SkipsProtectedAndGroupRowsAndSavesOnce)
         t.prompts.answers = {IPrompts::Button::Yes};
         int released = 0;
         const DeleteOutcome outcome = DeleteSelectedItems(t.state, c.selected, [&] { ++released; });
-        EXPECT_TRUE(outcome.confirmed);
+        // Nothing to delete is refused without a question.
+        EXPECT_EQ(outcome.confirmed, c.deleted > 0);
+        EXPECT_EQ(outcome.refused, c.deleted == 0);
         EXPECT_EQ(t.storedCaptions(), c.kept);
         EXPECT_EQ(outcome.deleted, c.deleted);
         EXPECT_EQ(outcome.skippedRows, c.skipped);
@@ -74,10 +76,45 @@ TEST_F(DeleteItemsTest, AsksFirstAndNoKeepsEverything)
     t.prompts.answers = {IPrompts::Button::No};
     EXPECT_FALSE(DeleteSelectedItems(t.state, {0, 1}).confirmed);
     ASSERT_EQ(t.prompts.questions.size(), 1);
-    EXPECT_EQ(t.prompts.questions[0], "Are you sure?\r\nProtected items will remain\r\nGroups cannot be deleted");
+    EXPECT_EQ(t.prompts.questions[0], "Delete 2 items?");
     EXPECT_EQ(t.prompts.offered[0], (QList<IPrompts::Button>{IPrompts::Button::Yes, IPrompts::Button::No}));
     EXPECT_EQ(t.storedCaptions(), (QStringList{"a", "b"}));
     EXPECT_EQ(saves, 0);
+}
+
+// The question says how many items go and what stays; with nothing to delete a message says why instead.
+TEST_F(DeleteItemsTest, TheQuestionCountsTheItemsAndARefusalSaysWhy)
+{
+    // a b(protected) c d(protected) e(protected)
+    for (const auto &[caption, prot] : {std::pair{"a", false}, {"b", true}, {"c", false}, {"d", true}, {"e", true}})
+        add(caption, prot);
+    struct Case
+    {
+        QList<int> selected;
+        QString question; // empty: nothing is asked
+        QString message;  // empty: nothing is shown
+    };
+    const Case cases[] = {
+        {{0}, "Delete 1 item?", ""},
+        {{0, 2, 2}, "Delete 2 items?", ""}, // a row selected twice counts once
+        {{0, 1}, "Delete 1 item?\n1 protected item will remain", ""},
+        {{0, 2, 1, 3, GroupRow}, "Delete 2 items?\n2 protected items will remain\nGroups cannot be deleted", ""},
+        {{1}, "", "Nothing was deleted: the selected item is protected. Unprotect it first to delete it"},
+        {{1, 3, 4, GroupRow},
+         "", "Nothing was deleted: the 3 selected items are protected. Unprotect them first to delete them"},
+        {{GroupRow}, "", "Nothing was deleted: groups cannot be deleted, only the items in them"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.question + c.message).toStdString());
+        t.prompts.questions.clear();
+        t.prompts.messages.clear();
+        t.prompts.answers = {IPrompts::Button::No};
+        const DeleteOutcome outcome = DeleteSelectedItems(t.state, c.selected);
+        EXPECT_EQ(t.prompts.questions, c.question.isEmpty() ? QStringList() : QStringList{c.question});
+        EXPECT_EQ(t.prompts.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(outcome.refused, !c.message.isEmpty());
+        EXPECT_EQ(t.table().storedCount(), 5);
+    }
 }
 
 TEST_F(DeleteItemsTest, DeletesStoredCopiesOfDeletedItemsOnly)

@@ -54,7 +54,7 @@ TEST_F(SaveItemAsTest, WritesEachKindOfText)
     const Case cases[] = {
         {item(0, "Grüße", "Grüße\r\nzweite Zeile\r\n"), "text.txt", "text.txt", "Grüße\r\nzweite Zeile\r\n"},
         {item(6, "Grün", rtf), "rich.rtf", "rich.rtf", rtf.toUtf8()},
-        {item(6, "Grün", rtf), "rich.txt", "rich.txt", "Grün\r\nzwei\r\n"},
+        {item(6, "Grün", rtf), "rich.txt", "rich.txt", "Grün\nzwei"}, // its text, lines ended by LF
         {item(4, "john@example.com"), "john", "john.desktop",
          "[Desktop Entry]\nVersion=1.0\nType=Link\nName=john@example.com\nURL=mailto:john@example.com\nIcon=text-html\n"},
         {item(4, "https://example.com/x"), "site.desktop", "site.desktop",

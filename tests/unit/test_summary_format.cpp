@@ -18,3 +18,29 @@ TEST(FormatSummary, NumberPartWithTheTextAroundIt)
     EXPECT_EQ(FormatSummary(QStringLiteral(",0.00"), 1234.5), QStringLiteral("1.234,50"));
     QLocale::setDefault(QLocale::c());
 }
+
+// One item is "1 Item"; every other count keeps the plural, and a format of another language keeps its text.
+TEST(FormatSummary, ExactlyOneShowsTheCountWordInTheSingular)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct
+    {
+        const char *format;
+        double value;
+        const char *shown;
+    } cases[] = {
+        {",0 Items", 1, "1 Item"},
+        {",0 Items", 0, "0 Items"},
+        {",0 Items", 2, "2 Items"},
+        {",0 Items", 1001, "1,001 Items"},
+        {"(,0 items selected)", 1, "(1 item selected)"},
+        {" Items", 1, "1 Item"},            // no number part: the number comes first
+        {",0.00 Items", 1, "1.00 Items"},   // "1.00" is no count of one
+        {"Items: ,0", 1, "Items: 1"},       // only the word after the number counts it
+        {",0 Itemsets", 1, "1 Itemsets"},   // a whole word only
+        {",0 Elemente", 1, "1 Elemente"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatSummary(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.shown)) << c.format;
+    QLocale::setDefault(QLocale::c());
+}

@@ -3,6 +3,7 @@
 #include "DialogCommandDialogs.h"
 #include "GroupColumnDelegate.h"
 #include "ItemMenu.h"
+#include "commands/CommandShortcuts.h"
 #include "commands/DeleteItems.h"
 #include "commands/EditInPlace.h"
 #include "commands/ItemGroups.h"
@@ -19,6 +20,7 @@
 #include "preview/view/PreviewTextViewer.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -70,12 +72,23 @@ ItemCommandsController::ItemCommandsController(SharedState &state, IDesktopLaunc
             m_hooks.copyFocused();
     });
     connect(m_menu->openAction(), &QAction::triggered, this, &ItemCommandsController::editOpenContent);
+    connect(m_menu->saveAsAction(), &QAction::triggered, this, &ItemCommandsController::saveAs);
+    connect(m_menu->reminderAction(), &QAction::triggered, this, &ItemCommandsController::toggleReminderOfFocused);
+    connect(m_menu->deleteAction(), &QAction::triggered, this, &ItemCommandsController::deleteSelected);
     connect(m_menu->newGroupAction(), &QAction::triggered, this, &ItemCommandsController::newGroup);
     connect(m_menu->clearGroupAction(), &QAction::triggered, this, [this] { setGroupOfSelection(QString(), false); });
     connect(m_menu, &ItemMenu::groupChosen, this, [this](const QString &group) { setGroupOfSelection(group, false); });
     connect(m_menu->protectAction(), &QAction::triggered, this, [this] { protectSelection(true); });
     connect(m_menu->unprotectAction(), &QAction::triggered, this, [this] { protectSelection(false); });
     connect(m_menu, &ItemMenu::versionChosen, this, &ItemCommandsController::openVersion);
+
+    // Set/Cancel A Reminder has no toolbar button: its key works in the list itself.
+    m_reminderKey = new QAction(this);
+    m_reminderKey->setObjectName(QStringLiteral("m_reminderKey"));
+    m_reminderKey->setShortcuts(CommandShortcuts(ItemCommand::SetReminder));
+    m_reminderKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_reminderKey, &QAction::triggered, this, &ItemCommandsController::toggleReminderOfFocused);
+    view->addAction(m_reminderKey);
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this,
@@ -138,6 +151,8 @@ void ItemCommandsController::changed()
 void ItemCommandsController::setSelectionView(QAbstractItemView *view)
 {
     m_selectionView = view;
+    if (view && !view->actions().contains(m_reminderKey))
+        view->addAction(m_reminderKey);
 }
 
 QAbstractItemView *ItemCommandsController::selectionView() const
@@ -195,7 +210,7 @@ void ItemCommandsController::deleteSelected()
     });
     if (m_state.items.storedCount() == before) {
         // Only protected and group rows were selected: they are deselected and stay.
-        if (outcome.confirmed && selectionView())
+        if ((outcome.confirmed || outcome.refused) && selectionView())
             selectionView()->selectionModel()->clearSelection();
         return;
     }
@@ -366,6 +381,14 @@ bool ItemCommandsController::prepareMenu()
     ItemMenuSelection selection;
     selection.selectedRows = int(rows.size());
     selection.anyGroupRow = rows.contains(GroupRow);
+    for (const int row : rows) {
+        if (row < 0 || row >= m_state.items.storedCount())
+            continue;
+        if (m_state.items.storedRecord(row).values[fProtected].toBool())
+            ++selection.protectedItems;
+        else
+            ++selection.unprotectedItems;
+    }
     const int single = rows.size() == 1 ? rows.first() : -1;
     if (single >= 0 && single < m_state.items.storedCount())
         selection.single = &m_state.items.storedRecord(single);
@@ -409,6 +432,20 @@ void ItemCommandsController::protectSelection(bool isProtected)
         return;
     run([&] { SetItemsProtected(m_state, rows, isProtected); });
     changed();
+}
+
+void ItemCommandsController::toggleReminderOfFocused()
+{
+    const ItemRecord *focused = focusedRecord();
+    if (!focused || !m_hooks.toggleReminder)
+        return;
+    // By ID, after the menu or key event is done: the reminder dialog is modal.
+    const int id = focused->values[fID].toInt();
+    QTimer::singleShot(0, this, [this, id] {
+        const int row = m_state.items.storedRowOfId(id);
+        if (row >= 0)
+            m_hooks.toggleReminder(row);
+    });
 }
 
 void ItemCommandsController::openVersion(const ItemVersion &version)

@@ -12,6 +12,7 @@
 class ICommandDialogs;
 class IDesktopLauncher;
 class ItemMenu;
+class QAction;
 class PreviewTextViewer;
 class QAbstractItemView;
 class QPoint;
@@ -21,7 +22,7 @@ struct SharedState;
 
 // The item commands as the main window offers them: the toolbar buttons Delete Selected, Open/Edit Content
 // (a toggle: down while a text is edited in the preview) and Save Item As, the item menu on a right click,
-// the Delete key, a double-click (with "DoubleClickOption" 1), clicks on Favorite and Protected cells and
+// the Delete key, the key of Set/Cancel A Reminder, a double-click (with "DoubleClickOption" 1), clicks on Favorite and Protected cells and
 // the Group cell's editor. It works on the item list's view through the main window's hooks and runs the
 // rules of the commands module; it emits itemsChanged after every change the quick-access lists show.
 class ItemCommandsController final : public QObject
@@ -35,6 +36,7 @@ public:
         std::function<void()> resetPreview;
         std::function<void()> focusFirstRecord;
         std::function<void()> copyFocused;                    // copy back of the focused item
+        std::function<void(int storedRow)> toggleReminder;    // sets or cancels the item's reminder
     };
     // Grid columns whose cells toggle a mark or edit the group.
     struct Columns
@@ -64,7 +66,7 @@ public:
     // --- the commands
     void deleteSelected();
     void saveAs();
-    // Open/Edit content, as a click on the toggle button does.
+    // Open/Edit Content, as a click on the toggle button does.
     void editOpenContent();
     // Opens the item menu at a global position for the selection (nothing without one).
     void openItemMenu(const QPoint &globalPos);
@@ -73,6 +75,9 @@ public:
     void setGroupOfSelection(const QString &group, bool newGroup);
     void newGroup();
     void protectSelection(bool isProtected);
+    // Sets or cancels the focused item's reminder once the current event is handled (the menu closed), as a
+    // click on its Reminder cell does.
+    void toggleReminderOfFocused();
     void openVersion(const ItemVersion &version);
     // The selection's records, by stored row, in view order (group rows as -1).
     QList<int> selectedStoredRows() const;
@@ -111,6 +116,7 @@ private:
     QToolButton *m_editOpenButton = nullptr;
     QToolButton *m_saveAsButton = nullptr;
     ItemMenu *m_menu = nullptr;
+    QAction *m_reminderKey = nullptr; // Set/Cancel A Reminder's key on the lists
     int m_editingId = -1; // the item whose text is being edited, or -1
     bool m_editingRich = false;
     // The edit that the last press on the list ended: a double-click (with "DoubleClickOption" 1) that

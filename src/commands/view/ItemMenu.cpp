@@ -1,5 +1,7 @@
 #include "ItemMenu.h"
 
+#include "commands/CommandShortcuts.h"
+
 namespace {
 QAction *named(QAction *action, const char *name)
 {
@@ -11,13 +13,31 @@ QIcon themed(const char *name)
 {
     return QIcon::fromTheme(QLatin1String(name));
 }
+
+// Shows the command's keys beside it. The list and the toolbar bind them for the window; here they are
+// only shown (a widget-only context, so that they are never a second binding of a key, which would make
+// Qt ignore it as ambiguous).
+QAction *withKeys(QAction *action, ItemCommand command)
+{
+    action->setShortcuts(CommandShortcuts(command));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    return action;
+}
 }
 
 ItemMenu::ItemMenu(QWidget *parent) : QMenu(parent)
 {
     setObjectName(QStringLiteral("m_itemMenu"));
-    m_copyAction = named(addAction(themed("edit-copy"), QStringLiteral("Copy to clipboard")), "m_copyAction");
-    m_openAction = named(addAction(themed("document-open"), QStringLiteral("Open/Edit content")), "m_openAction");
+    m_copyAction = withKeys(named(addAction(themed("edit-copy"), QStringLiteral("Copy to Clipboard")), "m_copyAction"),
+                            ItemCommand::CopyToClipboard);
+    m_openAction = withKeys(named(addAction(themed("document-open"), QStringLiteral("Open/Edit Content")), "m_openAction"),
+                            ItemCommand::OpenEditContent);
+    m_saveAsAction = withKeys(named(addAction(themed("document-save-as"), QStringLiteral("Save Item As...")), "m_saveAsAction"),
+                              ItemCommand::SaveAs);
+    m_reminderAction = withKeys(named(addAction(themed("appointment-new"), QStringLiteral("Set/Cancel A Reminder")),
+                                      "m_reminderAction"),
+                                ItemCommand::SetReminder);
     m_versionsMenu = addMenu(QStringLiteral("Versions"));
     m_versionsMenu->setObjectName(QStringLiteral("m_versionsMenu"));
     addSeparator();
@@ -27,8 +47,13 @@ ItemMenu::ItemMenu(QWidget *parent) : QMenu(parent)
     m_clearGroupAction = named(m_groupMenu->addAction(themed("edit-clear"), QStringLiteral("Clear Group")), "m_clearGroupAction");
     m_groupMenu->addSeparator();
     m_fixedGroupEntries = int(m_groupMenu->actions().size());
-    m_protectAction = named(addAction(themed("object-locked"), QStringLiteral("Protect")), "m_protectAction");
-    m_unprotectAction = named(addAction(themed("object-unlocked"), QStringLiteral("Unprotect")), "m_unprotectAction");
+    m_protectAction = withKeys(named(addAction(themed("object-locked"), QStringLiteral("Protect")), "m_protectAction"),
+                               ItemCommand::Protect);
+    m_unprotectAction = withKeys(named(addAction(themed("object-unlocked"), QStringLiteral("Unprotect")), "m_unprotectAction"),
+                                 ItemCommand::Unprotect);
+    addSeparator();
+    m_deleteAction = withKeys(named(addAction(themed("edit-delete"), QStringLiteral("Delete Selected")), "m_deleteAction"),
+                              ItemCommand::DeleteSelected);
     m_layoutSeparator = addSeparator();
     m_saveLayoutAction = named(addAction(themed("document-save"), QStringLiteral("Save Data Layout")), "m_saveLayoutAction");
     m_defaultLayoutAction = named(addAction(themed("edit-undo"), QStringLiteral("Default Layout")), "m_defaultLayoutAction");
@@ -48,6 +73,9 @@ void ItemMenu::prepare(const ItemMenuSelection &selection, const QStringList &kn
     const ItemMenuEnabling enabling = ItemMenuRules(selection);
     m_copyAction->setEnabled(enabling.copyToClipboard);
     m_openAction->setEnabled(enabling.openContent);
+    m_saveAsAction->setEnabled(enabling.saveAs);
+    m_reminderAction->setEnabled(enabling.setReminder);
+    m_deleteAction->setEnabled(enabling.deleteSelected);
     m_groupMenu->menuAction()->setEnabled(enabling.setGroup);
     m_protectAction->setEnabled(enabling.protect);
     m_unprotectAction->setEnabled(enabling.unprotect);

@@ -6,10 +6,10 @@
 #include <QMenu>
 #include <QStringList>
 
-// The item context menu: Copy to clipboard, Open/Edit content, Versions, a separator, Set Group Name
-// (New Group, Clear Group, a separator, the known groups), Protect, Unprotect, a separator, Save Data Layout
-// and Default Layout (shown once their handlers are connected). prepare() sets it up for the selection each
-// time before it opens.
+// The item context menu: Copy to Clipboard, Open/Edit Content, Save Item As..., Set/Cancel A Reminder,
+// Versions, a separator, Set Group Name (New Group, Clear Group, a separator, the known groups), Protect,
+// Unprotect, a separator, Delete Selected, a separator, Save Data Layout and Default Layout (shown once their handlers are connected). Each command
+// shows its keys from CommandShortcuts. prepare() sets it up for the selection each time before it opens.
 class ItemMenu final : public QMenu
 {
     Q_OBJECT
@@ -25,6 +25,9 @@ public:
 
     QAction *copyAction() const { return m_copyAction; }
     QAction *openAction() const { return m_openAction; }
+    QAction *saveAsAction() const { return m_saveAsAction; }
+    QAction *reminderAction() const { return m_reminderAction; }
+    QAction *deleteAction() const { return m_deleteAction; }
     QMenu *versionsMenu() const { return m_versionsMenu; }
     QMenu *groupMenu() const { return m_groupMenu; }
     QAction *newGroupAction() const { return m_newGroupAction; }
@@ -41,6 +44,9 @@ signals:
 private:
     QAction *m_copyAction = nullptr;
     QAction *m_openAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_reminderAction = nullptr;
+    QAction *m_deleteAction = nullptr;
     QMenu *m_versionsMenu = nullptr;
     QMenu *m_groupMenu = nullptr;
     QAction *m_newGroupAction = nullptr;
