@@ -632,6 +632,9 @@ QVariant ItemListProxy::headerData(int section, Qt::Orientation orientation, int
             m_filterIcon = Glyphs::filter();
         return m_filterIcon;
     }
+    // A click on a header sorts ascending, Last Used newest first, whatever the order shown before.
+    if (role == Qt::InitialSortOrderRole && orientation == Qt::Horizontal)
+        return int(section == ItemTableModel::ColLastUsed ? Qt::DescendingOrder : Qt::AscendingOrder);
     return m_source.headerData(section, orientation, role);
 }
 
