@@ -186,7 +186,8 @@ std::vector<ItemRecord> longTextRepository(int count, const QDateTime &now)
                                   "of", "customer", "order", "delivery", "Monday", "report", "budget", "2026"};
     static const char *accented[] = {"Köln", "café", "résumé", "Zürich", "naïve"};
     QRandomGenerator random(42);
-    std::vector<ItemRecord> records(size_t(count));
+    std::vector<ItemRecord> records;
+    records.resize(size_t(count));
     const double today = DayTime::fromDateTime(now);
     QByteArray text;
     for (int i = 0; i < count; ++i) {

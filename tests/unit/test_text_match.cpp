@@ -26,7 +26,7 @@ TEST_P(FoldCases, LetterCaseAndAccentsDoNotCount)
     const FoldedText folded = FoldedText::fromParts(text);
     const QString kept = folded.isWide() ? folded.wide().toString() : QString::fromLatin1(folded.latin1());
     EXPECT_EQ(kept, QString::fromUtf8(c.folded)) << c.text;
-    if (text.toLatin1() == text.toUtf8() || QString::fromLatin1(text.toLatin1()) == text) {
+    if (QString::fromLatin1(text.toLatin1()) == text) {
         const QByteArray latin1 = text.toLatin1();
         const FoldedText fromLatin1 = FoldedText::fromParts(QLatin1StringView(latin1));
         const QString keptLatin1 = fromLatin1.isWide() ? fromLatin1.wide().toString() : QString::fromLatin1(fromLatin1.latin1());
@@ -90,7 +90,7 @@ TEST(TextMatch, CaptionAndContentAreOneTextButUnderscoreNeverBridgesThem)
     const FoldedText same = FoldedText::fromParts(QStringLiteral("Total"), QLatin1StringView("total 42 EUR"));
     EXPECT_EQ(same.byteSize(), qsizetype(strlen("total 42 eur")));
     // One wide part makes the whole text wide; both parts are still searched.
-    const FoldedText wide = FoldedText::fromParts(QStringLiteral("Ελλάδα"), QLatin1StringView("Café"));
+    const FoldedText wide = FoldedText::fromParts(QStringLiteral("Ελλάδα"), QLatin1StringView("Caf\xe9"));
     EXPECT_TRUE(wide.isWide());
     EXPECT_TRUE(TextMatch::forTyped(QStringLiteral("cafe")).matches(wide));
     EXPECT_TRUE(TextMatch::forTyped(QStringLiteral("ελλαδα")).matches(wide));
