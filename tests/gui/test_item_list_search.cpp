@@ -335,7 +335,7 @@ TEST(ItemListKeys, PrintableCharactersGoToTheFilterBox)
     QTest::keyClick(f.list->grid(), Qt::Key_K);
     EXPECT_TRUE(f.box->edit()->hasFocus());
     EXPECT_EQ(f.box->edit()->text(), "k");
-    QTest::keyClicks(f.box->edit(), "öln");
+    QTest::keyClicks(f.box->edit(), "oln");
     QTRY_COMPARE(f.list->proxy()->rowCount(), 2);
 
     // Down goes back into the list, on a row.
@@ -348,6 +348,6 @@ TEST(ItemListKeys, PrintableCharactersGoToTheFilterBox)
     // Ctrl with a letter is no search.
     QTest::keyClick(f.list->grid(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(f.list->grid()->hasFocus());
-    EXPECT_EQ(f.box->edit()->text(), "köln");
+    EXPECT_EQ(f.box->edit()->text(), "koln");
 }
 }

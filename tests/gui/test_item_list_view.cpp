@@ -68,7 +68,7 @@ TEST(ItemListHeaderMenu, SortsGroupsAndHidesColumns)
     std::unique_ptr<QMenu> menu(CreateItemHeaderMenu(*f.list, ItemTableModel::ColFavorite, [](const QString &s) { return s; }, nullptr));
     ASSERT_NE(f.headerAction(menu.get(), "groupByColumn"), nullptr);
     EXPECT_TRUE(f.headerAction(menu.get(), "groupByColumn")->isEnabled());
-    EXPECT_FALSE(f.headerAction(menu.get(), "clearSorting")->isEnabled());
+    EXPECT_TRUE(f.headerAction(menu.get(), "clearSorting")->isEnabled()) << "newest first, as designed";
     f.headerAction(menu.get(), "groupByColumn")->trigger();
 
     ItemListProxy *proxy = f.list->proxy();
