@@ -92,6 +92,8 @@ TEST_F(MainWindowFindingTest, FindTypeGoDownAndCopyBackWithoutTheMouse)
     QTRY_COMPARE(list->proxy()->rowCount(), 3);
     QTest::keyClick(filter, Qt::Key_Down);
     EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(focusedCaption(), QString::fromUtf8("Crème brûlée recipe")) << "used just now: the newest";
+    QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(focusedCaption(), "Bus times");
     QTest::keyClick(grid, Qt::Key_Return);
