@@ -3,6 +3,7 @@
 #include "core/SharedState.h"
 #include "items/ItemListProxy.h"
 #include "items/ItemListView.h"
+#include "items/ItemSearchIndex.h"
 #include "items/ItemTableModel.h"
 
 #include <QApplication>
@@ -174,4 +175,83 @@ void BM_OneCaptureIntoGroupedList(benchmark::State &s)
     }
 }
 BENCHMARK(BM_OneCaptureIntoGroupedList)->Unit(benchmark::kMicrosecond);
+
+// --- searching as the person types, over items of about 200 characters (caption and content)
+
+// Texts of about 200 characters from a small vocabulary with a few accented words, as copied notes read.
+std::vector<ItemRecord> longTextRepository(int count, const QDateTime &now)
+{
+    static const char *words[] = {"invoice", "meeting", "https://example.org/page", "notes", "Release", "plan",
+                                  "password", "address", "draft", "Screenshot", "shopping", "list", "the", "and",
+                                  "of", "customer", "order", "delivery", "Monday", "report", "budget", "2026"};
+    static const char *accented[] = {"Köln", "café", "résumé", "Zürich", "naïve"};
+    QRandomGenerator random(42);
+    std::vector<ItemRecord> records;
+    records.resize(size_t(count));
+    const double today = DayTime::fromDateTime(now);
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        ItemRecord &r = records[size_t(i)];
+        text.clear();
+        while (text.size() < 200) {
+            if (random.bounded(40) == 0)
+                text += QString::fromUtf8(accented[random.bounded(5)]).toLatin1();
+            else
+                text += words[random.bounded(int(std::size(words)))];
+            text += ' ';
+        }
+        text += QByteArray::number(i);
+        r.values[fID] = i + 1;
+        r.values.setLatin1(fTheContent, text.constData(), text.size());
+        // The caption is the content's start, as captured texts have it.
+        r.values.setLatin1(fCaption, text.constData(), qMin<qsizetype>(text.size(), 40));
+        r.values[fLastUsed] = today - 400.0 * (count - i) / count;
+        r.values[fCopiedFrom] = QStringLiteral("Window %1").arg(i % 50);
+        r.values[fContentType] = 0;
+        r.values[fItemSize] = 0.2;
+        r.values[fEventType] = 0;
+    }
+    return records;
+}
+
+// One keystroke in the filter box at 100,000 and 1,000,000 items: the pattern grows by a letter, the list
+// is filtered anew over the folded texts (made once before the loop: the first search's cost is
+// BM_BuildSearchIndex). Counters: items shown after the last key, the folded texts' memory in MB.
+void BM_FilterKeystroke(benchmark::State &s)
+{
+    SharedState state;
+    const QDateTime now(QDate(2026, 3, 18), QTime(15, 0));
+    state.now = [now] { return now; };
+    state.items.replaceAll(longTextRepository(int(s.range(0)), now));
+    ItemTableModel model(state);
+    ItemListProxy proxy(model);
+    proxy.setClock(state.now, Qt::Monday);
+    proxy.setFilterPattern(QStringLiteral("%x%"));
+    // What the box holds after each key: "k", "ko", ... and a search across words.
+    const QString typed[] = {QStringLiteral("%k%"), QStringLiteral("%ko%"), QStringLiteral("%kol%"),
+                             QStringLiteral("%koln%"), QStringLiteral("%koln report%"), QStringLiteral("%deliv_ry%budget%")};
+    size_t n = 0;
+    for (auto _ : s) {
+        proxy.setFilterPattern(typed[n++ % std::size(typed)]);
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+    proxy.setFilterPattern(QStringLiteral("%koln%"));
+    s.counters["shown"] = proxy.itemCount();
+    s.counters["indexMB"] = double(proxy.searchIndex().memoryBytes()) / (1024 * 1024);
+}
+BENCHMARK(BM_FilterKeystroke)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The first search's one-time cost: folding every item's caption and content.
+void BM_BuildSearchIndex(benchmark::State &s)
+{
+    SharedState state;
+    const QDateTime now(QDate(2026, 3, 18), QTime(15, 0));
+    state.items.replaceAll(longTextRepository(int(s.range(0)), now));
+    for (auto _ : s) {
+        ItemSearchIndex index;
+        index.build(state.items);
+        benchmark::DoNotOptimize(index.size());
+    }
+}
+BENCHMARK(BM_BuildSearchIndex)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 }

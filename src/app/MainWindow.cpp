@@ -39,10 +39,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
@@ -87,6 +89,7 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     connect(&m_state.items, &ItemTable::lastCopiedChanged, this, &MainWindow::showLastCopied);
     connectPreview();
     connectItemCommands();
+    connectFilterKeys();
     // A click on a Reminder cell sets or cancels the reminder once the click has been handled.
     connect(m_itemList->grid(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == ItemTableModel::ColWithReminder)
@@ -253,7 +256,10 @@ void MainWindow::restorePosition(const SettingsStore &store)
 void MainWindow::showStartSettings(const SettingsStore &store, bool captureActive)
 {
     const int splitterTotal = qMax(m_splitter->height(), height());
-    m_splitter->setSizes({Read(store, Keys::MainSplitter), splitterTotal});
+    // Until the person moves the splitter, the list takes half the window.
+    const bool moved = store.hasKey(QLatin1String(Keys::MainSplitter.section), QLatin1String(Keys::MainSplitter.key));
+    const int listHeight = moved ? Read(store, Keys::MainSplitter) : splitterTotal / 2;
+    m_splitter->setSizes({listHeight, splitterTotal - listHeight});
     m_activeCheck->setChecked(captureActive);
     updateTrayTip();
     m_tray->show();
@@ -373,6 +379,25 @@ void MainWindow::connectItemCommands()
     menu->setLayoutEntriesShown(true);
     connect(menu->saveLayoutAction(), &QAction::triggered, this, &MainWindow::saveLayoutClicked);
     connect(menu->defaultLayoutAction(), &QAction::triggered, m_itemList, &ItemListView::useDefaultLayout);
+}
+
+// Finding an item with the keyboard: Ctrl+F or a letter typed in the list goes to the filter box, Down
+// back into the list, Enter copies the focused item back, Esc empties the filter and then hides the window.
+void MainWindow::connectFilterKeys()
+{
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName(QStringLiteral("m_findShortcut"));
+    connect(find, &QShortcut::activated, m_filterBox, &ItemFilterBox::focusFilter);
+    connect(m_filterBox, &ItemFilterBox::copyRequested, this, &MainWindow::copyFocusedItem);
+    connect(m_filterBox, &ItemFilterBox::hideRequested, this, &MainWindow::minimizeApp);
+    connect(m_itemList, &ItemListView::escapePressed, this, [this] {
+        if (!m_filterBox->clearIfAny())
+            minimizeApp();
+    });
+    // Tab: filter, list, preview.
+    setTabOrder(m_filterBox->edit(), m_itemList->grid());
+    setTabOrder(m_itemList->grid(), m_itemList->cards());
+    setTabOrder(m_itemList->cards(), m_previewPane->textViewer());
 }
 
 void MainWindow::previewFocusedRow(bool refresh)

@@ -93,6 +93,7 @@ private:
     void showLastCopied();
     void connectPreview();
     void connectItemCommands();
+    void connectFilterKeys();
     // Shows the focused item's preview; refresh: whatever was shown before (RefreshPreview).
     void previewFocusedRow(bool refresh = false);
 

@@ -41,6 +41,18 @@ QByteArray DataLayout::toJson() const
     root.insert("sorting", sortField.isEmpty() ? QJsonValue()
                                                : QJsonObject{{"field", sortField},
                                                              {"order", sortDescending ? "descending" : "ascending"}});
+    if (!columnFilters.isEmpty()) {
+        QJsonArray filterArray;
+        for (const ColumnFilter &f : columnFilters) {
+            QJsonObject o{{"field", f.field}};
+            if (!f.values.isEmpty())
+                o.insert("values", QJsonArray::fromStringList(f.values));
+            if (!f.ranges.isEmpty())
+                o.insert("ranges", QJsonArray::fromStringList(f.ranges));
+            filterArray.append(o);
+        }
+        root.insert("columnFilters", filterArray);
+    }
     root.insert("filter", filterField.isEmpty() ? QJsonValue() : QJsonObject{{"field", filterField}, {"like", filterLike}});
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -96,6 +108,33 @@ DataLayout::ReadResult DataLayout::fromJson(const QByteArray &json, DataLayout *
         read.filterField = f.value("field").toString();
         read.filterLike = f.value("like").toString();
     } else if (!filter.isNull()) {
+        return ReadResult::Damaged;
+    }
+    // Optional: files written before column filters have none.
+    const QJsonValue columnFilters = root.value("columnFilters");
+    if (columnFilters.isArray()) {
+        auto readTexts = [](const QJsonValue &v, QStringList *out) {
+            if (v.isUndefined())
+                return true;
+            if (!v.isArray())
+                return false;
+            for (const QJsonValue &t : v.toArray()) {
+                if (!t.isString())
+                    return false;
+                out->append(t.toString());
+            }
+            return true;
+        };
+        for (const QJsonValue &value : columnFilters.toArray()) {
+            const QJsonObject f = value.toObject();
+            ColumnFilter columnFilter;
+            if (!value.isObject() || !isText(f.value("field")) || !readTexts(f.value("values"), &columnFilter.values)
+                || !readTexts(f.value("ranges"), &columnFilter.ranges))
+                return ReadResult::Damaged;
+            columnFilter.field = f.value("field").toString();
+            read.columnFilters.append(columnFilter);
+        }
+    } else if (!columnFilters.isUndefined() && !columnFilters.isNull()) {
         return ReadResult::Damaged;
     }
     const QJsonValue summaries = root.value("summaries");

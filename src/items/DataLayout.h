@@ -19,6 +19,8 @@
 //     "sorting": { "field": "LastUsed", "order": "descending" },      // or null: stored order
 //     "grouping": [ "Favorite" ],                                     // empty: not grouped
 //     "filter": { "field": "Caption", "like": "%text%" },             // or null: no filter
+//     "columnFilters": [ { "field": "CopiedFrom", "values": [ "Mail" ] },       // may be missing: none
+//                        { "field": "LastUsed", "ranges": [ "today", "yesterday" ] } ],
 //     "summaries": [ { "field": "Caption", "kind": "count", "format": ",0 Items" },
 //                    { "field": "ItemSize", "kind": "sum", "format": ",0.00" } ]
 //   }
@@ -27,7 +29,9 @@
 // so that the file stays readable when the program's columns change. "position" is the column's place on
 // the screen counted from 0 over all columns, hidden ones included. A field the program does not know is
 // passed over; a column the file does not name keeps its designed state. A higher "version" comes from a
-// newer program: it is not read, and not taken for damage either.
+// newer program: it is not read, and not taken for damage either. "columnFilters" came later within
+// version 1: a file without it has none, and an older program reading a newer file passes it over (it
+// reads only the keys it knows), so the version stays.
 struct DataLayout
 {
     static constexpr int CurrentVersion = 1;
@@ -55,6 +59,14 @@ struct DataLayout
     QString filterField; // empty: no filter
     QString filterLike;
     QVector<Summary> summaries;
+    struct ColumnFilter
+    {
+        QString field;
+        QStringList values; // the values ticked (text columns)
+        QStringList ranges; // the date ranges ticked, by key (DateRanges::key)
+        bool operator==(const ColumnFilter &) const = default;
+    };
+    QVector<ColumnFilter> columnFilters;
 
     bool operator==(const DataLayout &) const = default;
 

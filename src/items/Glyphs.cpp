@@ -136,4 +136,21 @@ QIcon reminder()
 {
     return render(drawBell);
 }
+
+QIcon filter()
+{
+    return render([](QPainter &p, qreal s) {
+        QPainterPath funnel;
+        funnel.moveTo(s * 0.1, s * 0.15);
+        funnel.lineTo(s * 0.9, s * 0.15);
+        funnel.lineTo(s * 0.58, s * 0.52);
+        funnel.lineTo(s * 0.58, s * 0.88);
+        funnel.lineTo(s * 0.42, s * 0.78);
+        funnel.lineTo(s * 0.42, s * 0.52);
+        funnel.closeSubpath();
+        p.setPen(QPen(QColor(0x1d, 0x4f, 0x94), qMax(1.0, s / 24)));
+        p.setBrush(QColor(0x4a, 0x86, 0xd8));
+        p.drawPath(funnel);
+    });
+}
 }

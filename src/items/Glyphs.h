@@ -8,4 +8,5 @@ QIcon application(); // a clipboard: window, tray and "Last copied" fallback
 QIcon favorite();    // a star: favorite items
 QIcon locked();      // a padlock: protected items
 QIcon reminder();    // a bell: items with a reminder
+QIcon filter();      // a funnel: a column header whose column is filtered
 }

@@ -1,5 +1,6 @@
 #include "ItemHeaderMenu.h"
 
+#include "ItemColumnFilters.h"
 #include "ItemListProxy.h"
 #include "ItemListView.h"
 #include "ItemTableModel.h"
@@ -49,6 +50,19 @@ QMenu *CreateItemHeaderMenu(ItemListView &list, int column, const std::function<
     QAction *collapse = add(menu, "collapseAll", QStringLiteral("C&ollapse All"), [target] { target->collapseAllGroups(); });
     expand->setEnabled(proxy->isGrouped());
     collapse->setEnabled(proxy->isGrouped());
+
+    menu->addSeparator();
+    // The column's filter list drops down below its header.
+    QAction *filter = add(menu, "filterColumn", QStringLiteral("&Filter..."), [target, column] {
+        QHeaderView *header = target->grid()->header();
+        const QPoint below(header->sectionViewportPosition(column), header->height());
+        target->showColumnFilter(column, header->viewport()->mapToGlobal(below));
+    });
+    filter->setEnabled(ItemColumnFilters::isFilterable(column));
+    QAction *clearFilter = add(menu, "clearColumnFilter", QStringLiteral("Clear Fil&ter"), [target, column] {
+        target->clearColumnFilter(column);
+    });
+    clearFilter->setEnabled(isColumn && proxy->columnFilters().isFiltered(column));
 
     menu->addSeparator();
     QMenu *columns = menu->addMenu(translate(QStringLiteral("Co&lumns")));

@@ -1,5 +1,6 @@
 #include "ItemListProxy.h"
 
+#include "Glyphs.h"
 #include "ItemTableModel.h"
 #include "SummaryFormat.h"
 #include "core/SharedState.h"
@@ -7,11 +8,6 @@
 #include <algorithm>
 
 namespace {
-const QString &captionText(const ItemRecord &record)
-{
-    return record.values.text(fCaption);
-}
-
 bool onlyDisplayChanged(const QList<int> &roles)
 {
     return !roles.isEmpty() && !roles.contains(Qt::EditRole);
@@ -23,6 +19,8 @@ ItemListProxy::ItemListProxy(ItemTableModel &source, QObject *parent)
 {
     connect(&source, &QAbstractItemModel::modelReset, this, [this] {
         m_sizesStale = true;
+        if (m_search.isBuilt())
+            m_search.build(m_table);
         rebuild();
     });
     connect(&source, &QAbstractItemModel::rowsInserted, this, &ItemListProxy::sourceRowsInserted);
@@ -50,14 +48,29 @@ void ItemListProxy::setGroupColumn(int column)
     setArrangement(filterPattern(), m_sortColumn, m_sortOrder, column);
 }
 
+void ItemListProxy::setColumnFilters(const ItemColumnFilters &filters)
+{
+    setArrangement(filterPattern(), m_sortColumn, m_sortOrder, m_groupColumn, filters);
+}
+
 void ItemListProxy::setArrangement(const QString &filterPattern, int sortColumn, Qt::SortOrder sortOrder, int groupColumn)
 {
+    setArrangement(filterPattern, sortColumn, sortOrder, groupColumn, m_columnFilters);
+}
+
+void ItemListProxy::setArrangement(const QString &filterPattern, int sortColumn, Qt::SortOrder sortOrder, int groupColumn,
+                                   const ItemColumnFilters &columnFilters)
+{
+    const QList<int> filteredBefore = m_columnFilters.columns();
+    m_columnFilters = columnFilters;
     m_filterOn = !filterPattern.isEmpty();
     m_filter = LikePattern(filterPattern);
     m_sortColumn = sortColumn >= 0 && sortColumn < ItemTableModel::ColumnCount ? sortColumn : -1;
     m_sortOrder = sortOrder;
     m_groupColumn = IsGroupableColumn(groupColumn) ? groupColumn : -1;
     rebuild();
+    if (filteredBefore != m_columnFilters.columns())
+        emit headerDataChanged(Qt::Horizontal, 0, ItemTableModel::ColumnCount - 1);
 }
 
 void ItemListProxy::setFlat(bool flat)
@@ -76,7 +89,8 @@ void ItemListProxy::setClock(std::function<QDateTime()> now, Qt::DayOfWeek first
     m_now = std::move(now);
     m_firstDayOfWeek = firstDayOfWeek;
     m_days = RelativeDays(m_now().date(), m_firstDayOfWeek);
-    if (isGrouped() && m_groupColumn == ItemTableModel::ColLastUsed)
+    m_ranges = DateRanges(m_now().date(), m_firstDayOfWeek);
+    if ((isGrouped() && m_groupColumn == ItemTableModel::ColLastUsed) || m_columnFilters.hasDateFilter())
         rebuild();
 }
 
@@ -84,11 +98,12 @@ bool ItemListProxy::refreshDay()
 {
     if (m_now().date() == m_days.today()) 
         return false;
-    if (isGrouped() && m_groupColumn == ItemTableModel::ColLastUsed) {
+    if ((isGrouped() && m_groupColumn == ItemTableModel::ColLastUsed) || m_columnFilters.hasDateFilter()) {
         rebuild();
         return true;
     }
     m_days = RelativeDays(m_now().date(), m_firstDayOfWeek);
+    m_ranges = DateRanges(m_now().date(), m_firstDayOfWeek);
     return false;
 }
 
@@ -110,21 +125,18 @@ const ItemRecord &ItemListProxy::record(int storedRow) const
 
 bool ItemListProxy::passes(int storedRow) const
 {
-    return !m_filterOn || m_filter.matches(captionText(record(storedRow)));
+    if (m_filterOn && !m_filter.matches(m_search.at(storedRow)))
+        return false;
+    return m_columnFilters.isEmpty() || m_columnFilters.passes(record(storedRow), m_ranges);
 }
 
-// Records and their texts lie apart in memory, so a pass over all captions mostly waits for memory. The
-// record a few rows ahead is fetched early, and the text of the one half as far ahead, whose record has
-// arrived by then.
-void ItemListProxy::prefetchCaption(int storedRow, int count) const
+// The folded texts lie apart in memory, so a pass over all of them mostly waits for memory: the text a few
+// rows ahead is fetched early.
+void ItemListProxy::prefetchText(int storedRow, int count) const
 {
-    constexpr int Ahead = 16;
+    constexpr int Ahead = 8;
     if (storedRow + Ahead < count)
-        __builtin_prefetch(&record(storedRow + Ahead).values);
-    if (storedRow + Ahead / 2 < count) {
-        const QString &caption = captionText(record(storedRow + Ahead / 2));
-        __builtin_prefetch(caption.constData());
-    }
+        __builtin_prefetch(m_search.at(storedRow + Ahead).latin1().data());
 }
 
 double ItemListProxy::sizeOf(int storedRow) const
@@ -167,7 +179,10 @@ void ItemListProxy::rebuild()
     beginResetModel();
     m_words.clear();
     m_days = RelativeDays(m_now().date(), m_firstDayOfWeek);
+    m_ranges = DateRanges(m_now().date(), m_firstDayOfWeek);
     const int count = m_table.storedCount();
+    if (m_filterOn && !m_search.isBuilt())
+        m_search.build(m_table);
     // The sizes follow every change one by one; only a new table (or the first build) reads them all.
     if (m_sizesStale || int(m_sizes.size()) != count) {
         m_sizes.resize(size_t(count));
@@ -181,7 +196,7 @@ void ItemListProxy::rebuild()
     m_sizeSum = 0;
     for (int r = 0; r < count; ++r) {
         if (m_filterOn)
-            prefetchCaption(r, count);
+            prefetchText(r, count);
         if (!passes(r))
             continue;
         rows.push_back(r);
@@ -420,6 +435,7 @@ void ItemListProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     const int count = last - first + 1;
     const bool appended = first == int(m_sizes.size());
     m_sizes.insert(m_sizes.begin() + first, size_t(count), 0.0);
+    m_search.insertRows(m_table, first, count);
     if (!appended)
         shiftRows(first, count);
     for (int r = first; r <= last; ++r) {
@@ -449,6 +465,7 @@ void ItemListProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
     if (parent.isValid())
         return;
     m_sizes.erase(m_sizes.begin() + first, m_sizes.begin() + last + 1);
+    m_search.removeRows(first, last - first + 1);
     if (first < int(m_sizes.size()))
         shiftRows(last + 1, -(last - first + 1));
 }
@@ -462,8 +479,10 @@ void ItemListProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
             emit dataChanged(index(0, 0), index(rows - 1, ItemTableModel::ColumnCount - 1), roles);
         return;
     }
-    for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        m_search.updateRow(m_table, r);
         updateItem(r);
+    }
 }
 
 // --- rows and items
@@ -607,6 +626,15 @@ QVariant ItemListProxy::data(const QModelIndex &index, int role) const
 
 QVariant ItemListProxy::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A filtered column says so in its header.
+    if (role == Qt::DecorationRole && orientation == Qt::Horizontal && m_columnFilters.isFiltered(section)) {
+        if (m_filterIcon.isNull())
+            m_filterIcon = Glyphs::filter();
+        return m_filterIcon;
+    }
+    // A click on a header sorts ascending, Last Used newest first, whatever the order shown before.
+    if (role == Qt::InitialSortOrderRole && orientation == Qt::Horizontal)
+        return int(section == ItemTableModel::ColLastUsed ? Qt::DescendingOrder : Qt::AscendingOrder);
     return m_source.headerData(section, orientation, role);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
+#include "DateRanges.h"
+#include "ItemColumnFilters.h"
 #include "ItemColumnValues.h"
+#include "ItemSearchIndex.h"
 #include "LikePattern.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QHash>
+#include <QIcon>
 
 #include <functional>
 #include <optional>
@@ -13,7 +17,8 @@
 class ItemTable;
 class ItemTableModel;
 
-// What the item list shows of the item model: the rows that pass the Caption filter, in the chosen order,
+// What the item list shows of the item model: the rows that pass the text filter (over each item's caption
+// and content, folded: SearchFolding.h) and the column filters, in the chosen order,
 // under group rows when grouped by a column. It keeps only row numbers of the model, never a copy of an
 // item. A whole rearrangement (filter, order, grouping) resets it; a single new, changed or deleted item
 // costs a binary search and one inserted, moved or removed row.
@@ -36,9 +41,12 @@ public:
     ItemTableModel &source() const { return m_source; }
 
     // --- arrangement (each change resets the model once)
-    // A like pattern on Caption (LikePattern); empty: no filter.
+    // A like pattern (LikePattern) on each item's caption and content; empty: no filter.
     void setFilterPattern(const QString &pattern);
     QString filterPattern() const { return m_filterOn ? m_filter.pattern() : QString(); }
+    // Filters on columns (values ticked, date ranges), combined with the text filter.
+    void setColumnFilters(const ItemColumnFilters &filters);
+    const ItemColumnFilters &columnFilters() const { return m_columnFilters; }
     // column -1: stored order. Equal values keep stored order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
@@ -48,6 +56,10 @@ public:
     int groupColumn() const { return m_groupColumn; }
     // All of it at once, for a restored layout.
     void setArrangement(const QString &filterPattern, int sortColumn, Qt::SortOrder sortOrder, int groupColumn);
+    void setArrangement(const QString &filterPattern, int sortColumn, Qt::SortOrder sortOrder, int groupColumn,
+                        const ItemColumnFilters &columnFilters);
+    // The folded texts the text filter searches (made on the first filter).
+    const ItemSearchIndex &searchIndex() const { return m_search; }
     // Flat: the items without their group rows, the grouping kept for later (the card view).
     void setFlat(bool flat);
     bool isFlat() const { return m_flat; }
@@ -108,7 +120,7 @@ private:
 
     const ItemRecord &record(int storedRow) const;
     bool passes(int storedRow) const;
-    void prefetchCaption(int storedRow, int count) const;
+    void prefetchText(int storedRow, int count) const;
     double sizeOf(int storedRow) const;
     bool rowLess(int a, int b) const; // display order of two stored rows (sort, then stored order)
     int compareGroups(const GroupKey &a, const GroupKey &b) const;
@@ -148,6 +160,9 @@ private:
 
     LikePattern m_filter;
     bool m_filterOn = false;
+    ItemSearchIndex m_search;
+    ItemColumnFilters m_columnFilters;
+    mutable QIcon m_filterIcon;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_groupColumn = -1;
@@ -156,6 +171,7 @@ private:
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     Qt::DayOfWeek m_firstDayOfWeek = Qt::Monday;
     RelativeDays m_days{QDate::currentDate(), Qt::Monday};
+    DateRanges m_ranges{QDate::currentDate(), Qt::Monday};
 
     std::function<QString(const QString &)> m_translate = [](const QString &text) { return text; };
     QString m_countFormat = QStringLiteral(",0 Items");

@@ -1,6 +1,8 @@
 #include "ItemListView.h"
 
+#include "ColumnFilterPopup.h"
 #include "ItemCardDelegate.h"
+#include "ItemColumnFilters.h"
 #include "ItemGridColumns.h"
 #include "ItemGridDelegate.h"
 #include "ItemGridView.h"
@@ -108,12 +110,24 @@ ItemListView::ItemListView(SharedState &state, QWidget *parent) : QWidget(parent
     palette.setColor(QPalette::WindowText, QColor(0x7d, 0x93, 0xb2));
     m_noItemsLabel->setPalette(palette);
 
+    m_noMatchLabel = new QLabel(QStringLiteral("No items match"), this);
+    m_noMatchLabel->setObjectName(QStringLiteral("m_noMatchLabel"));
+    m_noMatchLabel->setAlignment(Qt::AlignCenter);
+    m_noMatchLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_noMatchLabel->setWordWrap(true);
+    font.setPixelSize(18);
+    m_noMatchLabel->setFont(font);
+    m_noMatchLabel->setPalette(palette);
+    m_noMatchLabel->hide();
+
     connect(m_model, &QAbstractItemModel::modelReset, this, &ItemListView::UpdateNoItemsLabel);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ItemListView::UpdateNoItemsLabel);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ItemListView::UpdateNoItemsLabel);
     UpdateNoItemsLabel();
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &ItemListView::proxyAboutToReset);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &ItemListView::proxyReset);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &ItemListView::updateNoMatchLabel);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &ItemListView::updateNoMatchLabel);
 
     const ItemTable &table = state.items;
     connect(&table, &ItemTable::bulkUpdateStarted, this, [this] { m_stack->setUpdatesEnabled(false); m_grid->setUpdatesEnabled(false); });
@@ -128,6 +142,8 @@ ItemListView::ItemListView(SharedState &state, QWidget *parent) : QWidget(parent
     m_state.fCurrentDay = quint16(m_state.now().date().day());
 
     applySummaries(DesignedSummaries);
+    // As designed: the newest item first (and focused by FocusFirstRecord).
+    sortByColumn(ItemTableModel::ColLastUsed, Qt::DescendingOrder);
     m_designedLayout = currentLayout();
 }
 
@@ -185,6 +201,14 @@ void ItemListView::UpdateNoItemsLabel()
 {
     m_noItemsLabel->setVisible(m_state.items.isEmpty());
     m_noItemsLabel->raise();
+    updateNoMatchLabel();
+}
+
+void ItemListView::updateNoMatchLabel()
+{
+    const bool filtered = !m_proxy->filterPattern().isEmpty() || !m_proxy->columnFilters().isEmpty();
+    m_noMatchLabel->setVisible(filtered && !m_state.items.isEmpty() && m_proxy->rowCount() == 0);
+    m_noMatchLabel->raise();
 }
 
 // --- focus and selection
@@ -211,6 +235,14 @@ void ItemListView::focusRow(int storedRow)
         m_grid->expand(index.parent());
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(index);
+}
+
+void ItemListView::focusList()
+{
+    QAbstractItemView *view = shownView();
+    view->setFocus(Qt::TabFocusReason);
+    if (!view->currentIndex().isValid())
+        FocusFirstRecord();
 }
 
 bool ItemListView::focusItemId(int id)
@@ -295,6 +327,43 @@ void ItemListView::clearFilter()
     emit filterChanged({});
 }
 
+void ItemListView::applyColumnFilters(const ItemColumnFilters &filters)
+{
+    m_focusFirstAfterReset = true;
+    m_proxy->setColumnFilters(filters);
+    m_grid->header()->viewport()->update();
+}
+
+void ItemListView::setColumnValues(int column, const QStringList &values)
+{
+    ItemColumnFilters filters = m_proxy->columnFilters();
+    filters.setValues(column, values);
+    applyColumnFilters(filters);
+}
+
+void ItemListView::setColumnRanges(int column, const QList<DateRange> &ranges)
+{
+    ItemColumnFilters filters = m_proxy->columnFilters();
+    filters.setRanges(column, ranges);
+    applyColumnFilters(filters);
+}
+
+void ItemListView::clearColumnFilter(int column)
+{
+    ItemColumnFilters filters = m_proxy->columnFilters();
+    filters.clear(column);
+    applyColumnFilters(filters);
+}
+
+void ItemListView::showColumnFilter(int column, const QPoint &globalPos)
+{
+    if (!ItemColumnFilters::isFilterable(column))
+        return;
+    auto *popup = new ColumnFilterPopup(*this, column, [this](const QString &t) { return Translate(m_state, t); }, this);
+    popup->move(globalPos);
+    popup->show();
+}
+
 QString ItemListView::filterText() const
 {
     QString pattern = m_proxy->filterPattern();
@@ -377,6 +446,10 @@ void ItemListView::proxyReset()
     m_openGroups.clear();
     if (first || !focusItemId(id))
         FocusFirstRecord();
+    updateNoMatchLabel();
+    // Nothing left to focus: whatever was previewed goes.
+    if (m_proxy->rowCount() == 0)
+        emit currentItemChanged();
 }
 
 // --- cards
@@ -419,6 +492,15 @@ DataLayout ItemListView::currentLayout() const
         layout.filterField = QStringLiteral("Caption");
         layout.filterLike = m_proxy->filterPattern();
     }
+    const ItemColumnFilters &filters = m_proxy->columnFilters();
+    for (int c : filters.columns()) {
+        DataLayout::ColumnFilter f;
+        f.field = fieldName(c);
+        f.values = filters.values(c);
+        for (DateRange r : filters.ranges(c))
+            f.ranges.append(DateRanges::key(r));
+        layout.columnFilters.append(f);
+    }
     layout.summaries = m_summaries;
     return layout;
 }
@@ -432,12 +514,28 @@ void ItemListView::applyLayout(const DataLayout &layout)
     const int groupColumn = layout.grouping.isEmpty() ? -1 : ItemTableModel::columnOfField(layout.grouping.first());
     // Only the Caption filter is known; its pattern is taken as it stands.
     const QString filter = layout.filterField == QLatin1String("Caption") ? layout.filterLike : QString();
+    // Column filters on columns that offer one; unknown fields and ranges are passed over.
+    ItemColumnFilters filters;
+    for (const DataLayout::ColumnFilter &f : layout.columnFilters) {
+        const int c = ItemTableModel::columnOfField(f.field);
+        if (!ItemColumnFilters::isFilterable(c))
+            continue;
+        if (ItemColumnFilters::isDateColumn(c)) {
+            QList<DateRange> ranges;
+            for (const QString &key : f.ranges)
+                if (const std::optional<DateRange> r = DateRanges::fromKey(key))
+                    ranges.append(*r);
+            filters.setRanges(c, ranges);
+        } else {
+            filters.setValues(c, f.values);
+        }
+    }
     header->blockSignals(true);
     header->setSortIndicator(sortColumn, order);
     header->blockSignals(false);
     header->viewport()->update();
     m_focusFirstAfterReset = true;
-    m_proxy->setArrangement(filter, sortColumn, order, groupColumn);
+    m_proxy->setArrangement(filter, sortColumn, order, groupColumn, filters);
     applySummaries(layout.summaries);
     emit filterChanged(filterText());
 }
@@ -519,6 +617,7 @@ void ItemListView::retranslate()
                                 translate(QStringLiteral("Size (KB)")));
     applySummaries(QVector<DataLayout::Summary>(m_summaries));
     m_noItemsLabel->setText(translate(QStringLiteral("There are no items in the repository")));
+    m_noMatchLabel->setText(translate(QStringLiteral("No items match")));
 }
 
 void ItemListView::setLastUsedFormat(const QString &dateFormat, const QString &timeFormat)
@@ -535,9 +634,20 @@ bool ItemListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == m_grid || watched == m_cards)) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // A letter, digit or sign typed in the list starts a search: it goes to the filter box. A blank
+        // keeps its meaning in the view (it selects).
+        const QString text = key->text();
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
+            && text.front().isPrint() && !text.front().isSpace()) {
+            emit typedInList(text);
+            return true;
+        }
         if (key->modifiers() & ~Qt::KeypadModifier)
             return QWidget::eventFilter(watched, event);
         switch (key->key()) {
+        case Qt::Key_Escape:
+            emit escapePressed();
+            return true;
         case Qt::Key_Delete:
             emit deleteRequested();
             return true;
@@ -564,6 +674,7 @@ void ItemListView::placeNoItemsLabel()
     if (!cardsShown())
         area.setTop(area.top() + m_grid->header()->height());
     m_noItemsLabel->setGeometry(area.adjusted(16, 8, -16, -8));
+    m_noMatchLabel->setGeometry(area.adjusted(16, 8, -16, -8));
 }
 
 void ItemListView::resizeEvent(QResizeEvent *event)

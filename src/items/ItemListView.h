@@ -1,11 +1,13 @@
 #pragma once
 #include "DataLayout.h"
+#include "DateRanges.h"
 #include "ItemColumnValues.h"
 
 #include <QList>
 #include <QWidget>
 
 class ItemCardDelegate;
+class ItemColumnFilters;
 class ItemListFooter;
 class ItemListProxy;
 class ItemTableModel;
@@ -36,6 +38,8 @@ public:
     // The view shown now: the grid or the cards.
     QAbstractItemView *shownView() const;
     QLabel *noItemsLabel() const { return m_noItemsLabel; }
+    // "No items match": shown over the list while items exist but the filters leave none.
+    QLabel *noMatchLabel() const { return m_noMatchLabel; }
     ItemTableModel *model() const { return m_model; }
     ItemListProxy *proxy() const { return m_proxy; }
     ItemListFooter *footer() const { return m_footer; }
@@ -60,12 +64,22 @@ public:
     QList<int> selectedItemIds() const;
     QList<int> selectedStoredRows() const;
 
-    // --- filter: a like pattern on Caption
+    // Gives the keyboard focus to the shown view, focusing its first row when none is focused.
+    void focusList();
+
+    // --- filter: a like pattern on each item's caption and content, ignoring case and accents
     // "%" + typed + "%"; a typed text that is empty after trimming leaves the filter in force.
     void applyFilterText(const QString &typed);
     void clearFilter();
     // The text whose filter is in force (the pattern without its enclosing "%"), empty when none.
     QString filterText() const;
+
+    // --- column filters (ItemColumnFilters), combined with the text filter; an empty list removes one
+    void setColumnValues(int column, const QStringList &values);
+    void setColumnRanges(int column, const QList<DateRange> &ranges);
+    void clearColumnFilter(int column);
+    // The filter list of a column, dropped down at a screen position (the header menu's "Filter...").
+    void showColumnFilter(int column, const QPoint &globalPos);
 
     // --- order, groups and columns
     void sortByColumn(int column, Qt::SortOrder order); // column -1: stored order
@@ -117,6 +131,10 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
     // The filter in force changed; typed is filterText().
     void filterChanged(const QString &typed);
+    // A printable character typed in a view: it belongs in the filter box.
+    void typedInList(const QString &text);
+    // Esc in a view.
+    void escapePressed();
     void cardsShownChanged(bool cards);
 
 protected:
@@ -132,6 +150,8 @@ private:
     bool focusItemId(int id);
     void showHeaderMenu(const QPoint &pos);
     void placeNoItemsLabel();
+    void updateNoMatchLabel();
+    void applyColumnFilters(const ItemColumnFilters &filters);
 
     SharedState &m_state;
     ItemTableModel *m_model = nullptr;
@@ -142,6 +162,7 @@ private:
     QListView *m_cards = nullptr;
     ItemCardDelegate *m_cardDelegate = nullptr;
     QLabel *m_noItemsLabel = nullptr;
+    QLabel *m_noMatchLabel = nullptr;
     QTimer *m_dayChangeTimer = nullptr;
     DataLayout m_designedLayout;
     QVector<DataLayout::Summary> m_summaries; // as saved (formats untranslated)

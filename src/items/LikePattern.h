@@ -1,37 +1,26 @@
 #pragma once
+#include "core/text/TextMatch.h"
+
 #include <QString>
 #include <QStringView>
-#include <QVector>
 
 // A "like" pattern as the item list's filter uses it: "%" matches any run of characters (also none), "_"
-// exactly one UTF-16 code unit, every other character itself, ignoring letter case. The whole text must
-// match: "%abc%" finds "abc" anywhere. A null text matches like an empty one. Cheap to copy; match() does
-// not allocate.
+// exactly one character, every other character itself, ignoring letter case and accents (TextMatch). The
+// whole text must match: "%abc%" finds "abc" anywhere. A null text matches like an empty one.
 class LikePattern
 {
 public:
     LikePattern() = default; // matches only the empty text
-    explicit LikePattern(const QString &pattern);
+    explicit LikePattern(const QString &pattern) : m_match(pattern) {}
 
-    QString pattern() const { return m_pattern; }
-    bool matches(QStringView text) const;
+    QString pattern() const { return m_match.pattern(); }
+    bool matches(QStringView text) const { return m_match.matches(text); }
+    bool matches(const FoldedText &text) const { return m_match.matches(text); }
 
 private:
-    // The parts between two "%": literal characters and "_", folded to one letter case.
-    struct Segment
-    {
-        QString chars;
-    };
-
-    bool segmentAt(const Segment &segment, QStringView text, qsizetype at) const;
-    qsizetype findSegment(const Segment &segment, QStringView text, qsizetype from) const;
-
-    QString m_pattern;
-    QVector<Segment> m_segments;
-    bool m_anchoredStart = true; // no "%" in front
-    bool m_anchoredEnd = true;   // no "%" at the end
+    TextMatch m_match;
 };
 
 // The filter the item list applies for a text typed into the filter box: "%" + text + "%". Empty when the
-// text is empty after trimming blanks and control characters (the filter in force then stays).
+// text is empty after trimming blanks and control characters.
 QString CaptionFilterPattern(const QString &typed);

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "core/DateTime.h"
 #include "core/settings/SettingsKeys.h"
+#include "items/ItemListView.h"
 #include "platform/PlatformServices.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ protected:
         frm->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
         grid = frm->findChild<QTreeView *>("m_grid");
+        // Rows in stored order (the list shows the newest first as designed).
+        frm->findChild<ItemListView *>("m_itemList")->sortByColumn(-1, Qt::AscendingOrder);
         grid->setFocus();
     }
     void TearDown() override { app.reset(); }

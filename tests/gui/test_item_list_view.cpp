@@ -68,7 +68,7 @@ TEST(ItemListHeaderMenu, SortsGroupsAndHidesColumns)
     std::unique_ptr<QMenu> menu(CreateItemHeaderMenu(*f.list, ItemTableModel::ColFavorite, [](const QString &s) { return s; }, nullptr));
     ASSERT_NE(f.headerAction(menu.get(), "groupByColumn"), nullptr);
     EXPECT_TRUE(f.headerAction(menu.get(), "groupByColumn")->isEnabled());
-    EXPECT_FALSE(f.headerAction(menu.get(), "clearSorting")->isEnabled());
+    EXPECT_TRUE(f.headerAction(menu.get(), "clearSorting")->isEnabled()) << "newest first, as designed";
     f.headerAction(menu.get(), "groupByColumn")->trigger();
 
     ItemListProxy *proxy = f.list->proxy();
@@ -182,7 +182,7 @@ TEST(ItemListKeys, DeleteAndEnterAreRequestsThatGoNoFurther)
     EXPECT_EQ(copies.size(), 2);
 }
 
-TEST(ItemListFilterBox, EnterFiltersEscClearsBlankKeepsTheFilter)
+TEST(ItemListFilterBox, EnterFiltersEscClearsBlankShowsAll)
 {
     ListFixture f;
     ItemFilterBox box(*f.list);
@@ -197,8 +197,12 @@ TEST(ItemListFilterBox, EnterFiltersEscClearsBlankKeepsTheFilter)
 
     edit->setText("   ");
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(f.list->filterText(), "A_P") << "a blank box leaves the filter in force";
+    EXPECT_TRUE(f.list->filterText().isEmpty()) << "a blank box searches for nothing: every item shows";
+    EXPECT_EQ(f.list->proxy()->rowCount(), 4);
 
+    edit->setText("A_P");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(f.list->proxy()->rowCount(), 1);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(f.list->proxy()->rowCount(), 4);
     EXPECT_TRUE(edit->text().isEmpty());

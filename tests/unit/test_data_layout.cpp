@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -150,5 +153,42 @@ TEST(DataLayoutFile, ASaveThatFailsKeepsTheOldFile)
     const QByteArray before = readFile(path);
     EXPECT_THROW(SaveDataLayout(QDir(dir.path()).filePath("missing-folder/DataLayout.stm"), sampleLayout()), IoError);
     EXPECT_EQ(readFile(path), before);
+}
+
+// Column filters ride along in the same version: a file without them (written before they existed) reads
+// as before, one with them round-trips, and damaged ones are damage like any other value of a wrong kind.
+TEST(DataLayoutFile, ColumnFiltersAreOptionalWithinTheSameVersion)
+{
+    const DataLayout plain = sampleLayout();
+    EXPECT_FALSE(plain.toJson().contains("columnFilters")) << "nothing written while there are none";
+    DataLayout read;
+    ASSERT_EQ(DataLayout::fromJson(plain.toJson(), &read), DataLayout::ReadResult::Read);
+    EXPECT_TRUE(read.columnFilters.isEmpty());
+
+    DataLayout filtered = sampleLayout();
+    filtered.columnFilters = {{"CopiedFrom", {"Mail", ""}, {}}, {"LastUsed", {}, {"today", "lastWeek"}}};
+    const QByteArray json = filtered.toJson();
+    EXPECT_TRUE(json.contains("\"version\": 1"));
+    ASSERT_EQ(DataLayout::fromJson(json, &read), DataLayout::ReadResult::Read);
+    EXPECT_EQ(read, filtered);
+
+    auto withFilters = [&](const QJsonValue &filters) {
+        QJsonObject root = QJsonDocument::fromJson(json).object();
+        root.insert("columnFilters", filters);
+        return QJsonDocument(root).toJson();
+    };
+    const std::pair<const char *, QJsonValue> damaged[] = {
+        {"not a list", QJsonObject{{"field", "Group"}}},
+        {"an entry that is no object", QJsonArray{17}},
+        {"a field that is no text", QJsonArray{QJsonObject{{"field", 3}}}},
+        {"a value that is no text", QJsonArray{QJsonObject{{"field", "Group"}, {"values", QJsonArray{"a", 17}}}}},
+        {"ranges that are no list", QJsonArray{QJsonObject{{"field", "LastUsed"}, {"ranges", "today"}}}},
+    };
+    for (const auto &[what, filters] : damaged)
+        EXPECT_EQ(DataLayout::fromJson(withFilters(filters), &read), DataLayout::ReadResult::Damaged) << what;
+    // Unknown fields and range names are read; the list passes them over.
+    ASSERT_EQ(DataLayout::fromJson(withFilters(QJsonArray{QJsonObject{{"field", "Nope"}, {"ranges", QJsonArray{"someday"}}}}), &read),
+              DataLayout::ReadResult::Read);
+    EXPECT_EQ(read.columnFilters.size(), 1);
 }
 }

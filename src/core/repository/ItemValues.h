@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -63,6 +64,15 @@ public:
     // The content without a copy into a QVariant: equality with a text, and a hash that equals
     // ContentHash() of the same text.
     bool contentEquals(QStringView text) const;
+    // The content as kept, without a copy: Latin-1 bytes, or UTF-16 code units when contentIsWide(). Null
+    // for a null content.
+    bool contentIsWide() const { return m_wideContent; }
+    QLatin1StringView contentLatin1() const { return m_wideContent ? QLatin1StringView() : QLatin1StringView(m_content); }
+    QStringView contentWide() const
+    {
+        return m_wideContent ? QStringView(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2)
+                             : QStringView();
+    }
     std::size_t contentHash() const;
 
 private:
