@@ -10,6 +10,7 @@ class IWindowStack;
 class ItemFilterBox;
 class ItemCommandsController;
 class ItemListView;
+class MainToolBar;
 class PreviewController;
 class PreviewPane;
 class QCheckBox;
@@ -37,7 +38,7 @@ public:
     ~MainWindow() override;
 
     // Height of the toolbar band, and how much narrower than the window the status text panel stays.
-    static constexpr int ToolbarHeight = 41;
+    static constexpr int ToolbarHeight = 41; // MainToolBar::Height
     static constexpr int StatusPanelMargin = 125;
 
     // --- start-up, in this order
@@ -102,7 +103,7 @@ private:
     std::unique_ptr<TrayController> m_tray;
     bool m_activationPending = true;
 
-    QFrame *m_toolbar = nullptr;
+    MainToolBar *m_toolbar = nullptr;
     QToolButton *m_settingsButton = nullptr;
     QToolButton *m_copyButton = nullptr; // copy back of the focused item
     QToolButton *m_cardsButton = nullptr;      // table or cards
