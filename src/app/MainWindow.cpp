@@ -514,6 +514,11 @@ QString MainWindow::trayTip() const
     return m_tray->tip();
 }
 
+QIcon MainWindow::trayIcon() const
+{
+    return m_tray->icon();
+}
+
 void MainWindow::removeTrayIcon()
 {
     m_tray->remove();

@@ -55,8 +55,9 @@ public:
     // Back from the notification area or the task bar, raised and active.
     void restoreFromTray();
     void removeTrayIcon();
-    // The notification icon's tip as shown now.
+    // The notification icon's tip and icon as shown now.
     QString trayTip() const;
+    QIcon trayIcon() const;
     // The frame's top-left and the client area's size, as "Application Position" keeps them.
     QRect savedBounds() const { return QRect(pos(), size()); }
     bool IsWindowCovered() const;
