@@ -135,12 +135,14 @@ bool QuickAccessMenu::searchKey(const QKeyEvent &key)
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         QAction *active = m_menu->activeAction();
-        if (active && active != m_searchAction)
+        // A submenu or "Cancel" highlighted: the menu does what it always does.
+        if (active && active != m_searchAction && !m_matchActions.contains(active))
             return false;
-        // Nothing highlighted: the first numbered item.
-        if (m_matchActions.front()->isVisible()) {
+        // A numbered item, or else the first one; an item hidden by the search is no choice.
+        QAction *chosen = active && active->isVisible() && active != m_searchAction ? active : m_matchActions.front();
+        if (chosen->isVisible()) {
             m_menu->hide();
-            chooseLater(m_matchActions.front()->data().toInt());
+            chooseLater(chosen->data().toInt());
         }
         return true;
     }

@@ -247,7 +247,7 @@ TEST_F(QuickAccessMenuSearchTest, KeysSearchAndPasteTheRightItem)
         {"percent", QStringLiteral("item%0\n"), QStringLiteral("item 10"), {}},
         {"no such number", QStringLiteral("creme5"), {}, QStringLiteral("creme")},
         {"backspace", QStringLiteral("itx\bem 4\n"), QStringLiteral("item 4"), {}},
-        {"esc clears first", QStringLiteral("zz\x1b1"), QStringLiteral("CREME fraiche"), {}},
+        {"esc clears first", QStringLiteral("zz\0331"), QStringLiteral("CREME fraiche"), {}},
         {"no match", QStringLiteral("zzz\n"), {}, QStringLiteral("zzz")},
     };
     for (const Case &c : cases) {
