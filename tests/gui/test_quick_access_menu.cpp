@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -200,14 +201,23 @@ protected:
     void type(const QString &keys)
     {
         for (const QChar c : keys) {
-            if (c == QLatin1Char('\n'))
-                QTest::keyClick(menu->menu(), Qt::Key_Return);
-            else if (c == QLatin1Char('\b'))
-                QTest::keyClick(menu->menu(), Qt::Key_Backspace);
-            else if (c == QLatin1Char('\x1b'))
-                QTest::keyClick(menu->menu(), Qt::Key_Escape);
-            else
-                QTest::keyClicks(menu->menu(), QString(c));
+            // Characters beyond ASCII too, as a keyboard layout with accents delivers them.
+            int key = Qt::Key_unknown;
+            QString text(c);
+            if (c == QLatin1Char('\n')) {
+                key = Qt::Key_Return;
+                text = QStringLiteral("\r");
+            } else if (c == QLatin1Char('\b')) {
+                key = Qt::Key_Backspace;
+            } else if (c == QLatin1Char('\x1b')) {
+                key = Qt::Key_Escape;
+            } else if (c.unicode() < 0x80) {
+                key = c.toUpper().unicode(); // Qt::Key_A.. and Key_0.. are their ASCII codes
+            }
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(menu->menu(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(menu->menu(), &release);
         }
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

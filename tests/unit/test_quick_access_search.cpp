@@ -84,7 +84,7 @@ TEST_F(QuickAccessSearchTest, NothingTypedGivesTheLastUsedAndTenAtMost)
     const QStringList all = find("");
     ASSERT_EQ(all.size(), QuickAccessSearch::MaxMatches);
     EXPECT_EQ(all.front(), QStringLiteral("new 7"));
-    EXPECT_EQ(all.back(), QStringLiteral("Notes"));
+    EXPECT_EQ(all.back(), QStringLiteral("abbbc")); // the eight new ones, then the two used last before
     EXPECT_EQ(find("new").size(), 8);
     EXPECT_EQ(find("%").size(), QuickAccessSearch::MaxMatches);
 }

@@ -108,8 +108,9 @@ TEST(FirstClose, AsksOnceWhetherToKeepRunningAndStoresTheAnswer)
         LoadSettings(saved, t.folders().settings);
         EXPECT_EQ(saved.hasKey(QLatin1String(Keys::MinimizeX.section), QLatin1String(Keys::MinimizeX.key)),
                   c.stored != nullptr);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(Read(saved, Keys::MinimizeX), QLatin1String(c.stored) == QLatin1String("1"));
+        }
         EXPECT_EQ(lifecycle.closeRequested(Source::WindowManager), c.second);
         EXPECT_EQ(t.prompts.questions.size(), c.questions);
         if (c.questions > 0) {
