@@ -100,7 +100,7 @@ void QuickAccessMenu::showMatches()
 
 bool QuickAccessMenu::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_menu.get() && event->type() == QEvent::KeyPress)
+    if (watched == m_menu.get() && event->type() == QEvent::KeyPress && m_menu->isVisible())
         return searchKey(*static_cast<QKeyEvent *>(event));
     return QObject::eventFilter(watched, event);
 }

@@ -254,9 +254,10 @@ TEST_F(QuickAccessMenuSearchTest, KeysSearchAndPasteTheRightItem)
         {"search, second match", QStringLiteral("creme2"), QStringLiteral("Crème brûlée"), {}},
         {"accent typed", QStringLiteral("brûl\n"), QStringLiteral("Crème brûlée"), {}},
         {"underscore", QStringLiteral("cr_me f\n"), QStringLiteral("CREME fraiche"), {}},
-        {"percent", QStringLiteral("item%0\n"), QStringLiteral("item 10"), {}},
+        {"percent", QStringLiteral("cr%fr\n"), QStringLiteral("CREME fraiche"), {}},
         {"no such number", QStringLiteral("creme5"), {}, QStringLiteral("creme")},
-        {"backspace", QStringLiteral("itx\bem 4\n"), QStringLiteral("item 4"), {}},
+        {"backspace", QStringLiteral("crx\beme b\n"), QStringLiteral("Crème brûlée"), {}},
+        {"digits choose, they are not searched", QStringLiteral("item 3"), QStringLiteral("item 8"), {}},
         {"esc clears first", QStringLiteral("zz\0331"), QStringLiteral("CREME fraiche"), {}},
         {"no match", QStringLiteral("zzz\n"), {}, QStringLiteral("zzz")},
     };
