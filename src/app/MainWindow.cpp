@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CaptureForm.h"
 #include "FileDrops.h"
+#include "MainToolBar.h"
 #include "ScreenCaptureItem.h"
 #include "TrayController.h"
 #include "TypedTextItem.h"
@@ -104,6 +105,9 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
     connect(m_tray.get(), &TrayController::exitChosen, this, &MainWindow::close);
     connect(m_tray.get(), &TrayController::settingsChosen, this, &MainWindow::openSettings);
+    connect(m_tray.get(), &TrayController::showWindowChosen, this, &MainWindow::restoreFromTray);
+    // However "Active" changes (its box, the preview's offer to switch capture on), the tray follows.
+    connect(m_activeCheck, &QCheckBox::toggled, this, &MainWindow::updateTrayTip);
     // "Show sidebar" shows and hides the sidebar; its check mark follows the setting each time the menu opens.
     connect(m_tray.get(), &TrayController::showSidebarChosen, this, [this](bool checked) { m_app.showSidebar(checked); });
     connect(m_tray->menu(), &QMenu::aboutToShow, this, [this] {
@@ -124,57 +128,15 @@ void MainWindow::buildWidgets()
     column->setSpacing(0);
 
     // Toolbar band: buttons on the left, the "Active" switch on the right.
-    m_toolbar = named(new QFrame(central), "m_toolbar");
-    m_toolbar->setFixedHeight(ToolbarHeight);
-    m_toolbar->setFrameShape(QFrame::StyledPanel);
-    m_toolbar->setFrameShadow(QFrame::Raised);
-    auto *toolbar = new QHBoxLayout(m_toolbar);
-    toolbar->setContentsMargins(8, 3, 12, 3);
-    m_settingsButton = named(new QToolButton(m_toolbar), "m_settingsButton");
-    m_settingsButton->setToolTip(QStringLiteral("Settings"));
-    m_settingsButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"), Glyphs::application()));
-    m_settingsButton->setFixedSize(31, 35);
-    m_settingsButton->setAutoRaise(true);
-    toolbar->addWidget(m_settingsButton);
-    toolbar->addSpacing(8);
-    m_copyButton = named(new QToolButton(m_toolbar), "m_copyButton");
-    m_copyButton->setToolTip(QStringLiteral("Copy To Clipboard"));
-    m_copyButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), Glyphs::application()));
-    m_addTextItemButton = named(new QToolButton(m_toolbar), "m_addTextItemButton");
-    m_addTextItemButton->setToolTip(QStringLiteral("Add Text Item"));
-    m_addTextItemButton->setIcon(QIcon::fromTheme(QStringLiteral("insert-text"), Glyphs::application()));
-    m_addTextItemButton->setCheckable(true);
-    m_addImageButton = named(new QToolButton(m_toolbar), "m_addImageButton");
-    m_addImageButton->setToolTip(QStringLiteral("Add Image Item (Screen capture)"));
-    m_addImageButton->setIcon(QIcon::fromTheme(QStringLiteral("camera-photo"), Glyphs::application()));
-    m_calendarButton = named(new QToolButton(m_toolbar), "m_calendarButton");
-    m_calendarButton->setToolTip(QStringLiteral("Show/Hide calendar"));
-    m_calendarButton->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar"), Glyphs::reminder()));
-    m_calendarButton->setCheckable(true);
-    m_cardsButton = named(new QToolButton(m_toolbar), "m_cardsButton");
-    m_cardsButton->setToolTip(QStringLiteral("Cards Layout"));
-    m_cardsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
-    m_cardsButton->setCheckable(true);
-    m_saveLayoutButton = named(new QToolButton(m_toolbar), "m_saveLayoutButton");
-    m_saveLayoutButton->setToolTip(QStringLiteral("Save Data Layout"));
-    m_saveLayoutButton->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
-    // Groups apart by a separator; the item commands put Delete before Copy, Open/Edit before Add Text
-    // Item and Save As after Add Image Item (connectItemCommands).
-    QToolButton *const separator = nullptr;
-    for (QToolButton *button : {m_copyButton, separator, m_addTextItemButton, m_addImageButton, separator,
-                                m_calendarButton, m_cardsButton, m_saveLayoutButton}) {
-        if (!button) {
-            toolbar->addSpacing(8);
-            continue;
-        }
-        button->setFixedSize(31, 35);
-        button->setAutoRaise(true);
-        toolbar->addWidget(button);
-    }
-    toolbar->addStretch();
-    m_activeCheck = named(new QCheckBox(QStringLiteral("Active"), m_toolbar), "m_activeCheck");
-    m_activeCheck->setChecked(true);
-    toolbar->addWidget(m_activeCheck);
+    m_toolbar = new MainToolBar(central);
+    m_settingsButton = m_toolbar->settingsButton();
+    m_copyButton = m_toolbar->copyButton();
+    m_addTextItemButton = m_toolbar->addTextItemButton();
+    m_addImageButton = m_toolbar->addImageButton();
+    m_calendarButton = m_toolbar->calendarButton();
+    m_cardsButton = m_toolbar->cardsButton();
+    m_saveLayoutButton = m_toolbar->saveLayoutButton();
+    m_activeCheck = m_toolbar->activeCheck();
     column->addWidget(m_toolbar);
 
     m_workArea = named(new QWidget(central), "m_workArea");
@@ -213,8 +175,7 @@ void MainWindow::buildWidgets()
     m_itemList = named(new ItemListView(m_state, m_listPanel), "m_itemList");
     listLayout->addWidget(m_itemList, 1);
     m_filterBox = new ItemFilterBox(*m_itemList, m_toolbar);
-    toolbar->insertWidget(toolbar->indexOf(m_activeCheck), m_filterBox);
-    toolbar->insertSpacing(toolbar->indexOf(m_activeCheck), 8);
+    m_toolbar->placeFilterBox(m_filterBox);
     connect(m_cardsButton, &QToolButton::toggled, m_itemList, &ItemListView::setCardsShown);
     connect(m_saveLayoutButton, &QToolButton::clicked, this, &MainWindow::saveLayoutClicked);
     m_splitter->addWidget(m_listPanel);
@@ -269,6 +230,8 @@ void MainWindow::finishStart(const SettingsStore &store, const QString &settings
 {
     TranslateForm(this, store, settingsFolder);
     TranslateForm(m_tray->menu(), store, settingsFolder);
+    // The hints carry their shortcuts, which the language file does not know.
+    m_toolbar->retranslate(m_state);
     m_previewPane->setTextSize(Read(store, Keys::ClippedTextSize));
     m_itemList->retranslate();
     m_itemList->restoreSavedLayout();
@@ -358,10 +321,7 @@ void MainWindow::connectItemCommands()
                                                   ItemTableModel::ColGroup};
     m_commands = new ItemCommandsController(m_state, m_app.launcher(), m_itemList->grid(), m_previewPane->textViewer(),
                                             this, hooks, columns);
-    auto *toolbar = static_cast<QHBoxLayout *>(m_toolbar->layout());
-    toolbar->insertWidget(toolbar->indexOf(m_copyButton), m_commands->deleteButton());
-    toolbar->insertWidget(toolbar->indexOf(m_addTextItemButton), m_commands->editOpenButton());
-    toolbar->insertWidget(toolbar->indexOf(m_addImageButton) + 1, m_commands->saveAsButton());
+    m_toolbar->placeCommandButtons(m_commands->deleteButton(), m_commands->editOpenButton(), m_commands->saveAsButton());
     connect(m_commands, &ItemCommandsController::itemsChanged, this, [this] { m_app.refreshSidebarLists(); });
     // In the card view the commands act on the cards' selection: its menu and Delete key come from the list.
     connect(m_itemList, &ItemListView::cardsShownChanged, m_commands, [this](bool cards) {
@@ -568,6 +528,7 @@ void MainWindow::addTextItemToggled(bool down)
 
 void MainWindow::updateTrayTip()
 {
+    m_tray->setCaptureActive(m_activeCheck->isChecked());
     if (!RepositoryWritable(m_state))
         m_tray->setTip(RepositoryUnavailableText(m_state));
     else
@@ -577,6 +538,11 @@ void MainWindow::updateTrayTip()
 QString MainWindow::trayTip() const
 {
     return m_tray->tip();
+}
+
+QIcon MainWindow::trayIcon() const
+{
+    return m_tray->icon();
 }
 
 void MainWindow::removeTrayIcon()

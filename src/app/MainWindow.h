@@ -10,6 +10,7 @@ class IWindowStack;
 class ItemFilterBox;
 class ItemCommandsController;
 class ItemListView;
+class MainToolBar;
 class PreviewController;
 class PreviewPane;
 class QCheckBox;
@@ -37,7 +38,7 @@ public:
     ~MainWindow() override;
 
     // Height of the toolbar band, and how much narrower than the window the status text panel stays.
-    static constexpr int ToolbarHeight = 41;
+    static constexpr int ToolbarHeight = 41; // MainToolBar::Height
     static constexpr int StatusPanelMargin = 125;
 
     // --- start-up, in this order
@@ -54,8 +55,9 @@ public:
     // Back from the notification area or the task bar, raised and active.
     void restoreFromTray();
     void removeTrayIcon();
-    // The notification icon's tip as shown now.
+    // The notification icon's tip and icon as shown now.
     QString trayTip() const;
+    QIcon trayIcon() const;
     // The frame's top-left and the client area's size, as "Application Position" keeps them.
     QRect savedBounds() const { return QRect(pos(), size()); }
     bool IsWindowCovered() const;
@@ -103,7 +105,7 @@ private:
     std::unique_ptr<TrayController> m_tray;
     bool m_activationPending = true;
 
-    QFrame *m_toolbar = nullptr;
+    MainToolBar *m_toolbar = nullptr;
     QToolButton *m_settingsButton = nullptr;
     QToolButton *m_copyButton = nullptr; // copy back of the focused item
     QToolButton *m_cardsButton = nullptr;      // table or cards

@@ -1,6 +1,6 @@
 #include "TrayController.h"
 
-#include "items/Glyphs.h"
+#include "OwnIcons.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,6 +9,11 @@
 TrayController::TrayController(QObject *parent) : QObject(parent), m_menu(std::make_unique<QMenu>())
 {
     m_menu->setObjectName(QStringLiteral("m_menu"));
+    // First, so that a window closed into the notification area is one click away.
+    m_showWindow = m_menu->addAction(QStringLiteral("Show Hoardly"));
+    m_showWindow->setObjectName(QStringLiteral("m_showWindow"));
+    connect(m_showWindow, &QAction::triggered, this, &TrayController::showWindowChosen);
+    m_menu->addSeparator();
     m_showSidebar = m_menu->addAction(QStringLiteral("Show sidebar"));
     m_showSidebar->setObjectName(QStringLiteral("m_showSidebar"));
     m_showSidebar->setCheckable(true);
@@ -20,7 +25,9 @@ TrayController::TrayController(QObject *parent) : QObject(parent), m_menu(std::m
     m_exit->setObjectName(QStringLiteral("m_exit"));
     connect(m_exit, &QAction::triggered, this, &TrayController::exitChosen);
 
-    m_icon = new QSystemTrayIcon(Glyphs::application(), this);
+    m_activeIcon = OwnIcons::icon(QStringLiteral("tray-active"));
+    m_pausedIcon = OwnIcons::icon(QStringLiteral("tray-paused"));
+    m_icon = new QSystemTrayIcon(m_activeIcon, this);
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -51,6 +58,16 @@ void TrayController::setTip(const QString &stateText)
 QString TrayController::tip() const
 {
     return m_icon->toolTip();
+}
+
+void TrayController::setCaptureActive(bool active)
+{
+    m_icon->setIcon(active ? m_activeIcon : m_pausedIcon);
+}
+
+QIcon TrayController::icon() const
+{
+    return m_icon->icon();
 }
 
 void TrayController::show()

@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
@@ -8,7 +9,8 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
-// The notification-area icon with its tip and its menu.
+// The notification-area icon with its tip and its menu ("Show Hoardly", "Show sidebar", "Settings",
+// "Exit"). The icon shows whether capture is on: a paused clipboard while "Active" is off.
 class TrayController final : public QObject
 {
     Q_OBJECT
@@ -22,12 +24,18 @@ public:
     static bool available();
 
     void setTip(const QString &stateText);
+    // The active or the paused icon.
+    void setCaptureActive(bool active);
+    QIcon icon() const;
+    QIcon activeIcon() const { return m_activeIcon; }
+    QIcon pausedIcon() const { return m_pausedIcon; }
     QString tip() const;
     void show();
     void remove();
 
     QMenu *menu() const { return m_menu.get(); }
     QAction *showSidebarAction() const { return m_showSidebar; }
+    QAction *showWindowAction() const { return m_showWindow; }
 
 signals:
     void leftClicked();
@@ -35,11 +43,16 @@ signals:
     // "Show sidebar" was chosen; checked is its new check mark.
     void showSidebarChosen(bool checked);
     void settingsChosen();
+    // "Show Hoardly": the main window back from the notification area.
+    void showWindowChosen();
 
 private:
     std::unique_ptr<QMenu> m_menu;
+    QAction *m_showWindow = nullptr;
     QAction *m_showSidebar = nullptr;
     QAction *m_settings = nullptr;
     QAction *m_exit = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
+    QIcon m_activeIcon;
+    QIcon m_pausedIcon;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 struct SharedState;
 
@@ -11,10 +12,14 @@ public:
     enum class CloseSource { WindowManager, Program };
     enum class CloseAction { Close, Minimise, Stay };
 
-    explicit WindowLifecycle(SharedState &state) : m_state(state) {}
+    // trayAvailable tells whether the desktop has a notification area now (default: ask the desktop).
+    explicit WindowLifecycle(SharedState &state, std::function<bool()> trayAvailable = {});
 
     // "MinimizeX" turns the title bar's close into minimising; "ConfirmExit" asks first (Yes closes).
-    // Once the session ends or an update closes the program, it closes without either.
+    // The first title-bar close, while "MinimizeX" was never set, asks whether to keep running in the
+    // notification area and stores the answer in "MinimizeX" (Cancel stays and asks again next time);
+    // without a notification area nothing is asked. Once the session ends or an update closes the
+    // program, it closes without any question.
     CloseAction closeRequested(CloseSource source) const;
     // The session is ending: close without asking from now on.
     void sessionEnding();
@@ -22,5 +27,11 @@ public:
     static bool minimiseHidesWindow(bool trayAvailable) { return trayAvailable; }
 
 private:
+    // Asks whether the title bar's close keeps the program in the notification area; a Yes or No is
+    // stored in "MinimizeX" and saved at once.
+    enum class KeepRunning { Yes, No, Cancelled };
+    KeepRunning askKeepRunning() const;
+
     SharedState &m_state;
+    std::function<bool()> m_trayAvailable;
 };

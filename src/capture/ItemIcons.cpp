@@ -21,6 +21,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -192,7 +193,14 @@ void rebuildItemIcons(SharedState &state)
 QImage BuiltInKindIcon(int kind)
 {
     initItemIconResources();
-    QImage image(QStringLiteral(":/itemicons/%1.png").arg(kind));
+    // Drawn from the SVG at the list's size: sharp at 24 x 24.
+    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer svg(QStringLiteral(":/itemicons/%1.svg").arg(kind));
+    if (svg.isValid()) {
+        QPainter painter(&image);
+        svg.render(&painter);
+    }
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 

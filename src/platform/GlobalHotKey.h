@@ -13,7 +13,7 @@ public:
     ~IGlobalHotKey() override = default;
 
     // Grabs key (a Qt::Key: Key_A..Key_Z, Key_0..Key_9, Key_F1..Key_F12) with exactly these modifiers
-    // (Shift, Control, Alt, Meta), after releasing the combination held before. False when the display
+    // (Shift, Control, Alt, Meta = the Super key), after releasing the combination held before. False when the display
     // refuses it (another program holds it) or the key has no key code; nothing is held then.
     virtual bool registerHotKey(int key, Qt::KeyboardModifiers modifiers) = 0;
     // Releases the combination; harmless when none is held.

@@ -15,6 +15,8 @@ int modifierFlag(const QString &name)
         return kModAlt;
     if (name == QLatin1String("SHIFT"))
         return kModShift;
+    if (name == QLatin1String("SUPER"))
+        return kModWin;
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "SettingsDialog.h"
 
+#include "HotKeyCapture.h"
+
 #include "ExtensionListEditor.h"
 #include "SoundFileChoice.h"
 
@@ -244,9 +246,15 @@ void SettingsDialog::buildHotKeyRow(QWidget *page, QVBoxLayout *layout)
     m_modifier1Combo->addItems(HotKeyBoxes::modifierEntries());
     m_modifier2Combo->addItems(HotKeyBoxes::modifierEntries());
     m_keyCombo->addItems(HotKeyBoxes::keyEntries());
+    // Or pressed on the keyboard: the combination fills the three boxes.
+    m_hotKeyCapture = named(new HotKeyCapture(page), QStringLiteral("m_hotKeyCapture"));
     layout->addWidget(row(page, {new QLabel(QStringLiteral("Define a hot key:")), m_modifier1Combo,
                                  new QLabel(QStringLiteral("+")), m_modifier2Combo, new QLabel(QStringLiteral("+")),
-                                 m_keyCombo}));
+                                 m_keyCombo, m_hotKeyCapture}));
+    connect(m_hotKeyCapture, &HotKeyCapture::captured, this, [this](const HotKeyBoxes &boxes) {
+        m_changeHotKey = true;
+        showHotKeyBoxes(boxes);
+    });
     connect(m_modifier1Combo, &QComboBox::currentIndexChanged, this, [this] { hotKeyBoxChanged(true); });
     connect(m_modifier2Combo, &QComboBox::currentIndexChanged, this, [this] { hotKeyBoxChanged(true); });
     connect(m_keyCombo, &QComboBox::currentIndexChanged, this, [this] { hotKeyBoxChanged(false); });

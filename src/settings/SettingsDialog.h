@@ -12,6 +12,7 @@ class ExtensionListEditor;
 class ISound;
 class IStartupEntry;
 class QCheckBox;
+class HotKeyCapture;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -95,6 +96,7 @@ private:
     QComboBox *m_modifier1Combo = nullptr;
     QComboBox *m_modifier2Combo = nullptr;
     QComboBox *m_keyCombo = nullptr;
+    HotKeyCapture *m_hotKeyCapture = nullptr;
     QCheckBox *m_startupCheck = nullptr;
     ExtensionListEditor *m_extensionEditor = nullptr;
     QLineEdit *m_soundFileEdit = nullptr;

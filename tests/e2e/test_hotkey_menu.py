@@ -87,11 +87,9 @@ class HotKeyMenuTest(unittest.TestCase):
             self.focus_target(entry)
             env.xdotool("key", HOT_KEY)
             env.wait_until(lambda: self.popups(), 10, "the hot-key menu")
-            # The menu has the keyboard although the text window stays the active one: "Last Used", open it,
-            # the second entry (the newest is first), paste it.
-            for key in ("Down", "Right", "Down", "Return"):
-                env.xdotool("key", key)
-                time.sleep(0.2)
+            # The menu has the keyboard although the text window stays the active one: the last used items
+            # are numbered, newest first, and "2" pastes the second one.
+            env.xdotool("key", "2")
             env.wait_until(lambda: "bravo" in entry.text, 10, "the paste in the text window")
             self.assertEqual(entry.text.strip(), "bravo")
             self.assertEqual(env.run("xdotool", "getactivewindow").strip(), str(int(entry.window)),
@@ -107,6 +105,15 @@ class HotKeyMenuTest(unittest.TestCase):
             time.sleep(0.5)
             self.assertEqual(entry.text.strip(), "bravo")
 
+            # Typing searches all items; Enter pastes the first match.
+            env.xdotool("key", HOT_KEY)
+            env.wait_until(lambda: self.popups(), 10, "the hot-key menu for a search")
+            env.xdotool("type", "--delay", "100", "CHAR")
+            time.sleep(0.3)
+            env.xdotool("key", "Return")
+            env.wait_until(lambda: "charlie" in entry.text, 10, "the searched item pasted")
+            self.assertEqual(entry.text.strip(), "bravocharlie")
+
             # With Num Lock on the same combination still opens the menu.
             env.xdotool("key", "Num_Lock")
             env.xdotool("key", HOT_KEY)
@@ -114,6 +121,18 @@ class HotKeyMenuTest(unittest.TestCase):
             env.xdotool("key", "Escape")
             env.wait_until(lambda: not self.popups(), 10, "the menu closed")
             env.xdotool("key", "Num_Lock")
+
+    def test_super_as_a_modifier(self):
+        with X11Env() as env:
+            self.env = env
+            self.start("SUPER+ALT+V")
+            self.copy("alpha")
+            entry = TextEntry(env)
+            self.focus_target(entry)
+            env.xdotool("key", "super+alt+v")
+            env.wait_until(lambda: self.popups(), 10, "the hot-key menu on Super+Alt+V")
+            env.xdotool("key", "1")
+            env.wait_until(lambda: "alpha" in entry.text, 10, "the paste in the text window")
 
     def test_hot_key_held_by_another_program_gives_no_menu(self):
         with X11Env() as env:

@@ -39,9 +39,14 @@ class StartupTest(unittest.TestCase):
             # The first start of a repository records at once that its one-time content fix has run.
             self.assertEqual(setting(env, "General Settings", "FixedContent"), "1")
 
-            # The title bar's close (through the window manager) ends the program and saves the position.
+            # The title bar's first close (through the window manager) asks once whether to keep running in
+            # the tray; No ends the program, keeps the answer and saves the position.
             env.close_window(window)
+            question = self.wait_question(env)
+            env.activate(question)
+            env.xdotool("key", "alt+n")
             self.assertEqual(first.wait(15), 0)
+            self.assertEqual(setting(env, "General Settings", "MinimizeX"), "0")
             self.assertTrue(settings_file.exists())
             self.assertFalse((env.settings_dir / "Hoardly.lock").exists())
             position = {key: setting(env, "Application Position", key)

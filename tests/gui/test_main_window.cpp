@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/OwnIcons.h"
 #include "core/Version.h"
 #include "core/repository/Repository.h"
 #include "platform/PlatformServices.h"
@@ -105,16 +106,17 @@ TEST_F(MainWindowTest, FirstStartCreatesTheFoldersAndTheDesignedWindow)
             buttons << button;
     // The Part's order: Settings | Delete, Copy | Open/Edit, Add Text, Add Image, Save As | Calendar, Cards,
     // Save Layout.
-    const QList<std::pair<const char *, const char *>> expected{{"m_settingsButton", "Settings"},
-                                                                {"m_deleteButton", "Delete Selected"},
-                                                                {"m_copyButton", "Copy To Clipboard"},
-                                                                {"m_editOpenButton", "Open/Edit Content"},
-                                                                {"m_addTextItemButton", "Add Text Item"},
-                                                                {"m_addImageButton", "Add Image Item (Screen capture)"},
-                                                                {"m_saveAsButton", "Save Item As..."},
-                                                                {"m_calendarButton", "Show/Hide calendar"},
-                                                                {"m_cardsButton", "Cards Layout"},
-                                                                {"m_saveLayoutButton", "Save Data Layout"}};
+    // Each hint names the button's shortcut.
+    const QList<std::pair<const char *, const char *>> expected{{"m_settingsButton", "Settings (Ctrl+,)"},
+                                                                {"m_deleteButton", "Delete Selected (Del)"},
+                                                                {"m_copyButton", "Copy To Clipboard (Ctrl+C)"},
+                                                                {"m_editOpenButton", "Open/Edit Content (F2)"},
+                                                                {"m_addTextItemButton", "Add Text Item (Ctrl+N)"},
+                                                                {"m_addImageButton", "Add Image Item (Screen capture) (Ctrl+Shift+N)"},
+                                                                {"m_saveAsButton", "Save Item As... (Ctrl+S)"},
+                                                                {"m_calendarButton", "Show/Hide calendar (Ctrl+K)"},
+                                                                {"m_cardsButton", "Cards Layout (Ctrl+L)"},
+                                                                {"m_saveLayoutButton", "Save Data Layout (Ctrl+Shift+S)"}};
     ASSERT_EQ(buttons.size(), expected.size() + 1);
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(buttons[i]->objectName(), expected[i].first);
@@ -157,11 +159,16 @@ TEST_F(MainWindowTest, AppliesTheSavedSettings)
     QCoreApplication::processEvents();
     EXPECT_EQ(frm.findChild<QSplitter *>("m_splitter")->sizes().value(0), 150);
 
-    // Clicking "Active" stores the new state at once.
+    // Clicking "Active" stores the new state at once; the tray icon shows it.
+    const auto trayImage = [&] { return frm.trayIcon().pixmap(QSize(24, 24)).toImage(); };
+    const QImage paused = trayImage();
+    EXPECT_EQ(paused, OwnIcons::icon(QStringLiteral("tray-paused")).pixmap(QSize(24, 24)).toImage()) << "started paused";
     frm.findChild<QCheckBox *>("m_activeCheck")->click();
     EXPECT_TRUE(Read(saved(), Keys::HoardlyActive));
+    EXPECT_NE(trayImage(), paused);
     frm.findChild<QCheckBox *>("m_activeCheck")->click();
     EXPECT_FALSE(Read(saved(), Keys::HoardlyActive));
+    EXPECT_EQ(trayImage(), paused);
 }
 
 TEST_F(MainWindowTest, StartRemovesLeftoversAndEmptiesTheTempFolder)

@@ -173,6 +173,38 @@ TEST_F(SettingsDialogTest, HotKeyBoxesKeepAUsableCombination)
     EXPECT_EQ(Read(saved(), Keys::HotKey), "+SHIFT+F5");
 }
 
+// The hot key pressed on the keyboard fills the three boxes; Super is one of the modifiers.
+TEST_F(SettingsDialogTest, PressingTheHotKeyFillsTheBoxes)
+{
+    open();
+    auto *capture = child<QPushButton>("m_hotKeyCapture");
+    capture->click();
+    ASSERT_TRUE(capture->isChecked()) << "listening";
+    // Not a hot key: the boxes keep what they had and the button keeps listening.
+    QTest::keyClick(capture, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(capture, Qt::Key_V);
+    EXPECT_EQ(hotKeyShown(), "++");
+    EXPECT_TRUE(capture->isChecked());
+    EXPECT_FALSE(dialog->changeHotKey());
+
+    QTest::keyClick(capture, Qt::Key_V, Qt::MetaModifier | Qt::AltModifier);
+    EXPECT_FALSE(capture->isChecked()) << "done after one combination";
+    EXPECT_EQ(hotKeyShown(), "ALT+SUPER+V");
+    EXPECT_TRUE(dialog->changeHotKey());
+
+    // Esc stops listening and changes nothing.
+    capture->click();
+    QTest::keyClick(capture, Qt::Key_Escape);
+    EXPECT_FALSE(capture->isChecked());
+    EXPECT_EQ(hotKeyShown(), "ALT+SUPER+V");
+
+    child<QPushButton>("m_okButton")->click();
+    EXPECT_EQ(Read(saved(), Keys::HotKey), "ALT+SUPER+V");
+    // Shown again as it was stored.
+    open();
+    EXPECT_EQ(hotKeyShown(), "ALT+SUPER+V");
+}
+
 TEST_F(SettingsDialogTest, AddingAllAndNoneInTheExtensionList)
 {
     open();

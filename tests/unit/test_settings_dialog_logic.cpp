@@ -198,6 +198,9 @@ TEST(HotKeyBoxesTest, SplitsAndJoinsTheSetting)
         {"ctrl+ALT+v", "", "ALT", "", "+ALT+"},       // entries are matched exactly
         {"CTRL+ALT+F13", "CTRL", "ALT", "", "CTRL+ALT+"},
         {"CTRL+ALT+V+X", "CTRL", "ALT", "", "CTRL+ALT+"}, // the rest after the second "+" is the key
+        {"SUPER+ALT+V", "SUPER", "ALT", "V", "SUPER+ALT+V"},
+        {"+SUPER+F12", "", "SUPER", "F12", "+SUPER+F12"},
+        {"WIN+SUPER+V", "", "SUPER", "V", "+SUPER+V"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
@@ -208,7 +211,7 @@ TEST(HotKeyBoxesTest, SplitsAndJoinsTheSetting)
         EXPECT_EQ(boxes.toSetting(), QLatin1String(c.joined));
     }
     EXPECT_EQ(HotKeyBoxes::keyEntries().size(), 48);
-    EXPECT_EQ(HotKeyBoxes::modifierEntries(), QStringList({"", "CTRL", "ALT", "SHIFT"}));
+    EXPECT_EQ(HotKeyBoxes::modifierEntries(), QStringList({"", "CTRL", "ALT", "SHIFT", "SUPER"}));
 }
 
 TEST(HotKeyBoxesTest, EqualModifiersClearTheSecondAndNoModifierClearsTheKey)

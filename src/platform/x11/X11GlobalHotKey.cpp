@@ -12,6 +12,8 @@ using xcbutil::Reply;
 namespace {
 constexpr xcb_keysym_t kNumLock = 0xff7f;
 constexpr xcb_keysym_t kScrollLock = 0xff14;
+constexpr xcb_keysym_t kSuperL = 0xffeb;
+constexpr xcb_keysym_t kSuperR = 0xffec;
 constexpr xcb_keysym_t kF1 = 0xffbe;
 constexpr uint8_t kBadAccess = 10;
 
@@ -27,7 +29,8 @@ xcb_keysym_t keysymOf(int key)
     return 0;
 }
 
-uint16_t maskOf(Qt::KeyboardModifiers modifiers)
+// superMask: the modifier bit the Super keys sit on.
+uint16_t maskOf(Qt::KeyboardModifiers modifiers, uint16_t superMask)
 {
     uint16_t mask = 0;
     if (modifiers & Qt::ShiftModifier)
@@ -37,7 +40,7 @@ uint16_t maskOf(Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::AltModifier)
         mask |= XCB_MOD_MASK_1;
     if (modifiers & Qt::MetaModifier)
-        mask |= XCB_MOD_MASK_4;
+        mask |= superMask;
     return mask;
 }
 
@@ -84,24 +87,39 @@ X11GlobalHotKey::~X11GlobalHotKey()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-// Caps Lock is always the Lock modifier; Num Lock and Scroll Lock sit on whichever of Mod1..Mod5 the
-// keyboard map puts them (usually Mod2 and Mod5).
-uint16_t X11GlobalHotKey::lockMasks()
+// The Mod1..Mod5 bits on which the keyboard map puts any of these keys.
+uint16_t X11GlobalHotKey::modifierBitsOf(const QList<uint32_t> &keysyms)
 {
-    uint16_t masks = XCB_MOD_MASK_LOCK;
+    uint16_t masks = 0;
     Reply<xcb_get_modifier_mapping_reply_t> map(
         xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
     if (!map)
         return masks;
     const KeySymbols symbols(m_connection);
-    const QList<xcb_keycode_t> locks = symbols.keycodes(kNumLock) + symbols.keycodes(kScrollLock);
+    QList<xcb_keycode_t> keys;
+    for (const uint32_t keysym : keysyms)
+        keys += symbols.keycodes(keysym);
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
     const int perModifier = map->keycodes_per_modifier;
     for (int modifier = 3; modifier < 8; ++modifier) // Mod1..Mod5
         for (int i = 0; i < perModifier; ++i)
-            if (codes[modifier * perModifier + i] != 0 && locks.contains(codes[modifier * perModifier + i]))
+            if (codes[modifier * perModifier + i] != 0 && keys.contains(codes[modifier * perModifier + i]))
                 masks |= uint16_t(1u << modifier);
     return masks;
+}
+
+// Caps Lock is always the Lock modifier; Num Lock and Scroll Lock sit on whichever of Mod1..Mod5 the
+// keyboard map puts them (usually Mod2 and Mod5).
+uint16_t X11GlobalHotKey::lockMasks()
+{
+    return XCB_MOD_MASK_LOCK | modifierBitsOf({kNumLock, kScrollLock});
+}
+
+// Super is Mod4 in the usual maps, but a map may put it elsewhere; without Super keys Mod4 stands in.
+uint16_t X11GlobalHotKey::superMask()
+{
+    const uint16_t bits = modifierBitsOf({kSuperL, kSuperR});
+    return bits ? bits : uint16_t(XCB_MOD_MASK_4);
 }
 
 bool X11GlobalHotKey::registerHotKey(int key, Qt::KeyboardModifiers modifiers)
@@ -111,7 +129,7 @@ bool X11GlobalHotKey::registerHotKey(int key, Qt::KeyboardModifiers modifiers)
     const QList<xcb_keycode_t> keycodes = symbols.keycodes(keysymOf(key));
     if (keycodes.isEmpty() || m_root == XCB_WINDOW_NONE)
         return false;
-    const uint16_t mask = maskOf(modifiers);
+    const uint16_t mask = maskOf(modifiers, superMask());
     const uint16_t locks = lockMasks() & ~mask;
 
     // Every subset of the lock modifiers, for every key code of the key.

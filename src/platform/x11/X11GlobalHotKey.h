@@ -27,7 +27,9 @@ private:
         xcb_keycode_t keycode;
         uint16_t modifiers;
     };
+    uint16_t modifierBitsOf(const QList<uint32_t> &keysyms);
     uint16_t lockMasks();
+    uint16_t superMask();
     void ungrab(const QList<Grab> &grabs);
 
     xcb_connection_t *m_connection;
