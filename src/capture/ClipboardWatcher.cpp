@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
 #include <QUrl>
 
@@ -28,6 +29,10 @@ const QString kUriListMime = QStringLiteral("text/uri-list");
 const QString kMozUrlMime = QStringLiteral("text/x-moz-url-priv");
 const QString kSecretHintMime = QStringLiteral("x-kde-passwordManagerHint");
 const QString kHoardly = QStringLiteral("Hoardly");
+// The URL test looks at the start of a text only; an e-mail address is never longer than this (a longer
+// text is not tested, so a copied book costs no copies).
+constexpr qsizetype kUrlPrefixScan = 16;
+constexpr qsizetype kMaxAddressLength = 1024;
 
 // Text of a format as UTF-8 up to its first zero byte.
 QString utf8UpToZero(const std::optional<QByteArray> &bytes)
@@ -56,15 +61,6 @@ QString textFormat(const QStringList &formats)
     return QString();
 }
 
-// The first line of the trimmed plain text (cut at CR, or at LF, the line end of this platform).
-QString firstLineOf(const QString &text)
-{
-    const QString trimmed = TrimBlanks(text);
-    qsizetype end = 0;
-    while (end < trimmed.size() && trimmed[end] != QLatin1Char('\r') && trimmed[end] != QLatin1Char('\n'))
-        ++end;
-    return trimmed.left(end);
-}
 }
 
 ClipboardWatcher::ClipboardWatcher(SharedState &state, ISound *sound, QObject *parent)
@@ -91,22 +87,134 @@ bool ClipboardWatcher::isPictureFormat(const QString &mime)
 
 void ClipboardWatcher::handleClipboardChange()
 {
-    // Waiting for a sound or for files lets events run; a change arriving then is handled right after.
-    if (m_running) {
+    // A change arriving while a content is read, or while a pass lets events run (waiting for a sound or
+    // for files), is read right after: the clipboard holds only its newest content.
+    if (m_running || m_reading) {
         m_pending = true;
         return;
     }
+    startRead();
+}
+
+bool ClipboardWatcher::captureOn()
+{
+    // During the last moments of shutdown the settings are gone: nothing is captured any more.
+    if (!m_state.settings || !m_state.clipboard)
+        return false;
+    if ((isActive && !isActive()) || !Read(m_state.store(), Keys::ClipboardAsSource))
+        return false;
+    // A repository that could not be read is never written: nothing is taken until it can be.
+    if (!RepositoryWritable(m_state)) {
+        m_state.prompts->setStatusText(RepositoryUnavailableText(m_state));
+        return false;
+    }
+    return true;
+}
+
+void ClipboardWatcher::startRead()
+{
+    m_pending = false;
+    if (!captureOn())
+        return;
+    m_reading = true;
+    const QPointer<ClipboardWatcher> alive(this);
+    m_state.clipboard->read(readRequest(false), [this, alive](ClipboardContent content) {
+        if (!alive)
+            return;
+        // A content marked by a password manager is read no further than its mark; the rest only when
+        // the mark says it is no secret after all.
+        const auto hint = content.data.constFind(kSecretHintMime);
+        if (hint != content.data.cend() && hint->trimmed() != "secret" && content.data.size() == 1) {
+            m_state.clipboard->read(readRequest(true), [this, alive](ClipboardContent whole) {
+                if (!alive)
+                    return;
+                m_reading = false;
+                contentRead(std::move(whole));
+            });
+            return;
+        }
+        m_reading = false;
+        contentRead(std::move(content));
+    });
+}
+
+ClipboardReadRequest ClipboardWatcher::readRequest(bool pastSecretHint)
+{
+    // The formats a pass may look at, as the settings are now; the choice runs when the list has arrived.
+    const SettingsStore &store = m_state.store();
+    const bool html = Read(store, Keys::CopyHTML) && Read(store, Keys::HTMLStore) != 1;
+    const bool pictures = Read(store, Keys::CopyGraphics);
+    const bool richText = Read(store, Keys::CopyRTF);
+    ClipboardReadRequest request;
+    request.skipOwners = m_owners.ignored(m_state.now());
+    request.choose = [html, pictures, richText, pastSecretHint](const QStringList &offered) {
+        QStringList wanted;
+        if (offered.contains(kSecretHintMime)) {
+            wanted << kSecretHintMime;
+            if (!pastSecretHint)
+                return wanted;
+        }
+        if (const QString text = textFormat(offered); !text.isEmpty())
+            wanted << text;
+        if (html && offered.contains(kHtmlMime)) {
+            wanted << kHtmlMime;
+            if (offered.contains(kMozUrlMime))
+                wanted << kMozUrlMime;
+        }
+        if (offered.contains(kUriListMime))
+            wanted << kUriListMime;
+        if (richText)
+            if (const QString rtf = firstOffered(offered, richTextFormats()); !rtf.isEmpty())
+                wanted << rtf;
+        if (pictures) {
+            // PNG first: lossless and what most programs offer.
+            QString picture = offered.contains(QStringLiteral("image/png")) ? QStringLiteral("image/png") : QString();
+            for (const QString &f : offered)
+                if (picture.isEmpty() && isPictureFormat(f))
+                    picture = f;
+            if (!picture.isEmpty())
+                wanted << picture;
+        }
+        return wanted;
+    };
+    return request;
+}
+
+bool ClipboardWatcher::ownerAnswered(const ClipboardContent &content)
+{
+    if (content.ownerSkipped)
+        return false;
+    if (!content.timedOut) {
+        m_owners.answered(content.owner);
+        return true;
+    }
+    if (m_owners.timedOut(content.owner, m_state.now()))
+        m_state.prompts->setStatusText(
+            Translate(m_state, QStringLiteral("The program that holds the clipboard does not answer: its copies are ignored for %1 minutes"))
+                .arg(UnresponsiveOwners::kIgnoreSeconds / 60));
+    return false;
+}
+
+void ClipboardWatcher::contentRead(ClipboardContent content)
+{
     struct RunningScope
     {
-        bool &flag;
-        ~RunningScope() { flag = false; }
+        ClipboardWatcher &watcher;
+        ~RunningScope()
+        {
+            watcher.m_running = false;
+            watcher.m_content = {}; // a large content is not kept until the next change
+        }
     };
-    m_running = true;
-    const RunningScope scope{m_running};
-    do {
-        m_pending = false;
-        runNotice();
-    } while (m_pending);
+    {
+        m_running = true;
+        const RunningScope scope{*this};
+        m_content = std::move(content);
+        if (ownerAnswered(m_content))
+            runNotice();
+    }
+    if (m_pending)
+        startRead();
 }
 
 ClipboardWatcher::NewItemUseScope::NewItemUseScope(SharedState &state) : m_state(state)
@@ -132,31 +240,24 @@ void ClipboardWatcher::markNewItemUsed()
 
 bool ClipboardWatcher::isSecret()
 {
-    if (!m_state.clipboard->formats().contains(kSecretHintMime))
+    if (!m_content.formats.contains(kSecretHintMime))
         return false;
     // A hint whose value cannot be read counts as secret: better miss one copy than store a password.
-    const std::optional<QByteArray> hint = m_state.clipboard->data(kSecretHintMime);
-    return !hint || hint->trimmed() == "secret";
+    const auto hint = m_content.data.constFind(kSecretHintMime);
+    return hint == m_content.data.cend() || hint->trimmed() == "secret";
 }
 
 void ClipboardWatcher::runNotice()
 {
-    // During the last moments of shutdown the settings are gone: nothing is captured any more.
-    if (!m_state.settings || !m_state.clipboard)
+    // Settings or capture may have been switched off while the content was read.
+    if (!captureOn())
         return;
-    if ((isActive && !isActive()) || !Read(m_state.store(), Keys::ClipboardAsSource))
-        return;
-    // A repository that could not be read is never written: nothing is taken until it can be.
-    if (!RepositoryWritable(m_state)) {
-        m_state.prompts->setStatusText(RepositoryUnavailableText(m_state));
-        return;
-    }
     if (isSecret()) {
         m_state.CopyFromWithin = false;
         return;
     }
     // The owner of the clipboard exited and X11 left it empty: that is no copy, and "Last copied" stays.
-    if (m_state.clipboard->formats().isEmpty())
+    if (m_content.formats.isEmpty())
         return;
 
     bool ignored = false;
@@ -219,12 +320,14 @@ void ClipboardWatcher::runNotice()
 std::optional<QByteArray> ClipboardWatcher::readFormat(const QString &mime)
 {
     ++m_reads.asked;
-    std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
-    if (bytes)
+    const auto it = m_content.data.constFind(mime);
+    if (it != m_content.data.cend()) {
         ++m_reads.arrived;
-    else if (m_state.clipboard->skippedForSize(mime))
+        return *it;
+    }
+    if (m_content.tooLarge.contains(mime))
         m_reads.textTooLarge = true;
-    return bytes;
+    return std::nullopt;
 }
 
 void ClipboardWatcher::reportSkippedForSize()
@@ -252,7 +355,7 @@ void ClipboardWatcher::reportFailure(const QString &error)
 
 void ClipboardWatcher::capturePass(bool &ignored)
 {
-    const QStringList formats = m_state.clipboard->formats();
+    const QStringList &formats = m_content.formats;
     const bool hasText = !textFormat(formats).isEmpty();
     const bool hasHtml = formats.contains(kHtmlMime);
     const bool hasRichText = !firstOffered(formats, richTextFormats()).isEmpty();
@@ -296,7 +399,7 @@ void ClipboardWatcher::htmlStep(const QStringList &formats, bool &ignored)
         return;
     HtmlFormatOptions options;
     if (formats.contains(kMozUrlMime)) {
-        if (const std::optional<QByteArray> url = m_state.clipboard->data(kMozUrlMime))
+        if (const auto url = m_content.data.constFind(kMozUrlMime); url != m_content.data.cend())
             options.sourceUrl = SourceUrlFromMozUrl(*url);
     }
     const QString text = NormalLines(utf8UpToZero(BuildHtmlFormatBlock(DecodeClipboardText(*html), options)));
@@ -307,17 +410,19 @@ void ClipboardWatcher::htmlStep(const QStringList &formats, bool &ignored)
 void ClipboardWatcher::textStep(const QStringList &formats, bool &ignored)
 {
     const SettingsStore &store = m_state.store();
-    const QString text = NormalLines(TrimBlanks(clipboardText(textFormat(formats))));
-    if (!text.isEmpty() && !FindContent(m_state, text)) {
+    // The text is stored exactly as copied: an indented first line or a command's final blank matters.
+    // Its kind is decided on the text without the blanks at either end.
+    const QString text = clipboardText(textFormat(formats));
+    const QStringView trimmed = TrimmedView(text);
+    if (!trimmed.isEmpty() && !FindContent(m_state, text)) {
         const bool hasHtml = formats.contains(kHtmlMime);
-        const QString trimmed = TrimBlanks(text);
         const int htmlStore = Read(store, Keys::HTMLStore);
-        if (IsURL(trimmed)) {
+        if (IsURL(trimmed.left(kUrlPrefixScan).toString())) {
             if (Read(store, Keys::CopyURLs))
                 AppendItem(m_state, text, ContentKind::Url);
             else
                 ignored = true;
-        } else if (IsEmailAddress(trimmed)) {
+        } else if (trimmed.size() <= kMaxAddressLength && IsEmailAddress(trimmed.toString())) {
             if (Read(store, Keys::CopyEmails))
                 AppendItem(m_state, text, ContentKind::Url);
             else
@@ -372,12 +477,13 @@ void ClipboardWatcher::pictureBranch(const QStringList &formats, bool &ignored)
 QImage ClipboardWatcher::readPicture(const QString &mime)
 {
     ++m_reads.asked;
-    std::optional<QByteArray> bytes = m_state.clipboard->data(mime);
-    if (!bytes) {
-        if (m_state.clipboard->skippedForSize(mime))
+    const auto it = m_content.data.constFind(mime);
+    if (it == m_content.data.cend()) {
+        if (m_content.tooLarge.contains(mime))
             m_reads.pictureTooLarge = true;
         return QImage();
     }
+    std::optional<QByteArray> bytes = *it;
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -434,7 +540,7 @@ void ClipboardWatcher::richTextBranch(const QStringList &formats, bool &ignored)
     if (text.isEmpty()) {
         ignored = false;
     } else if (!FindContent(m_state, text) && !m_state.CopyFromWithin) {
-        AppendItem(m_state, text, ContentKind::RichText, firstLineOf(clipboardText(textFormat(formats))));
+        AppendItem(m_state, text, ContentKind::RichText, TextCaption(clipboardText(textFormat(formats))));
     }
     if (Read(m_state.store(), Keys::PlaySound) && !ignored)
         PlayNotifySound();

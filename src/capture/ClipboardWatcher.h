@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "capture/UnresponsiveOwners.h"
+#include "platform/Clipboard.h"
+
 #include <functional>
 #include <optional>
 
@@ -25,6 +28,12 @@ class ISound;
 // failed to arrive (the owner did not answer, the picture did not decode, the content was too large) touches
 // nothing either; contents skipped for their size are named in the status bar. A file list is stored name
 // by name with its progress ("n of N") in the wait alert; the user may cancel the rest of it.
+//
+// The content is read first, whole, through IClipboard::read (which never waits in the GUI thread), and
+// the pass then runs over what arrived. A change notice that comes while a content is read or stored is
+// followed by one more read once that ends (the clipboard holds only its newest content). An owner that
+// does not answer in time is skipped; after repeated time-outs it is ignored for a while
+// (UnresponsiveOwners) and the status bar says so.
 class ClipboardWatcher final : public QObject
 {
     Q_OBJECT
@@ -64,6 +73,12 @@ public:
     void PlayNotifySound();
 
 private:
+    bool captureOn();
+    void startRead();
+    // pastSecretHint: the content's password-manager mark was read and says it is no secret.
+    ClipboardReadRequest readRequest(bool pastSecretHint);
+    void contentRead(ClipboardContent content);
+    bool ownerAnswered(const ClipboardContent &content);
     void runNotice();
     bool isSecret();
     void capturePass(bool &ignored);
@@ -104,6 +119,9 @@ private:
 
     SharedState &m_state;
     ISound *m_sound;
+    ClipboardContent m_content; // what the pass running now looks at
+    UnresponsiveOwners m_owners;
+    bool m_reading = false;
     bool m_running = false;
     bool m_pending = false;
 };

@@ -12,6 +12,21 @@
 
 namespace {
 constexpr int kCaptionWidth = 255;
+// How much of an HTML body its caption is made from: the first line of a page lies well inside it, and a
+// page of many megabytes costs no more to caption than one of this size.
+constexpr qsizetype kHtmlCaptionScan = 1 << 20;
+// The HTML Format header (version, offsets, source address) lies well inside this.
+constexpr qsizetype kHtmlHeaderScan = 4096;
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
 
 // Shows the current item however the append ends (after the views resume).
 struct ShowCurrentAtEnd
@@ -20,12 +35,50 @@ struct ShowCurrentAtEnd
     ~ShowCurrentAtEnd() { table.showCurrent(); }
 };
 
-double textSizeKB(const QStringList &lines)
+bool firstLineBlank(QStringView text)
 {
-    qsizetype chars = 0;
-    for (const QString &l : lines)
-        chars += l.size() + 2;
-    return double(chars) / 1024.0;
+    for (QChar c : text) {
+        if (isLineEnd(c))
+            return true;
+        if (!isBlank(c))
+            return false;
+    }
+    return true;
+}
+
+// Whether a tag (its text between "<" and ">") opens or closes an element that the browser shows as a block
+// of its own: a paragraph, heading, list item, table cell...
+bool isBlockTag(QStringView tag)
+{
+    if (tag.startsWith(QLatin1Char('/')))
+        tag = tag.mid(1);
+    qsizetype end = 0;
+    while (end < tag.size() && tag[end].isLetterOrNumber())
+        ++end;
+    static const QStringList blocks = {
+        QStringLiteral("p"),       QStringLiteral("div"),     QStringLiteral("h1"),         QStringLiteral("h2"),
+        QStringLiteral("h3"),      QStringLiteral("h4"),      QStringLiteral("h5"),         QStringLiteral("h6"),
+        QStringLiteral("li"),      QStringLiteral("ul"),      QStringLiteral("ol"),         QStringLiteral("dl"),
+        QStringLiteral("dt"),      QStringLiteral("dd"),      QStringLiteral("table"),      QStringLiteral("tr"),
+        QStringLiteral("td"),      QStringLiteral("th"),      QStringLiteral("thead"),      QStringLiteral("tbody"),
+        QStringLiteral("tfoot"),   QStringLiteral("caption"), QStringLiteral("blockquote"), QStringLiteral("pre"),
+        QStringLiteral("hr"),      QStringLiteral("section"), QStringLiteral("article"),    QStringLiteral("header"),
+        QStringLiteral("footer"),  QStringLiteral("nav"),     QStringLiteral("aside"),      QStringLiteral("main"),
+        QStringLiteral("figure"),  QStringLiteral("figcaption"), QStringLiteral("address"), QStringLiteral("details"),
+        QStringLiteral("summary"), QStringLiteral("form"),    QStringLiteral("fieldset"),   QStringLiteral("legend"),
+        QStringLiteral("title"),   QStringLiteral("body"),
+    };
+    const QStringView name = tag.left(end);
+    for (const QString &b : blocks)
+        if (name.compare(b, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A text item holds the text as copied: its size is that text's, in UTF-16 code units.
+double textSizeKB(const QString &text)
+{
+    return double(text.size()) / 1024.0;
 }
 
 // A file-like content is one path; a line break can only be part of a folder's name there, so the caption
@@ -70,9 +123,10 @@ bool AppendItem(SharedState &state, const QString &text, int kind, const QString
     table.append();
     table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
     table.setValue(fTheContent, text);
-    const QStringList lines = SplitLines(text);
-    const QString firstLine = lines.value(0);
-    if (TrimBlanks(firstLine).isEmpty()) {
+    // A text is kept as copied, its blanks at either end included; one of blanks only is no item. The
+    // other kinds need a first line that is not blank.
+    const bool plainText = kind == ContentKind::Text || kind == ContentKind::Url;
+    if (plainText ? TrimmedView(text).isEmpty() : firstLineBlank(text)) {
         table.cancel();
         return false;
     }
@@ -80,25 +134,25 @@ bool AppendItem(SharedState &state, const QString &text, int kind, const QString
         switch (kind) {
         case ContentKind::Text:
         case ContentKind::Url:
-            table.setValue(fCaption, firstLine.left(kCaptionWidth));
+            table.setValue(fCaption, TextCaption(text));
             table.setValue(fCopiedFrom, GetForegroundTitle(state));
-            table.setValue(fItemSize, textSizeKB(lines));
+            table.setValue(fItemSize, textSizeKB(text));
             break;
         case ContentKind::Html: {
-            const QString caption = HtmlCaption(lines);
+            const QString caption = HtmlContentCaption(text);
             if (caption.isEmpty()) {
                 table.cancel();
                 return false;
             }
             table.setValue(fCaption, caption);
-            table.setValue(fCopiedFrom, GetSourceUrl(state, lines));
-            table.setValue(fItemSize, textSizeKB(lines));
+            table.setValue(fCopiedFrom, GetSourceUrl(state, SplitLines(text.left(kHtmlHeaderScan))));
+            table.setValue(fItemSize, textSizeKB(text));
             break;
         }
         case ContentKind::RichText:
             table.setValue(fCaption, extra);
             table.setValue(fCopiedFrom, GetForegroundTitle(state));
-            table.setValue(fItemSize, textSizeKB(lines));
+            table.setValue(fItemSize, textSizeKB(text));
             break;
         default:
             fillFileFields(state, table, text, kind, extra);
@@ -196,16 +250,22 @@ QString HtmlToText(const QString &html)
     QString out;
     out.reserve(s.size());
     bool inTag = false;
+    qsizetype tagStart = 0;
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s[i];
         if (c == QLatin1Char('<')) {
             inTag = true;
+            tagStart = i + 1;
         } else if (c == QLatin1Char('>')) {
-            if (inTag)
+            if (inTag) {
                 inTag = false;
-            else
+                // Block elements stand apart on the page: their texts are not run together.
+                if (!out.isEmpty() && !isBlank(out.back()) && isBlockTag(QStringView(s).mid(tagStart, i - tagStart)))
+                    out += QLatin1Char(' ');
+            } else {
                 out.clear(); // the text began inside a tag
+            }
         } else if (!inTag) {
             const bool tabBeforeTabOrTag = c == QLatin1Char('\t') && i + 1 < n
                                            && (s[i + 1] == QLatin1Char('\t') || s[i + 1] == QLatin1Char('<'));
@@ -219,6 +279,38 @@ QString HtmlToText(const QString &html)
     out.replace(QLatin1String("&lt;"), QLatin1String("<"));
     out.replace(QLatin1String("&amp;"), QLatin1String("&"));
     return TrimBlanks(out);
+}
+
+QString TextCaption(QStringView text)
+{
+    const QStringView trimmed = TrimmedView(text);
+    qsizetype end = 0;
+    while (end < trimmed.size() && end < kCaptionWidth && !isLineEnd(trimmed[end]))
+        ++end;
+    return trimmed.left(end).toString();
+}
+
+QString HtmlContentCaption(QStringView content)
+{
+    // The first line that starts with "<html"; only its start is looked at, however long the line.
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    while (start < n && !content.mid(start, 5).startsWith(QLatin1String("<html"), Qt::CaseInsensitive)) {
+        while (start < n && !isLineEnd(content[start]))
+            ++start;
+        if (start < n && content[start] == QLatin1Char('\r') && start + 1 < n && content[start + 1] == QLatin1Char('\n'))
+            ++start;
+        if (start < n)
+            ++start;
+    }
+    if (start >= n)
+        return QString();
+    const qsizetype body = content.indexOf(QLatin1String("<body"), start, Qt::CaseInsensitive);
+    if (body >= 0)
+        start = body;
+    const QString text = HtmlToText(content.mid(start, kHtmlCaptionScan).toString());
+    // The blank put between two blocks stays out of the caption where a line ends after the first.
+    return TrimmedView(TextCaption(text)).toString();
 }
 
 QString HtmlCaption(const QStringList &lines)
@@ -235,5 +327,5 @@ QString HtmlCaption(const QStringList &lines)
     const QStringList rendered = SplitLines(HtmlToText(s));
     if (TrimBlanks(JoinLines(rendered)).isEmpty())
         return QString();
-    return rendered.value(0).left(kCaptionWidth);
+    return TrimmedView(rendered.value(0).left(kCaptionWidth)).toString();
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 struct SharedState;
 
@@ -18,5 +19,11 @@ bool FindContent(SharedState &state, const QString &text);
 bool IsURL(const QString &text);
 bool IsEmailAddress(const QString &text);
 bool IsEmailPart(const QString &text);
+// The caption of a text item: the first line of the text with blanks and control characters trimmed from
+// both ends, at most 255 characters. Looks at no more of a long text than it needs.
+QString TextCaption(QStringView text);
+// The caption of an HTML item from its content (the HTML Format block): HtmlCaption's rule, made from the
+// start of the body only, so that a very large page costs no more than a small one.
+QString HtmlContentCaption(QStringView content);
 QString HtmlCaption(const QStringList &lines);
 QString HtmlToText(const QString &html);

@@ -145,7 +145,9 @@ PreviewContent byKind(SharedState &state, const ItemRecord &item, const QString 
         content.url = QUrl::fromLocalFile(WriteHtmlPreviewPage(state.folders.settings, theContent));
         break;
     case ContentKind::Text: {
-        QStringList lines = SplitLines(theContent);
+        // A text of many megabytes would take the view minutes to lay out: its start is what the pane shows.
+        constexpr qsizetype kPreviewChars = 256 * 1024;
+        QStringList lines = SplitLines(theContent.size() > kPreviewChars ? theContent.left(kPreviewChars) : theContent);
         lines += listingBelow(state, caption, int(lines.size()));
         content = textContent(lines);
         break;

@@ -59,27 +59,35 @@ class CaptureTextTest(unittest.TestCase):
             text = self.items()[0]
             self.assertEqual(text["ContentType"], 0)
             self.assertEqual(text["Caption"], "Hello e2e")
-            self.assertEqual(text["TheContent"], "Hello e2e\r\nsecond line\r\n")
+            self.assertEqual(text["TheContent"], "  Hello e2e\nsecond line\n", "kept exactly as copied")
             self.assertEqual(text["ApplicationName"], "xclip")
             self.assertEqual(text["CopiedFrom"], SOURCE_TITLE)
             self.assertEqual(text["TimesUsed"], 1)
 
             # The same text again is not stored twice: it is used once more.
-            self.xclip("Hello e2e\r\nsecond line")
+            self.xclip("  Hello e2e\nsecond line\n")
             env.wait_until(lambda: self.items()[0]["TimesUsed"] == 2, 15, "the second use")
             self.assertEqual(len(self.items()), 1)
 
+            # Blanks at either end and tabs are part of what was copied (an indented line, a command's
+            # final blank).
+            self.xclip("  indented\tline ")
+            indented = self.latest(self.wait_items(2, "the indented line"))
+            self.assertEqual((indented["TheContent"], indented["Caption"]), ("  indented\tline ", "indented\tline"))
+            self.xclip("indented\tline")
+            self.wait_items(3, "the same words without the blanks, another text")
+
             self.xclip("https://example.org/page")
-            url = self.latest(self.wait_items(2, "the URL item"))
+            url = self.latest(self.wait_items(4, "the URL item"))
             self.assertEqual((url["ContentType"], url["Caption"]), (4, "https://example.org/page"))
 
             self.xclip("Ann Example <ann@example.org>")
-            mail = self.latest(self.wait_items(3, "the e-mail item"))
-            self.assertEqual((mail["ContentType"], mail["TheContent"]), (4, "Ann Example <ann@example.org>\r\n"))
+            mail = self.latest(self.wait_items(5, "the e-mail item"))
+            self.assertEqual((mail["ContentType"], mail["TheContent"]), (4, "Ann Example <ann@example.org>"))
 
             # HTML alone (HTMLStore 0): one HTML item holding the HTML Format block.
             self.xclip("<p>Caf\u00e9 <b>bold</b></p>\n<p>more</p>", target="text/html")
-            html = self.latest(self.wait_items(4, "the HTML item"))
+            html = self.latest(self.wait_items(6, "the HTML item"))
             self.assertEqual(html["ContentType"], 5)
             self.assertEqual(html["Caption"], "Caf\u00e9 bold")
             self.assertEqual(html["CopiedFrom"], SOURCE_TITLE, "no source page: the window in front")
@@ -95,14 +103,14 @@ class CaptureTextTest(unittest.TestCase):
 
             # A browser's copy names its page.
             self.owner(("text/html", "<i>quoted</i> words"), ("text/x-moz-url-priv", "https://example.org/source"))
-            page = self.latest(self.wait_items(5, "the HTML item with its page"))
+            page = self.latest(self.wait_items(7, "the HTML item with its page"))
             self.assertEqual((page["ContentType"], page["CopiedFrom"]), (5, "https://example.org/source"))
             self.assertIn("\r\nSourceURL:https://example.org/source\r\n", page["TheContent"])
 
             # A rich-text editor's copy: one rich-text item captioned by the text's first line.
             rtf = "{\\rtf1\\ansi First line\\par Second}"
             self.owner(("text/plain", "First line\nSecond"), ("text/rtf", rtf))
-            rich = self.latest(self.wait_items(6, "the rich-text item"))
+            rich = self.latest(self.wait_items(8, "the rich-text item"))
             self.assertEqual((rich["ContentType"], rich["Caption"]), (6, "First line"))
             self.assertEqual(rich["TheContent"], rtf + "\r\n")
 
@@ -110,7 +118,7 @@ class CaptureTextTest(unittest.TestCase):
             self.owner(("text/plain", "hunter2-secret"), ("x-kde-passwordManagerHint", "secret"))
             time.sleep(1.5)
             self.xclip("after the secret")
-            items = self.wait_items(7, "the copy after the secret")
+            items = self.wait_items(9, "the copy after the secret")
             self.assertNotIn("hunter2-secret", json.dumps(items))
             self.assertEqual(self.latest(items)["Caption"], "after the secret")
 

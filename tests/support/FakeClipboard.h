@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 // An in-memory clipboard: formats in the order they were set, formats that never arrive, and a log of reads.
@@ -19,6 +20,13 @@ public:
     QStringList reads;
     std::unique_ptr<QMimeData> written;
     int writes = 0;
+    // The owner of the content (ClipboardContent::owner) and whether it fails to answer in time.
+    quint64 owner = 0;
+    bool ownerSilent = false;
+    // Reads are held until deliver() (a slow owner); otherwise they end before read() returns.
+    bool holdReads = false;
+    int readsStarted = 0;
+    QList<ClipboardReadRequest> requests;
 
     void clear()
     {
@@ -48,6 +56,26 @@ public:
         return content.value(mime);
     }
     bool skippedForSize(const QString &mime) const override { return tooLarge.contains(mime); }
+    void read(const ClipboardReadRequest &request, std::function<void(ClipboardContent)> done) override
+    {
+        ++readsStarted;
+        requests << request;
+        if (holdReads) {
+            m_held.push_back([this, request, done = std::move(done)] { answer(request, done); });
+            return;
+        }
+        answer(request, done);
+    }
+    // Ends the oldest held read with the content on offer now.
+    void deliver()
+    {
+        if (m_held.empty())
+            return;
+        auto next = std::move(m_held.front());
+        m_held.erase(m_held.begin());
+        next();
+    }
+    size_t heldReads() const { return m_held.size(); }
     // Like the X11 clipboard: the written formats are on offer at once and the change is announced
     // synchronously (the watcher's pass over it is queued in the program).
     void setMimeData(QMimeData *data) override
@@ -61,5 +89,27 @@ public:
         }
         emit changed();
     }
+
+private:
+    void answer(const ClipboardReadRequest &request, const std::function<void(ClipboardContent)> &done)
+    {
+        if (request.skipOwners.contains(owner)) {
+            ClipboardContent skipped;
+            skipped.owner = owner;
+            skipped.ownerSkipped = true;
+            done(std::move(skipped));
+        } else if (ownerSilent) {
+            ClipboardContent silent;
+            silent.owner = owner;
+            silent.timedOut = true;
+            done(std::move(silent));
+        } else {
+            IClipboard::read(request, [this, &done](ClipboardContent content) {
+                content.owner = owner;
+                done(std::move(content));
+            });
+        }
+    }
+    std::vector<std::function<void()>> m_held;
 };
 

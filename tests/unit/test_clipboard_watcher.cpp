@@ -71,7 +71,7 @@ TEST_F(WatcherTest, SameTextTwiceIsStoredOnceAndUsedTwice)
     t.state.CopyFromWithin = true; // text copy-back is caught by the duplicate test, not by this flag
     copy({{kText, QByteArrayLiteral("  hello\nworld \n")}});
     ASSERT_EQ(count(), 1);
-    EXPECT_EQ(field(0, fTheContent).toString(), QStringLiteral("hello\r\nworld\r\n"));
+    EXPECT_EQ(field(0, fTheContent).toString(), QStringLiteral("  hello\nworld \n"));
     EXPECT_EQ(field(0, fCaption).toString(), QStringLiteral("hello"));
     EXPECT_EQ(field(0, fApplicationName).toString(), QStringLiteral("xclip"));
     EXPECT_EQ(field(0, fCopiedFrom).toString(), QStringLiteral("Editor - notes"));
@@ -82,7 +82,7 @@ TEST_F(WatcherTest, SameTextTwiceIsStoredOnceAndUsedTwice)
     EXPECT_EQ(sound.played, QStringList{t.folders().settings + QStringLiteral("ding.wav")});
 
     t.clock = t.clock.addSecs(3600);
-    copy({{kText, QByteArrayLiteral("hello\r\nworld")}});
+    copy({{kText, QByteArrayLiteral("  hello\nworld \n")}});
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 2);
     EXPECT_DOUBLE_EQ(field(0, fLastUsed).toDouble(), DayTime::fromDateTime(t.clock));
@@ -406,7 +406,7 @@ TEST_F(WatcherTest, ChangeDuringTheSoundIsHandledAfterThePass)
     };
     copy({{kText, QByteArrayLiteral("first")}});
     EXPECT_EQ(count(), 2);
-    EXPECT_EQ(field(1, fTheContent).toString(), QStringLiteral("second\r\n"));
+    EXPECT_EQ(field(1, fTheContent).toString(), QStringLiteral("second"));
 }
 
 TEST_F(WatcherTest, SoundFileStaysInTheSettingsFolder)
@@ -527,4 +527,100 @@ TEST_F(WatcherTest, LongFileListShowsProgressAndCanBeCancelled)
     EXPECT_EQ(waits.size(), 0) << "a cancelled list is not an error to retry";
     EXPECT_EQ(t.prompts.busyDepth, 0);
     EXPECT_GE(t.prompts.alertsClosed, 2);
+}
+
+// A text is kept exactly as it was copied: its blanks at either end, its tabs, its own line ends (or none)
+// and its characters. Only the caption is made from the trimmed text, and only the exact text is a duplicate.
+TEST_F(WatcherTest, TextIsStoredExactlyAsCopied)
+{
+    const struct
+    {
+        const char *utf8;
+        const char *caption;
+        int kind;
+    } cases[] = {
+        {"  indented\tline ", "indented\tline", ContentKind::Text},
+        {"\tTabbed first\r\nsecond\r\n", "Tabbed first", ContentKind::Text},
+        {"no final line end\nlast", "no final line end", ContentKind::Text},
+        {"\r\n\r\n  after blank lines  \r\n", "after blank lines", ContentKind::Text},
+        {"ls -la \n", "ls -la", ContentKind::Text},
+        {"old\rmac\r", "old", ContentKind::Text},
+        {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x94 \xe6\x97\xa5\xe6\x9c\xac \xe2\x9c\x93\n", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x94 \xe6\x97\xa5\xe6\x9c\xac \xe2\x9c\x93", ContentKind::Text},
+        {" https://example.org/a \n", "https://example.org/a", ContentKind::Url},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes(c.utf8);
+        copy({{kText, bytes}});
+        const int row = count() - 1;
+        EXPECT_EQ(field(row, fTheContent).toString().toUtf8(), bytes) << c.utf8;
+        EXPECT_EQ(field(row, fCaption).toString(), QString::fromUtf8(c.caption)) << c.utf8;
+        EXPECT_EQ(field(row, fContentType).toInt(), c.kind) << c.utf8;
+        EXPECT_DOUBLE_EQ(field(row, fItemSize).toDouble(), QString::fromUtf8(bytes).size() / 1024.0) << c.utf8;
+    }
+    const int stored = count();
+    ASSERT_EQ(stored, int(std::size(cases)));
+    // The same bytes again are a duplicate; the same words with other blanks are another text.
+    for (const auto &c : cases)
+        copy({{kText, QByteArray(c.utf8)}});
+    EXPECT_EQ(count(), stored);
+    EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 2);
+    copy({{kText, QByteArrayLiteral("indented\tline")}});
+    EXPECT_EQ(count(), stored + 1);
+}
+
+// A read that has not ended leaves the program free; changes meanwhile lead to one more read of the
+// newest content when it ends, never to a second read at the same time.
+TEST_F(WatcherTest, ChangesDuringASlowReadAreReadAfterIt)
+{
+    clip.holdReads = true;
+    copy({{kText, QByteArrayLiteral("first")}});
+    EXPECT_EQ(clip.readsStarted, 1);
+    EXPECT_EQ(count(), 0) << "nothing waits for the owner";
+    copy({{kText, QByteArrayLiteral("second")}});
+    copy({{kText, QByteArrayLiteral("third")}});
+    EXPECT_EQ(clip.readsStarted, 1);
+    clip.deliver();
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(field(0, fTheContent).toString(), QStringLiteral("third"));
+    EXPECT_EQ(clip.readsStarted, 2) << "the changes during the read are read after it";
+    clip.deliver();
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(clip.heldReads(), 0u);
+}
+
+// An owner that does not answer costs one time-out per change until it has missed twice; then its copies
+// are not asked for at all for a while, the status bar says so, and other owners are read as before.
+TEST_F(WatcherTest, OwnerThatDoesNotAnswerIsIgnoredForAWhile)
+{
+    const QString ignoredText = QStringLiteral("The program that holds the clipboard does not answer: its copies are ignored for 2 minutes");
+    clip.owner = 9;
+    clip.ownerSilent = true;
+    copy({{kText, QByteArrayLiteral("a")}});
+    EXPECT_TRUE(t.prompts.statusTexts.isEmpty()) << "one time-out is not yet a pattern";
+    copy({{kText, QByteArrayLiteral("b")}});
+    EXPECT_EQ(t.prompts.statusTexts, QStringList{ignoredText});
+    EXPECT_EQ(count(), 0);
+
+    clip.ownerSilent = false;
+    copy({{kText, QByteArrayLiteral("c")}});
+    EXPECT_EQ(count(), 0) << "ignored even though it would answer now";
+    EXPECT_TRUE(clip.requests.last().skipOwners.contains(9));
+
+    clip.owner = 10;
+    copy({{kText, QByteArrayLiteral("from another program")}});
+    EXPECT_EQ(count(), 1);
+
+    clip.owner = 9;
+    t.clock = t.clock.addSecs(UnresponsiveOwners::kIgnoreSeconds + 1);
+    copy({{kText, QByteArrayLiteral("d")}});
+    EXPECT_EQ(count(), 2) << "asked again once the while is over";
+
+    // Time-outs that an answer interrupts do not add up.
+    clip.owner = 11;
+    for (bool silent : {true, false, true, false}) {
+        clip.ownerSilent = silent;
+        copy({{kText, QByteArray("e") + QByteArray::number(count())}});
+    }
+    EXPECT_EQ(t.prompts.statusTexts.size(), 1);
+    EXPECT_EQ(count(), 4);
 }

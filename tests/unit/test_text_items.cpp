@@ -68,6 +68,69 @@ TEST(HtmlToText, RemovesTagsAndDecodesOneLevel)
         EXPECT_EQ(HtmlToText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
 }
 
+// Blocks of a page stand apart: their texts are joined with a blank, never run together; inline elements
+// (bold, links, spans) still join their neighbours as written.
+TEST(HtmlToText, BlockElementsAreSeparatedByABlank)
+{
+    const struct
+    {
+        const char *html;
+        const char *text;
+    } cases[] = {
+        {"<h1>Release notes 12.5</h1><p>The stable branch</p>", "Release notes 12.5 The stable branch"},
+        {"<ul><li>one</li><li>two</li></ul>", "one two"},
+        {"<table><tr><td>a</td><TD class=\"x\">b</TD></tr></table>", "a b"},
+        {"<div>x</div>\r\n<div>y</div>", "x \r\ny"},
+        {"<p>ends with blank </p><p>next</p>", "ends with blank next"},
+        {"<b>bold</b><i>italic</i><a href=\"u\">link</a><span>s</span>", "bolditaliclinks"},
+        {"<p>Caf\xc3\xa9</p>", "Caf\xc3\xa9"},
+        {"<pre>code</pre>tail<br>next", "code tail\r\nnext"},
+        {"<p>x</p> > y", "y"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlToText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+}
+
+TEST(HtmlContentCaption, TakesTheFirstLineOfTheBodyWithoutReadingAllOfIt)
+{
+    const QString header = QStringLiteral("Version:0.9\r\nStartHTML:0000000105\r\n<!DOCTYPE html>\r\n");
+    const struct
+    {
+        QString content;
+        QString caption;
+    } cases[] = {
+        {header + QStringLiteral("<html><body><h1>Release notes 12.5</h1><p>The stable...</p></body></html>\r\n"),
+         QStringLiteral("Release notes 12.5 The stable...")},
+        {header + QStringLiteral("<html><body><p>first</p>\r\n<p>second</p></body></html>\r\n"), QStringLiteral("first")},
+        {QStringLiteral("Version:0.9\r\n<div>no html line</div>\r\n"), QString()},
+        // A large head is skipped to the body; a large body is read only at its start.
+        {header + QStringLiteral("<html><head><style>") + QString(3 << 20, QLatin1Char('s'))
+             + QStringLiteral("</style></head>\r\n<body><p>after the head</p></body></html>"),
+         QStringLiteral("after the head")},
+        {header + QStringLiteral("<html><body><p>big page</p>\r\n") + QString(3 << 20, QLatin1Char('b')) + QStringLiteral(" > tail"),
+         QStringLiteral("big page")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlContentCaption(c.content), c.caption) << qPrintable(c.content.left(120));
+}
+
+TEST(TextCaption, FirstLineOfTheTrimmedText)
+{
+    const struct
+    {
+        QString text;
+        QString caption;
+    } cases[] = {
+        {QStringLiteral("  indented\tline "), QStringLiteral("indented\tline")},
+        {QStringLiteral("\r\n\r\n\tfirst \r\nsecond"), QStringLiteral("first ")},
+        {QStringLiteral("one\rtwo"), QStringLiteral("one")},
+        {QStringLiteral(" \t\r\n"), QString()},
+        {QString(300, QLatin1Char('x')) + QStringLiteral("\n") + QString(8 << 20, QLatin1Char('y')), QString(255, QLatin1Char('x'))},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextCaption(c.text), c.caption) << qPrintable(c.text.left(40));
+}
+
 TEST(HtmlToText, BrReplacementKeepsLineBreaksBetweenWords)
 {
     EXPECT_EQ(HtmlToText(QStringLiteral("one<br>two")), QStringLiteral("one\r\ntwo"));
@@ -117,11 +180,18 @@ TEST_F(AppendItemTest, PlainTextFillsEveryField)
     EXPECT_FALSE(t.table().inBulkUpdate());
 }
 
-TEST_F(AppendItemTest, BlankFirstLineAppendsNothing)
+// A text is kept with its blanks; one of blanks only is no item (nor is an HTML or rich text whose first
+// line is blank).
+TEST_F(AppendItemTest, BlankContentAppendsNothing)
 {
-    EXPECT_FALSE(AppendItem(t.state, QStringLiteral("   \r\nsecond\r\n"), 0));
+    EXPECT_FALSE(AppendItem(t.state, QStringLiteral("   \r\n\t\r\n"), 0));
+    EXPECT_FALSE(AppendItem(t.state, QString(), 0));
+    EXPECT_FALSE(AppendItem(t.state, QStringLiteral("  \r\n{\\rtf1 x}"), 6, QStringLiteral("x")));
     EXPECT_EQ(t.table().storedCount(), 0);
     EXPECT_EQ(t.table().state(), ItemTable::State::Browse);
+    ASSERT_TRUE(AppendItem(t.state, QStringLiteral("   \r\nsecond\r\n"), 0));
+    EXPECT_EQ(t.table().text(fTheContent), QStringLiteral("   \r\nsecond\r\n"));
+    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("second"));
 }
 
 TEST_F(AppendItemTest, HtmlTakesCaptionAndSourceAddress)

@@ -11,6 +11,17 @@ QString TrimBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+QStringView TrimmedView(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QStringList SplitLines(const QString &text)
 {
     QStringList lines;

@@ -73,3 +73,12 @@ void X11Clipboard::setMimeData(QMimeData *data)
 {
     m_clipboard->setMimeData(data, QClipboard::Clipboard);
 }
+
+void X11Clipboard::read(const ClipboardReadRequest &request, std::function<void(ClipboardContent)> done)
+{
+    if (m_clipboard->ownsClipboard() || !m_reader.isValid()) {
+        IClipboard::read(request, std::move(done));
+        return;
+    }
+    m_reader.read(request, std::move(done));
+}

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Whole-program figures of one large copy: a text of N MB (lines of 80 characters) copied with xclip into
+the running program. Prints the time from the copy to the stored item, the peak resident memory of the
+process (VmHWM) before and after, and the time from start to the shown window and the resident memory of
+the next start over the same folder, beside those of a start without the large item.
+
+    HOARDLY_BIN=build/src/app/hoardly HOARDLYCTL_BIN=build/tools/hoardlyctl/hoardlyctl \\
+        python3 bench/measure_large_copy.py 50
+
+--burst K copies instead K short texts at 100 a second (one xclip each, every 10 ms) and prints how many
+of them were stored.
+"""
+import argparse
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+from x11env import X11Env  # noqa: E402
+
+
+def status_mb(pid, key):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith(key + ":"):
+            return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def count(env):
+    return int(env.hoardlyctl("count").stdout)
+
+
+def start(env):
+    started = time.monotonic()
+    proc = env.start_hoardly()
+    while not env.find_windows():
+        time.sleep(0.005)
+    return proc, (time.monotonic() - started) * 1000
+
+
+def kill(env, proc):
+    proc.send_signal(signal.SIGKILL)
+    proc.wait()
+    while env.find_windows():
+        time.sleep(0.01)
+
+
+def measure_large(megabytes):
+    with X11Env() as env:
+        proc, empty_start_ms = start(env)
+        time.sleep(1.0)
+        empty_rss = status_mb(proc.pid, "VmRSS")
+        hwm_before = status_mb(proc.pid, "VmHWM")
+        line = "x" * 79 + "\n"
+        text = line * (megabytes * 1024 * 1024 // len(line))
+        started = time.monotonic()
+        xclip = env.spawn(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
+        xclip.stdin.write(text.encode())
+        xclip.stdin.close()
+        while count(env) < 1:
+            time.sleep(0.05)
+        stored_s = time.monotonic() - started
+        time.sleep(1.0)
+        hwm_after = status_mb(proc.pid, "VmHWM")
+        env.stop(proc)
+        proc, next_start_ms = start(env)
+        time.sleep(1.0)
+        next_rss = status_mb(proc.pid, "VmRSS")
+        kill(env, proc)
+        print(f"{megabytes} MB text of {len(text) // 80} lines: stored {stored_s:.2f} s after the copy; peak RSS "
+              f"{hwm_before:.0f} MB before, {hwm_after:.0f} MB after ({(hwm_after - hwm_before) / megabytes:.2f} times "
+              f"the text above the peak before)")
+        print(f"start to window: {empty_start_ms:.0f} ms with no items (RSS {empty_rss:.0f} MB), "
+              f"{next_start_ms:.0f} ms with the large item (RSS {next_rss:.0f} MB)")
+
+
+def measure_burst(copies):
+    with X11Env() as env:
+        proc, _ = start(env)
+        time.sleep(1.0)
+        for n in range(copies):
+            xclip = env.spawn(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
+            xclip.stdin.write(f"burst {n}".encode())
+            xclip.stdin.close()
+            time.sleep(0.01)
+        time.sleep(3.0)
+        print(f"{copies} copies at 100 a second: {count(env)} stored")
+        env.stop(proc)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("megabytes", nargs="?", type=int, default=50)
+    parser.add_argument("--burst", type=int, default=0)
+    args = parser.parse_args()
+    if args.burst:
+        measure_burst(args.burst)
+    else:
+        measure_large(args.megabytes)
