@@ -1,4 +1,5 @@
 #include "app/DialogPrompts.h"
+#include "app/MainWindow.h"
 
 #include "core/SharedState.h"
 
