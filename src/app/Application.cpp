@@ -30,9 +30,13 @@
 #include "settings/SettingsDialog.h"
 #include "quickaccess/HotKeySetting.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+#include <QtDebug>
 
 Application::Application(const QString &executablePath, PlatformServices services, QObject *parent)
     : QObject(parent), m_executablePath(executablePath), m_services(std::move(services)),
@@ -45,11 +49,7 @@ Application::Application(const QString &executablePath, PlatformServices service
 
     // The end of the session closes the window without the exit question.
     m_termination = new TerminationNotifier(this);
-    connect(m_termination, &TerminationNotifier::terminationRequested, this, [this] {
-        sessionEnding();
-        if (m_window)
-            m_window->close();
-    });
+    connect(m_termination, &TerminationNotifier::terminationRequested, this, &Application::terminate);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Application::sessionEnding);
 }
 
@@ -82,8 +82,8 @@ Application::StartResult Application::start()
     m_state.folders = Folders::forProgramFolder(QFileInfo(m_executablePath).absolutePath());
 
     runAndReport([this] { CreateStartupFolders(m_state.folders); });
-    if (!acquireInstance())
-        return StartResult::AlreadyRunning;
+    if (const StartResult instance = acquireInstance(); instance != StartResult::Running)
+        return instance;
     m_started = true;
 
     runAndReport([this] { DeleteLeftovers(m_state.folders); });
@@ -107,10 +107,46 @@ Application::StartResult Application::start()
     connect(m_reminders.get(), &ReminderController::openRequested, m_window.get(), &MainWindow::showReminderItem);
     startShellWatcher();
     m_window->finishStart(m_state.store(), m_state.folders.settings);
+    m_startFinished = true;
     return StartResult::Running;
 }
 
-bool Application::acquireInstance()
+void Application::terminate()
+{
+    m_terminationRequested = true;
+    sessionEnding();
+    m_prompts->closeAllForTermination();
+    // The dialogs' loops return first; during the start-up, main() shuts down once start() returns.
+    QTimer::singleShot(0, this, &Application::closeForTermination);
+}
+
+void Application::closeForTermination()
+{
+    if (!m_startFinished || m_shutDown || !m_window)
+        return;
+    // A dialog or menu whose loop has not returned yet (one opened by a handler that did not ask the
+    // prompts) is closed too; the window closes from the main loop only.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || QThread::currentThread()->loopLevel() > 1) {
+        m_prompts->closeAllForTermination();
+        QTimer::singleShot(20, this, &Application::closeForTermination);
+        return;
+    }
+    m_window->close();
+}
+
+void Application::tellAtExit(const QString &text)
+{
+    qWarning().noquote() << text;
+    if (!m_prompts->closingForTermination()) {
+        m_prompts->showMessage(text);
+        return;
+    }
+    // Nobody waits for a box while the session ends: the desktop's notice, as far as there is one.
+    if (m_services.notifications && m_services.notifications->available())
+        m_services.notifications->show(QStringLiteral("Hoardly"), text);
+}
+
+Application::StartResult Application::acquireInstance()
 {
     // The instance guard lives in the settings folder of the working folder that will be used, before
     // anything is deleted or written there.
@@ -123,12 +159,28 @@ bool Application::acquireInstance()
         // An unreadable pointer file leaves the data folder in use, as the settings load will find.
     }
     m_instance = std::make_unique<SingleInstance>(target.working, target.settings);
-    if (!m_instance->acquire()) {
+    switch (m_instance->acquire()) {
+    case SingleInstance::Acquired:
+        break;
+    case SingleInstance::HandedOver:
         m_instance.reset();
-        return false;
+        return StartResult::AlreadyRunning;
+    case SingleInstance::HeldByOther: {
+        // Not a running Hoardly that could come to the front: ending without a word would look like a
+        // start that failed for no reason.
+        const QString holder = m_instance->holderDescription();
+        const QString text = Translate(m_state, QStringLiteral("Another process is using the data folder:")) + QLatin1Char('\n')
+                             + target.working + (holder.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(holder))
+                             + QStringLiteral("\n\n")
+                             + Translate(m_state, QStringLiteral("Hoardly cannot start now. Start it again when that process has ended."));
+        m_instance.reset();
+        qWarning().noquote() << text;
+        m_prompts->showMessage(text);
+        return StartResult::FolderInUse;
+    }
     }
     connect(m_instance.get(), &SingleInstance::activationRequested, this, [this] { m_prompts->bringToFront(); });
-    return true;
+    return StartResult::Running;
 }
 
 // Every change of the clipboard is handled by the watcher; the content there now is taken like a fresh copy.
@@ -238,9 +290,13 @@ void Application::shutdown()
         SaveWindowPosition(m_state.store(), m_window->savedBounds(), m_window->isMaximized());
         saveSettings();
     }
-    // The journal's changes go into the repository file while the instance lock is still held.
-    if (m_started)
-        CloseRepository(m_state);
+    // The repository is closed while the instance lock is still held; changes that could not be saved
+    // (a full disk) are not dropped without a word.
+    if (m_started) {
+        const QString lost = CloseRepository(m_state);
+        if (!lost.isEmpty())
+            tellAtExit(lost);
+    }
     m_state.settings.reset();
     m_instance.reset();
     emit shutDown();

@@ -33,11 +33,15 @@ public:
     Application(const QString &executablePath, PlatformServices services, QObject *parent = nullptr);
     ~Application() override;
 
-    enum class StartResult { Running, AlreadyRunning };
+    enum class StartResult { Running, AlreadyRunning, FolderInUse };
     // The start-up steps; the main window exists afterwards (not shown yet). AlreadyRunning: another
     // instance of the same working folder holds it and was asked to come to the front; this one has
-    // written nothing and must end without showing itself.
+    // written nothing and must end without showing itself. FolderInUse: another process (not a running
+    // Hoardly, e.g. an import by hoardlyctl) holds the folder; the person was told, and this one must
+    // end with an error.
     StartResult start();
+    // A termination request (SIGTERM) arrived; after start() the program then shuts down at once.
+    bool terminationRequested() const { return m_terminationRequested; }
 
     SharedState &shared() { return m_state; }
     MainWindow *mainWindow() const { return m_window.get(); }
@@ -103,7 +107,13 @@ private:
     // Runs one step (of the start-up, the shutdown or an action); an error of the file system is shown to
     // the person and the caller goes on with the next step.
     void runAndReport(const std::function<void()> &step);
-    bool acquireInstance();
+    StartResult acquireInstance();
+    // The termination request: open dialogs close as Cancel, then the main window closes as at the end of
+    // the session, once every dialog's loop has returned.
+    void terminate();
+    void closeForTermination();
+    // Said at exit without waiting for the person when the program is being terminated.
+    void tellAtExit(const QString &text);
     void joinClipboard();
     void selectionFollowsCapture();
     void saveSettings();
@@ -127,6 +137,8 @@ private:
     TerminationNotifier *m_termination = nullptr;
     std::unique_ptr<MainWindow> m_window;
     bool m_started = false;
+    bool m_startFinished = false;
+    bool m_terminationRequested = false;
     bool m_captureActive = true;
     bool m_shutDown = false;
 };

@@ -6,7 +6,9 @@
 #include "core/settings/Translation.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QtDebug>
 
 DialogPrompts::DialogPrompts(const SharedState &state) : m_state(state), m_alerts(std::make_unique<AlertWindowManager>()) {}
 
@@ -23,8 +25,44 @@ QWidget *DialogPrompts::owner() const
     return m_window.data();
 }
 
+IPrompts::Button DialogPrompts::unansweredChoice(const QList<Button> &buttons)
+{
+    for (const Button safe : {Button::Cancel, Button::No}) {
+        if (buttons.contains(safe))
+            return safe;
+    }
+    return buttons.value(0, Button::Cancel);
+}
+
+void DialogPrompts::closeAllForTermination()
+{
+    m_terminating = true;
+    m_alerts->closeAll();
+    // Menus run loops of their own too.
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+    }
+    // Every dialog, innermost first: each returns from its exec() as rejected once control gets back
+    // to it.
+    for (int guard = 0; guard < 64; ++guard) {
+        QDialog *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            break;
+        modal->reject();
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+}
+
 IPrompts::Button DialogPrompts::ask(const QString &text, const QList<Button> &buttons)
 {
+    if (m_terminating) {
+        qWarning().noquote() << "Unanswered at termination:" << text;
+        return unansweredChoice(buttons);
+    }
     static const QList<QPair<Button, QMessageBox::StandardButton>> mapping = {
         {Button::Ok, QMessageBox::Ok},
         {Button::Yes, QMessageBox::Yes},
@@ -42,11 +80,17 @@ IPrompts::Button DialogPrompts::ask(const QString &text, const QList<Button> &bu
         if (chosen == theirs && buttons.contains(ours))
             return ours;
     }
-    return buttons.isEmpty() ? Button::Cancel : buttons.last();
+    // Closed without a button (a termination request): the safe answer.
+    return unansweredChoice(buttons);
 }
 
 void DialogPrompts::showMessage(const QString &text)
 {
+    // Nobody is there to read it; the log keeps it.
+    if (m_terminating) {
+        qWarning().noquote() << text;
+        return;
+    }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Hoardly"), text, QMessageBox::Ok, owner());
     box.exec();
 }
@@ -72,7 +116,7 @@ bool DialogPrompts::showProgress(const QString &text)
         QCoreApplication::processEvents();
         m_progressClock.start();
     }
-    return !m_alerts->cancelled() && m_state.settings;
+    return !m_alerts->cancelled() && m_state.settings && !m_terminating;
 }
 
 void DialogPrompts::closeAlerts()

@@ -35,6 +35,14 @@ public:
 
     AlertWindowManager &alerts() { return *m_alerts; }
 
+    // The program is ending on a termination request: every open dialog and menu closes as Cancel, and
+    // from now on nothing waits for the person (questions get their safe answer, messages go to the log).
+    void closeAllForTermination();
+    bool closingForTermination() const { return m_terminating; }
+    // The answer of a question nobody answered: Cancel when offered, else No (a "Delete?" must not
+    // delete), else the first button.
+    static Button unansweredChoice(const QList<Button> &buttons);
+
 private:
     QWidget *owner() const;
 
@@ -43,4 +51,5 @@ private:
     QElapsedTimer m_progressClock; // paces the progress updates of a long capture
     QPointer<MainWindow> m_window;
     int m_busyDepth = 0;
+    bool m_terminating = false;
 };

@@ -1,7 +1,9 @@
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -30,11 +32,22 @@ QString SingleInstance::serverName(const QString &workingFolder)
     return QStringLiteral("hoardly-") + QString::fromLatin1(hash.left(24));
 }
 
-bool SingleInstance::acquire()
+SingleInstance::Result SingleInstance::acquire()
 {
     if (!m_lock.tryLock(0) && m_lock.error() == QLockFile::LockFailedError) {
-        signalRunningInstance();
-        return false;
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        m_lock.getLockInfo(&pid, &host, &program);
+        // Another Hoardly may still be starting: give its server a moment to appear. Any other program
+        // (a tool importing items) has no server; one quick look is enough.
+        const QString ours = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        const bool hoardly = program.isEmpty() || program == ours;
+        if (signalRunningInstance(hoardly ? 20 : 1))
+            return HandedOver;
+        if (!program.isEmpty())
+            m_holder = pid > 0 ? QStringLiteral("%1, process %2").arg(program).arg(pid) : program;
+        return HeldByOther;
     }
     // The lock file is made with the umask's rights; like everything in the folder it is the user's alone.
     if (m_lock.isLocked())
@@ -42,7 +55,7 @@ bool SingleInstance::acquire()
     // Any other failure means the folder cannot hold a lock at all (e.g. it is read-only): run unguarded
     // rather than not at all.
     listen();
-    return true;
+    return Acquired;
 }
 
 void SingleInstance::listen()
@@ -65,18 +78,19 @@ void SingleInstance::listen()
     });
 }
 
-void SingleInstance::signalRunningInstance() const
+bool SingleInstance::signalRunningInstance(int attempts) const
 {
-    // The running instance may still be starting: give its server a moment to appear.
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(100);
         QLocalSocket socket;
         socket.connectToServer(m_serverName);
         if (socket.waitForConnected(250)) {
             socket.write(ActivateMessage);
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
-            return;
+            return true;
         }
-        QThread::msleep(100);
     }
+    return false;
 }

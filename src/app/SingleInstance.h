@@ -14,9 +14,14 @@ public:
     SingleInstance(const QString &workingFolder, const QString &settingsFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process now holds the lock. False when another process holds it; that process has
-    // then been asked to show its window (as far as it answers).
-    bool acquire();
+    enum Result {
+        Acquired,   // this process holds the lock now
+        HandedOver, // a running Hoardly holds it and was asked to show its window
+        HeldByOther // another process holds it and no Hoardly answered (e.g. hoardlyctl importing)
+    };
+    Result acquire();
+    // After HeldByOther: the holding program and its process number, as the lock file names them.
+    QString holderDescription() const { return m_holder; }
 
     // Name of the local server that belongs to a working folder.
     static QString serverName(const QString &workingFolder);
@@ -26,10 +31,12 @@ signals:
 
 private:
     void listen();
-    void signalRunningInstance() const;
+    // True when a running instance took the message; attempts 100 ms apart while it may still be starting.
+    bool signalRunningInstance(int attempts) const;
 
     QString m_serverName;
     QString m_lockPath;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
+    QString m_holder;
 };

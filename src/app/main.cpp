@@ -23,8 +23,19 @@ int main(int argc, char **argv)
     ApplyApplicationStyle(qtApp);
 
     Application app(QCoreApplication::applicationFilePath(), CreatePlatformServices());
-    if (app.start() == Application::StartResult::AlreadyRunning)
+    switch (app.start()) {
+    case Application::StartResult::AlreadyRunning:
         return 0;
+    case Application::StartResult::FolderInUse:
+        return 3;
+    case Application::StartResult::Running:
+        break;
+    }
+    // Terminated while starting (a dialog of the start-up was open): shut down in order, show nothing.
+    if (app.terminationRequested()) {
+        app.shutdown();
+        return 0;
+    }
     QObject::connect(&app, &Application::shutDown, &qtApp, &QCoreApplication::quit, Qt::QueuedConnection);
     app.mainWindow()->show();
     return qtApp.exec();

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -186,6 +187,8 @@ TEST_F(HoardlyCtlTest, WritingCommandsRefuseWhileHoardlyRuns)
                                QStringLiteral("Port"), QStringLiteral("1")});
     EXPECT_EQ(set.code, 2);
     EXPECT_TRUE(set.err.contains(QStringLiteral("running"))) << set.err.toStdString();
+    // Which process holds it (Hoardly, or another run of this tool), so that the user knows what to end.
+    EXPECT_TRUE(set.err.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid()))) << set.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(program() + QStringLiteral("data/HoardlySettings/HoardlySettings.stm")));
     EXPECT_EQ(ctl({QStringLiteral("import"), writeJson("[]")}).code, 2);
     EXPECT_EQ(ctl({QStringLiteral("count")}).out, QStringLiteral("3\n")); // reading is fine

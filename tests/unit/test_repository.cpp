@@ -315,46 +315,19 @@ TEST_F(RepositoryTest, LongCopyLetsEventsRun)
     EXPECT_EQ(ran, 1) << "an event posted before the load ran during it";
 }
 
-TEST_F(RepositoryTest, FixContentOnceTurnsCommaTextIntoLinesAndSavesTheFlag)
+// The old writer's files have an earlier record structure and keep texts as comma text: those become
+// lines as the file is taken over, and the converted file is written at once. Paths of file, folder and
+// picture items hold blanks and commas too, and a text with a line break is in line form already.
+TEST_F(RepositoryTest, CommaTextOfTheOldWritersTextItemsBecomesLinesWhenItsFileIsTakenOver)
 {
-    addText(QStringLiteral("first,second third"));
-    addText(QStringLiteral("\"with blank\",\"say \"\"hi\"\"\""));
-    addText(QStringLiteral("done\r\n"));
-    addText(QStringLiteral("already lines, with blanks\r\nsecond line\r\n"));
-    AttachRepositoryHooks(state);
-    FixContentOnce(state);
-
-    const ItemTable &t = state.items;
-    EXPECT_EQ(t.storedRecord(0).values[fTheContent].toString(), QStringLiteral("first\r\nsecond\r\nthird\r\n"));
-    EXPECT_EQ(t.storedRecord(1).values[fTheContent].toString(), QStringLiteral("with blank\r\nsay \"hi\"\r\n"));
-    EXPECT_EQ(t.storedRecord(2).values[fTheContent].toString(), QStringLiteral("done\r\n"));
-    EXPECT_EQ(t.storedRecord(3).values[fTheContent].toString(), QStringLiteral("already lines, with blanks\r\nsecond line\r\n"));
-    EXPECT_TRUE(Read(state.store(), Keys::FixedContent));
-    EXPECT_TRUE(t.hooksEnabled());
-    // The flag and the converted items reach the disk together, so a crash cannot convert twice.
-    SettingsStore onDisk;
-    LoadSettings(onDisk, state.folders.settings);
-    EXPECT_TRUE(Read(onDisk, Keys::FixedContent));
-    EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records[0].values[fTheContent].toString(),
-              QStringLiteral("first\r\nsecond\r\nthird\r\n"));
-
-    // Once done, never again.
-    addText(QStringLiteral("a b"));
-    FixContentOnce(state);
-    EXPECT_EQ(t.storedRecord(4).values[fTheContent].toString(), QStringLiteral("a b"));
-}
-
-TEST_F(RepositoryTest, FixContentOnceConvertsOnlyCommaTextOfTheTextKinds)
-{
-    // Paths of file, folder and picture items hold blanks and commas too, and a text with a line break
-    // is in line form already: none of them is comma text, whatever "FixedContent" says.
     const struct
     {
         int kind;
         QString content;
         QString expected;
     } cases[] = {
-        {0, QStringLiteral("first,second"), QStringLiteral("first\r\nsecond\r\n")},
+        {0, QStringLiteral("first,second third"), QStringLiteral("first\r\nsecond\r\nthird\r\n")},
+        {0, QStringLiteral("\"with blank\",\"say \"\"hi\"\"\""), QStringLiteral("with blank\r\nsay \"hi\"\r\n")},
         {4, QStringLiteral("\"a b\",c"), QStringLiteral("a b\r\nc\r\n")},
         {5, QStringLiteral("x,y"), QStringLiteral("x\r\ny\r\n")},
         {6, QStringLiteral("p,q"), QStringLiteral("p\r\nq\r\n")},
@@ -363,19 +336,61 @@ TEST_F(RepositoryTest, FixContentOnceConvertsOnlyCommaTextOfTheTextKinds)
         {3, QStringLiteral("image1.jpg"), QStringLiteral("image1.jpg")},
         {7, QStringLiteral("/tmp/a,b c.txt"), QStringLiteral("/tmp/a,b c.txt")},
         {12, QStringLiteral("image2.jpg"), QStringLiteral("image2.jpg")},
+        {0, QStringLiteral("done\r\n"), QStringLiteral("done\r\n")},
         {0, QStringLiteral("two lines,\r\nno end"), QStringLiteral("two lines,\r\nno end")},
         {0, QStringLiteral("lf only\nsecond"), QStringLiteral("lf only\nsecond")},
     };
-    ItemTable &t = state.items;
+    const auto fields = olderStructure({QStringLiteral("ItemSize"), QStringLiteral("WithReminder"), QStringLiteral("EventType")});
+    std::vector<std::vector<QVariant>> rows;
     for (const auto &c : cases) {
-        t.append();
-        t.setValue(fContentType, c.kind);
-        t.setValue(fTheContent, c.content);
-        t.post();
+        std::vector<QVariant> row(fields.size());
+        row[fID] = int(rows.size() + 1);
+        row[fTheContent] = c.content;
+        row[fContentType] = c.kind;
+        rows.push_back(row);
     }
-    FixContentOnce(state);
-    for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(t.storedRecord(i).values[fTheContent].toString(), cases[i].expected) << "kind " << cases[i].kind;
+    writePlainPacket(EncodeItemPacket(fields, rows));
+    LoadRepository(state);
+
+    const StoredPacket onDisk = ReadRepositoryFile(repositoryPath());
+    ASSERT_TRUE(onDisk.matchesCurrentStructure());
+    ASSERT_EQ(state.items.storedCount(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(state.items.storedRecord(i).values[fTheContent].toString(), cases[i].expected) << "kind " << cases[i].kind;
+        EXPECT_EQ(onDisk.records[size_t(i)].values[fTheContent].toString(), cases[i].expected) << "kind " << cases[i].kind;
+    }
+}
+
+// A file this program wrote never holds comma text, whatever "FixedContent" says: a settings file that
+// was lost or reset must not split the texts at their blanks and commas.
+TEST_F(RepositoryTest, TextsOfAFileThisProgramWroteAreNeverConvertedEvenWithoutTheSettingsFlag)
+{
+    state.settings = std::make_unique<SettingsStore>();
+    AttachRepositoryHooks(state);
+    addText(QStringLiteral("ssh user@host -p 2222"));
+    addText(QStringLiteral("a,b"));
+    // Files of every format version this program wrote carry the current structure.
+    const ItemRecord one = state.items.storedRecord(0);
+    const ItemRecord two = state.items.storedRecord(1);
+    for (const quint32 version : {1u, 2u, 3u, kItemPacketVersion}) {
+        SCOPED_TRACE(version);
+        QDir(state.folders.settings).removeRecursively();
+        QDir().mkpath(state.folders.settings);
+        writePlainPacket(EncodeItemPacket(ItemFieldDefs(), {one.values.toVector(), two.values.toVector()}, version, 3));
+        state.settings = std::make_unique<SettingsStore>(); // "FixedContent" is off
+        LoadRepository(state);
+        FixContentOnce(state);
+        ASSERT_EQ(state.items.storedCount(), 2);
+        EXPECT_EQ(state.items.storedRecord(0).values[fTheContent].toString(), QStringLiteral("ssh user@host -p 2222"));
+        EXPECT_EQ(state.items.storedRecord(1).values[fTheContent].toString(), QStringLiteral("a,b"));
+        EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records[0].values[fTheContent].toString(),
+                  QStringLiteral("ssh user@host -p 2222"));
+        // The flag is still recorded, in the store and on disk.
+        EXPECT_TRUE(Read(state.store(), Keys::FixedContent));
+        SettingsStore onDisk;
+        LoadSettings(onDisk, state.folders.settings);
+        EXPECT_TRUE(Read(onDisk, Keys::FixedContent));
+    }
 }
 
 TEST_F(RepositoryTest, IdsAreNeverGivenAgainAfterARestart)

@@ -14,6 +14,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TestState.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -170,26 +171,90 @@ TEST_F(JournalTest, AJournalCutAtEveryByteOfItsLastRecordLoadsTheRecordsBeforeIt
     EXPECT_EQ(ReadJournalFile(files().journal).damagedStretches, 0);
 }
 
-TEST_F(JournalTest, ADamagedRecordInTheMiddleLosesOnlyItsOwnChange)
+// Each record carries its own checksum and sequence number: whatever is damaged, every record that checks
+// out comes back, the user hears how many changes are lost and where a copy of the damaged journal lies,
+// and the recovered items are written at once under a new journal.
+TEST_F(JournalTest, ADamagedJournalGivesBackEveryRecordThatChecksOut)
 {
-    addText(QStringLiteral("one"));
-    const qint64 secondStart = QFileInfo(files().journal).size();
-    addText(QStringLiteral("two"));
-    const qint64 thirdStart = QFileInfo(files().journal).size();
-    addText(QStringLiteral("three"));
-    addText(QStringLiteral("four"));
-    QByteArray bytes = fileBytes(files().journal);
-    bytes[secondStart + (thirdStart - secondStart) / 2] ^= 0x10;
-    writeBytes(files().journal, bytes);
+    const struct
+    {
+        const char *what;
+        std::function<void(QByteArray &bytes, const std::vector<qint64> &starts)> damage;
+        std::vector<int> lost; // indexes of the eight journal changes that cannot come back
+    } cases[] = {
+        {"one flipped bit in a middle record",
+         [](QByteArray &b, const std::vector<qint64> &at) { b[(at[3] + at[4]) / 2] ^= 0x10; },
+         {3}},
+        {"a flipped bit in the header", [](QByteArray &b, const std::vector<qint64> &) { b[13] ^= 0x01; }, {}},
+        {"a zeroed header", [](QByteArray &b, const std::vector<qint64> &) { b.replace(0, kJournalHeaderSize, QByteArray(kJournalHeaderSize, '\0')); }, {}},
+        {"a zeroed first page",
+         [](QByteArray &b, const std::vector<qint64> &) { b.replace(0, 4096, QByteArray(4096, '\0')); },
+         {0, 1, 2, 3}},
+        {"two damaged records apart",
+         [](QByteArray &b, const std::vector<qint64> &at) {
+             b[at[1] + 30] ^= 0x40;
+             b[at[5] + 9] ^= 0x02; // the sequence number
+         },
+         {1, 5}},
+        {"a whole last record that fails its check",
+         [](QByteArray &b, const std::vector<qint64> &at) { b[at[7] + 40] ^= 0x08; },
+         {7}},
+    };
+    addText(QStringLiteral("in the repository file"));
+    std::vector<qint64> starts;
+    for (int i = 0; i < 8; ++i) {
+        starts.push_back(QFileInfo(files().journal).size());
+        addText(QStringLiteral("change %1 ").arg(i) + QString(1000, QLatin1Char('a' + char(i))));
+    }
+    starts.push_back(QFileInfo(files().journal).size());
+    ASSERT_GT(starts[4], 4096);
+    ASSERT_LT(starts[3], 4096);
+    const QByteArray repository = fileBytes(files().repository);
+    const QByteArray journal = fileBytes(files().journal);
+    QDir settings(t.folders().settings);
 
-    const auto fresh = restarted();
-    EXPECT_EQ(fresh->table().storedCount(), 3);
-    EXPECT_FALSE(fresh->table().locateContent(QStringLiteral("two")));
-    for (const char *kept : {"one", "three", "four"})
-        EXPECT_TRUE(fresh->table().locateContent(QString::fromLatin1(kept))) << kept;
-    // Nothing after the damage is cut off: the good records behind it stay in the file.
-    EXPECT_EQ(fileBytes(files().journal), bytes);
-    EXPECT_EQ(LoadRepositoryFiles(files().repository).damagedStretches, 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : settings.entryList({QStringLiteral("ClipboardContainer.*")}, QDir::Files))
+            settings.remove(name);
+        writeBytes(files().repository, repository);
+        QByteArray damaged = journal;
+        c.damage(damaged, starts);
+        writeBytes(files().journal, damaged);
+        QStringList expected = {QStringLiteral("in the repository file")};
+        for (int i = 0; i < 8; ++i) {
+            if (std::find(c.lost.begin(), c.lost.end(), i) == c.lost.end())
+                expected << QStringLiteral("change %1 ").arg(i) + QString(1000, QLatin1Char('a' + char(i)));
+        }
+        // A tool that cannot keep a copy refuses to go on over lost changes.
+        if (c.lost.empty())
+            EXPECT_EQ(ReadRepositoryFile(files().repository).records.size(), 9u);
+        else
+            EXPECT_THROW(ReadRepositoryFile(files().repository), PacketFormatError);
+
+        const auto fresh = restarted();
+        QStringList contents;
+        for (int row = 0; row < fresh->table().storedCount(); ++row)
+            contents << fresh->table().storedRecord(row).values[fTheContent].toString();
+        EXPECT_EQ(contents, expected);
+        const QStringList copies = settings.entryList({QStringLiteral("ClipboardContainer.damaged-*.journal")});
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(fileBytes(t.folders().settings + copies[0]), damaged);
+        if (c.lost.empty()) {
+            EXPECT_TRUE(fresh->prompts.messages.isEmpty()) << fresh->prompts.messages.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(fresh->prompts.messages.size(), 1);
+            const QString message = fresh->prompts.messages[0];
+            EXPECT_TRUE(message.contains(QStringLiteral("could not be recovered: %1").arg(c.lost.size()))) << message.toStdString();
+            EXPECT_TRUE(message.contains(t.folders().settings + copies[0])) << message.toStdString();
+        }
+        // What came back is written whole at once under a new journal: the next start is clean.
+        const auto next = restarted();
+        EXPECT_TRUE(next->prompts.messages.isEmpty());
+        EXPECT_EQ(next->table().storedCount(), expected.size());
+        EXPECT_TRUE(LoadRepositoryFiles(files().repository).damagedJournals.isEmpty());
+        EXPECT_EQ(ReadRepositoryFile(files().repository).records.size(), size_t(expected.size()));
+    }
 }
 
 TEST_F(JournalTest, AChangeThatDoesNotApplyIsSkippedAndTheRestIsLoaded)
@@ -236,12 +301,64 @@ TEST_F(JournalTest, CompactionWritesTheWholeFileKeepsThePreviousGenerationAndSta
     const auto fresh = restarted();
     EXPECT_EQ(contentOf(fresh->table()), contentOf(table()));
 
-    // At a clean exit everything goes into the repository file.
-    CloseRepository(t.state);
-    EXPECT_EQ(QFileInfo(files().journal).size(), kJournalHeaderSize);
-    EXPECT_EQ(ReadRepositoryFile(files().repository).records.size(), 40u);
-    const auto afterExit = restarted();
-    EXPECT_EQ(contentOf(afterExit->table()), contentOf(table()));
+}
+
+// A clean exit compacts by the rule a save follows: a large repository is not rewritten for a few changes.
+TEST_F(JournalTest, ACleanExitRewritesTheRepositoryFileOnlyWhenTheJournalHasGrownPastItsThreshold)
+{
+    const struct
+    {
+        qint64 minimumCompactionSize;
+        bool rewritten;
+    } cases[] = {{qint64(1) << 20, false}, {200, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minimumCompactionSize);
+        TestState run;
+        run.state.folders = t.state.folders;
+        QDir(t.folders().settings).removeRecursively();
+        QDir().mkpath(t.folders().settings);
+        LoadRepository(run.state);
+        AttachRepositoryHooks(run.state);
+        for (int i = 0; i < 4; ++i) {
+            run.table().append();
+            run.table().setValue(fTheContent, QStringLiteral("item %1 ").arg(i) + QString(100, QLatin1Char('c')));
+            run.table().post();
+        }
+        const QByteArray repository = fileBytes(files().repository);
+        const qint64 journal = QFileInfo(files().journal).size();
+        ASSERT_GT(journal, 400);
+        run.state.repositoryStore.setMinimumCompactionSize(c.minimumCompactionSize);
+        EXPECT_EQ(CloseRepository(run.state), QString());
+        EXPECT_EQ(fileBytes(files().repository) != repository, c.rewritten);
+        EXPECT_EQ(QFileInfo(files().journal).size(), c.rewritten ? kJournalHeaderSize : journal);
+        const auto afterExit = restarted();
+        EXPECT_EQ(contentOf(afterExit->table()), contentOf(run.table()));
+    }
+}
+
+// A change the disk refused is still in memory at a clean exit: it is saved then if it can be, and the
+// user hears of it if it cannot, rather than losing it without a word.
+TEST_F(JournalTest, AChangeThatCannotBeSavedAtExitIsReported)
+{
+    addText(QStringLiteral("stored"));
+    const qint64 journal = QFileInfo(files().journal).size();
+    {
+        FileSizeLimit limit(rlim_t(journal + 100));
+        EXPECT_THROW(addText(QString(2000, QLatin1Char('z'))), IoError);
+        const QString lost = CloseRepository(t.state);
+        EXPECT_TRUE(lost.contains(QStringLiteral("could not be saved and are lost: 1"))) << lost.toStdString();
+        EXPECT_TRUE(lost.contains(QStringLiteral("large"))) << "the reason: " << lost.toStdString();
+    }
+    EXPECT_EQ(restarted()->table().storedCount(), 1);
+
+    // With room on the disk the exit saves what a failed save left pending.
+    LoadRepository(t.state);
+    {
+        FileSizeLimit limit(rlim_t(QFileInfo(files().journal).size() + 100));
+        EXPECT_THROW(addText(QString(2000, QLatin1Char('y'))), IoError);
+    }
+    EXPECT_EQ(CloseRepository(t.state), QString());
+    EXPECT_EQ(restarted()->table().storedCount(), 2);
 }
 
 TEST_F(JournalTest, ADamagedRepositoryFileFallsBackToThePreviousGenerationAndBothJournals)

@@ -3,8 +3,17 @@
 #include "core/settings/SettingsStore.h"
 #include "core/settings/Translation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray utf16File(const QString &text)
@@ -114,4 +123,40 @@ TEST_F(TranslationTest, LanguageNameCannotLeaveTheSettingsFolder)
         Write(store, Keys::Language, name);
         EXPECT_EQ(tr(QStringLiteral("Settings")), QStringLiteral("Settings")) << name.toStdString();
     }
+}
+
+// The name comes from the settings file: only a regular file is read. A FIFO in its place would block
+// the start at the open until some writer came; a folder reads as nothing.
+TEST_F(TranslationTest, OnlyARegularLanguageFileIsRead)
+{
+    const QString path = folder() + QStringLiteral("Deutsch.clf");
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        c.make();
+        auto result = std::async(std::launch::async, [this] { return tr(QStringLiteral("Settings")); });
+        if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Lets the blocked open go on, so that the test ends.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            ADD_FAILURE() << "reading the language file blocked";
+        }
+        EXPECT_EQ(result.get(), QStringLiteral("Settings"));
+    }
+    // A link to a regular file is a regular file.
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    writeLanguage(QStringLiteral("Real"), QByteArray("[Strings]\nSettings=Einstellungen\n"));
+    ASSERT_TRUE(QFile::link(folder() + QStringLiteral("Real.clf"), path));
+    EXPECT_EQ(tr(QStringLiteral("Settings")), QStringLiteral("Einstellungen"));
 }

@@ -57,9 +57,17 @@ public:
             QFile::setPermissions(InstanceLockPath(settingsFolder), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return;
         }
-        if (m_lock.error() == QLockFile::LockFailedError)
-            throw CtlFailure{QStringLiteral("Hoardly is running on the working folder \"%1\"; close it first.")
-                                 .arg(folders.working)};
+        if (m_lock.error() == QLockFile::LockFailedError) {
+            // Hoardly itself, or another run of this tool: say which, so that the user knows what to end.
+            qint64 pid = 0;
+            QString host;
+            QString program;
+            m_lock.getLockInfo(&pid, &host, &program);
+            const QString holder = program.isEmpty() ? QStringLiteral("another process")
+                                                     : QStringLiteral("%1 (process %2)").arg(program).arg(pid);
+            throw CtlFailure{QStringLiteral("The working folder \"%1\" is in use: %2 is running on it. Try again when it has ended.")
+                                 .arg(folders.working, holder)};
+        }
         throw CtlFailure{QStringLiteral("Cannot create the lock file \"%1\".").arg(InstanceLockPath(settingsFolder))};
     }
 

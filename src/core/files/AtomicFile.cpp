@@ -129,8 +129,20 @@ void WriteFileAtomically(const QString &path, const QByteArray &bytes)
 
 QByteArray ReadWholeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting, and read only when it is a regular file: a FIFO or a device in a file's
+    // place would block the program at its open or read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw IoError(QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(path));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    }
     return file.readAll();
 }

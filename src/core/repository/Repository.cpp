@@ -102,6 +102,33 @@ void setDamagedJournalAside(SharedState &state, const QString &path, const QStri
                           + QLatin1Char('\n') + aside + QStringLiteral("\n\n(") + reason + QLatin1Char(')'));
 }
 
+// Saved changes that no journal gave back are news for the user: how many, and where the damaged journal
+// was kept for a closer look. The journal itself stays in place until the recovered items are written.
+void keepDamagedJournals(SharedState &state, const LoadedRepository &loaded)
+{
+    QStringList kept;
+    QString failed;
+    for (const QString &journal : loaded.damagedJournals) {
+        const QString copy = AsideFileName(journal, QStringLiteral("damaged"), state.now());
+        if (QFile::copy(journal, copy))
+            kept.push_back(copy);
+        else
+            failed = journal;
+    }
+    qWarning().noquote() << "Damage found in" << loaded.damagedJournals.join(QStringLiteral(", ")) << "-" << loaded.changesLost
+                         << "changes lost; copies:" << kept.join(QStringLiteral(", "));
+    if (loaded.changesLost == 0)
+        return;
+    QString text = Translate(state, QStringLiteral("The journal of changes to the item repository is damaged. Changes that could not be recovered:"))
+                   + QStringLiteral(" %1").arg(loaded.changesLost);
+    if (!kept.isEmpty())
+        text += QStringLiteral("\n\n") + Translate(state, QStringLiteral("A copy of the damaged journal was kept as:")) + QLatin1Char('\n')
+                + kept.join(QLatin1Char('\n'));
+    if (!failed.isEmpty())
+        text += QStringLiteral("\n\n") + Translate(state, QStringLiteral("No copy of the damaged journal could be kept:")) + QLatin1Char('\n') + failed;
+    state.prompts->showMessage(text);
+}
+
 enum class UnreadableChoice { TryAgain, StartNew, GoOnWithout };
 
 // The file is there but cannot be read (no rights, an I/O error): its items may come back, so it is never
@@ -138,9 +165,9 @@ void startNewRepository(SharedState &state, const QString &path)
                           + QStringLiteral("\n\n") + Translate(state, QStringLiteral("Hoardly starts with an empty repository.")));
 }
 
-// Only texts were ever kept as comma text, and comma text is one line: a content with a line break is in
-// line form already (every text captured by this version is). File, folder and picture items hold a path
-// or a file name, which splitting at its blanks and commas would spoil.
+// Only the old writer, whose files have an earlier record structure, kept texts as comma text; and only
+// texts, as one line: a content with a line break is in line form already. File, folder and picture
+// items hold a path or a file name, which splitting at its blanks and commas would spoil.
 bool isOldCommaText(int kind, const QVariant &content)
 {
     if (!ContentKind::isTextLike(kind) || !content.isValid())
@@ -173,6 +200,9 @@ StoredPacket ReadRepositoryFile(const QString &path)
         throw PacketFormatError(loaded.repositoryDamage.toStdString());
     if (!loaded.journalDamage.isEmpty())
         throw PacketFormatError("its journal cannot be read: " + loaded.journalDamage.toStdString());
+    if (loaded.changesLost > 0)
+        throw PacketFormatError("its journal is damaged and " + std::to_string(loaded.changesLost)
+                                + " changes cannot be recovered; Hoardly keeps a copy of it and recovers the rest at its next start");
     return std::move(loaded.packet);
 }
 
@@ -206,11 +236,15 @@ void LoadRepository(SharedState &state, const QString &folder)
             setDamagedFileAside(state, path, loaded.repositoryDamage, loaded);
         if (!loaded.journalDamage.isEmpty())
             setDamagedJournalAside(state, RepositoryFiles::of(path).journal, loaded.journalDamage);
+        const bool journalDamaged = !loaded.damagedJournals.isEmpty();
+        if (journalDamaged)
+            keepDamagedJournals(state, loaded);
         const bool recovered = damaged && (loaded.fromPrevious || !loaded.packet.records.empty());
         const bool copied = TakeStoredItems(state.items, std::move(loaded.packet));
         state.repositoryStore.attach(path, loaded);
-        // What came back, or was converted, is written whole at once.
-        if (copied || recovered || (loaded.fromPrevious && !loaded.repositoryExists))
+        // What came back, or was converted, is written whole at once; so is what a damaged journal gave
+        // back, which a new journal then follows.
+        if (copied || recovered || journalDamaged || (loaded.fromPrevious && !loaded.repositoryExists))
             state.repositoryStore.compact(path);
         // The damaged file went aside, so the previous generation is still the old one: a second write
         // makes it a sound copy of the recovered items, which a later fallback can start from.
@@ -251,15 +285,30 @@ void CompactRepository(SharedState &state)
     state.repositoryStore.compact(RepositoryFilePath(state.folders.settings));
 }
 
-void CloseRepository(SharedState &state)
+QString CloseRepository(SharedState &state)
 {
-    try {
-        CompactRepository(state);
-    } catch (const IoError &e) {
-        // Every change is in the journal: the next start replays it.
-        qWarning().noquote() << "The repository was not compacted at exit:" << e.message();
+    QString lost;
+    RepositoryStore &store = state.repositoryStore;
+    if (RepositoryWritable(state)) {
+        // A finished compaction cuts the journal first, so the rule below sees its real size.
+        store.waitForCompaction();
+        try {
+            if (store.hasPendingChanges())
+                SaveRepository(state);
+            // The whole file only when the journal has grown as far as a save would compact it: a large
+            // repository is not rewritten for a few changes.
+            if (store.compactionDue())
+                store.compact(RepositoryFilePath(state.folders.settings));
+        } catch (const IoError &e) {
+            if (store.hasPendingChanges())
+                lost = Translate(state, QStringLiteral("Changes to the item repository could not be saved and are lost:"))
+                       + QStringLiteral(" %1\n\n(%2)").arg(store.pendingChangeCount()).arg(e.message());
+            else // Every change is in the journal: the next start replays it.
+                qWarning().noquote() << "The repository was not compacted at exit:" << e.message();
+        }
     }
-    state.repositoryStore.detach();
+    store.detach();
+    return lost;
 }
 
 bool TakeStoredItems(ItemTable &table, StoredPacket packet)
@@ -281,6 +330,9 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet)
                 continue;
             table.setValue(ItemField(field), convertedToField(ItemField(field), stored.values[size_t(field)]));
         }
+        // Records of an earlier structure come from the old writer, which kept texts as comma text.
+        if (isOldCommaText(table.integer(fContentType), table.value(fTheContent)))
+            table.setValue(fTheContent, contentAsLines(table.text(fTheContent)));
         table.post();
         if (++copied % kRecordsBetweenEvents == 0)
             QCoreApplication::processEvents();
@@ -298,32 +350,12 @@ void AdoptStoredItems(SharedState &state, StoredPacket packet)
 
 void FixContentOnce(SharedState &state)
 {
+    // The texts of an old repository became lines when it was taken over (TakeStoredItems); the flag
+    // only records, for older readers of the settings file, that this repository needs nothing more.
     if (Read(state.store(), Keys::FixedContent))
         return;
-    ItemTable &table = state.items;
-    bool changed = false;
-    {
-        const ItemTableHooksSuspended suspended(table);
-        const ItemUpdateGuard viewsSuspended(table);
-        for (table.first(); !table.eof(); table.next()) {
-            if (!isOldCommaText(table.integer(fContentType), table.value(fTheContent)))
-                continue;
-            const QString lines = contentAsLines(table.text(fTheContent));
-            if (lines == table.text(fTheContent))
-                continue;
-            table.edit();
-            table.setValue(fTheContent, lines);
-            table.post();
-            changed = true;
-        }
-        table.first();
-    }
     Write(state.store(), Keys::FixedContent, true);
-    // Both files are written now: were the flag lost while texts captured later reached the repository,
-    // the next start would split those texts at their blanks.
     try {
-        if (changed)
-            SaveRepository(state);
         SaveSettings(state.folders.settings, state.store());
     } catch (const IoError &) {
         // Best effort only: the normal saves that follow report a folder that cannot be written.

@@ -41,12 +41,16 @@ void SaveRepository(SharedState &state);
 // Writes the whole repository file and empties the journal, when the journal holds anything. For a clean
 // exit and before anything reads the repository file without its journal. Throws IoError.
 void CompactRepository(SharedState &state);
-// At a clean exit: compacts (a failure is only logged; the journal keeps every change) and lets go of
-// the files.
-void CloseRepository(SharedState &state);
+// At a clean exit: saves what is pending, compacts when the journal has grown past its threshold (a
+// failure there is only logged: the journal keeps every change) and lets go of the files. Returns, for
+// the user, what could not be saved and is lost with the exit (empty when everything is on disk).
+QString CloseRepository(SharedState &state);
 
 // Takes a stored packet into the item table: a packet of the current structure is taken whole (IDs and
-// order kept); any other is copied field by field with new IDs from 1 and then saved at once.
+// order kept); any other is copied field by field with new IDs from 1 and then saved at once. Such a
+// packet comes from the old writer, which kept texts as comma text: the content of every text-like item
+// (kinds 0, 4, 5, 6) that is one line becomes its names as lines (CR LF after each) as it is copied.
+// File, folder and picture items are never touched, nor is any record of the current structure.
 void AdoptStoredItems(SharedState &state, StoredPacket packet);
 // The taking itself, without saving: returns true when the packet was copied field by field. Lets
 // pending events run now and then during a long copy. The table's save hooks are off meanwhile.
@@ -57,9 +61,10 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet);
 // the file or its journal is damaged.
 StoredPacket ReadRepositoryFile(const QString &path);
 
-// One-time conversion of early repositories whose texts were kept as comma text: the content of every
-// text-like item (kinds 0, 4, 5, 6) that is still one line becomes its names as lines (CR LF after each).
-// File, folder and picture items are never touched. Runs only while "FixedContent" is off, then sets it.
+// The one-time conversion of early repositories whose texts were kept as comma text belongs to the
+// repository's own format: it happens while a file of the old writer's structure is taken over (see
+// TakeStoredItems), never to a file this program wrote, so a lost settings file cannot rewrite item
+// texts. This only sets "FixedContent" (and saves the settings file) when it is off.
 void FixContentOnce(SharedState &state);
 
 // Writes "Groups" as comma text and saves the settings file; nothing while the settings store is gone.

@@ -172,46 +172,71 @@ JournalContents ParseJournal(const QByteArray &bytes)
     journal.size = bytes.size();
     if (bytes.isEmpty())
         return journal;
-    if (bytes.size() < kJournalHeaderSize)
-        throw PacketFormatError("the journal ends inside its header");
-    QByteArray header = Unscrambled(bytes.left(kJournalHeaderSize));
-    const char *h = header.constData();
-    if (std::memcmp(h, kHeaderMagic, sizeof(kHeaderMagic)) != 0)
-        throw PacketFormatError("it is not a Hoardly journal");
-    if (ItemPacketChecksum(0, h, 20) != qFromLittleEndian<quint32>(h + 20))
-        throw PacketFormatError("the journal's header is damaged");
-    if (qFromLittleEndian<quint32>(h + 8) != kJournalVersion)
-        throw PacketFormatError("the journal was written in an unknown format version");
-    journal.baseSeq = qFromLittleEndian<quint64>(h + 12);
+    bool headerMagic = false;
+    if (bytes.size() >= kJournalHeaderSize) {
+        const QByteArray header = Unscrambled(bytes.left(kJournalHeaderSize));
+        const char *h = header.constData();
+        headerMagic = std::memcmp(h, kHeaderMagic, sizeof(kHeaderMagic)) == 0;
+        if (headerMagic && ItemPacketChecksum(0, h, 20) == qFromLittleEndian<quint32>(h + 20)) {
+            if (qFromLittleEndian<quint32>(h + 8) != kJournalVersion)
+                throw PacketFormatError("the journal was written in an unknown format version");
+            journal.baseSeq = qFromLittleEndian<quint64>(h + 12);
+        } else {
+            journal.headerDamaged = true;
+        }
+    } else {
+        journal.headerDamaged = true;
+    }
 
-    qsizetype at = kJournalHeaderSize;
+    // Each record carries its own checksum and sequence number: a damaged header or record loses only
+    // itself, and reading goes on at the next record that checks out.
+    qsizetype at = journal.headerDamaged ? 0 : kJournalHeaderSize;
     journal.goodLength = at;
+    const auto follows = [&journal](const JournalRecord &record) {
+        return journal.records.empty() || record.seq > journal.records.back().seq;
+    };
     while (at < bytes.size()) {
         JournalRecord record;
         qsizetype end = 0;
-        if (readRecordAt(bytes, at, &record, &end)) {
+        if (readRecordAt(bytes, at, &record, &end) && follows(record)) {
             journal.records.push_back(std::move(record));
             at = journal.goodLength = end;
             continue;
         }
-        // A damaged stretch: go on at the next place where a whole record starts; when none does, the
-        // rest is a torn tail.
         qsizetype next = at;
         bool found = false;
         while ((next = bytes.indexOf(scrambledRecordMagic(), next + 1)) >= 0) {
-            if (readRecordAt(bytes, next, &record, &end)) {
+            if (readRecordAt(bytes, next, &record, &end) && follows(record)) {
                 found = true;
                 break;
             }
         }
-        if (!found) {
-            journal.tornTail = true;
+        if (!found)
             break;
-        }
-        ++journal.damagedStretches;
+        // A damaged header alone is no damaged stretch: it is counted as such.
+        if (!(journal.headerDamaged && at == 0 && next == kJournalHeaderSize))
+            ++journal.damagedStretches;
         journal.records.push_back(std::move(record));
         at = journal.goodLength = end;
     }
+    if (at < bytes.size()) {
+        // The tail: a record cut short by a crash was never confirmed as saved; a whole one that fails its
+        // check was.
+        journal.tornTail = true;
+        for (qsizetype start = at; start >= 0 && start + kJournalRecordHeaderSize <= bytes.size();
+             start = bytes.indexOf(scrambledRecordMagic(), start + 1)) {
+            const QByteArray head = Unscrambled(QByteArray::fromRawData(bytes.constData() + start, kJournalRecordHeaderSize));
+            if (std::memcmp(head.constData(), kRecordMagic, sizeof(kRecordMagic)) != 0)
+                continue;
+            const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
+            if (length > kMaxPayload || qsizetype(length) > bytes.size() - start - kJournalRecordHeaderSize)
+                continue;
+            if (journal.damagedTailRecords++ == 0)
+                journal.damagedTailSeq = qFromLittleEndian<quint64>(head.constData() + 8);
+        }
+    }
+    if (journal.headerDamaged && !headerMagic && journal.records.empty())
+        throw PacketFormatError("it is not a Hoardly journal");
     return journal;
 }
 

@@ -54,21 +54,35 @@ struct JournalRecord
     QByteArray payload; // plain
 };
 
-// A journal as read. Records are in file order; damaged stretches between good records are skipped and
-// counted. goodLength is the end of the last good record (the header's end when there is none): what
-// lies after it is a torn or damaged tail that the writer cuts off before appending.
+// A journal as read. Records are in file order, each with a higher sequence number than the one before;
+// damaged stretches between good records are skipped and counted, and reading goes on at the next place
+// where a whole record checks out (its length, checksum and sequence number). goodLength is the end of
+// the last good record (the header's end when there is none): what lies after it is a torn or damaged
+// tail that the writer cuts off before appending.
 struct JournalContents
 {
     bool exists = false;
-    quint64 baseSeq = 0;
+    quint64 baseSeq = 0; // 0 when the header is damaged
     std::vector<JournalRecord> records;
     qsizetype goodLength = 0;
     qsizetype size = 0;
     int damagedStretches = 0;
     bool tornTail = false;
+    // The header did not check out; the records behind it were read all the same. Nothing may be
+    // appended to such a journal: it is replaced.
+    bool headerDamaged = false;
+    // Whole records in the tail (their full announced length is there) that fail their check: changes
+    // that had been saved and cannot be read, unlike a record a crash cut short. damagedTailSeq is the
+    // sequence number the first of them claims (unchecked).
+    int damagedTailRecords = 0;
+    quint64 damagedTailSeq = 0;
+
+    // Anything was skipped apart from a record cut short.
+    bool damaged() const { return headerDamaged || damagedStretches > 0 || damagedTailRecords > 0; }
 };
 
-// Throws PacketFormatError when the bytes do not start with a journal header of a known version.
+// Throws PacketFormatError when the bytes are no journal (neither its header nor any record is found)
+// or a journal of an unknown format version.
 JournalContents ParseJournal(const QByteArray &bytes);
 // A missing or empty file gives an empty journal (exists false). Throws IoError when the file cannot be
 // read, PacketFormatError as ParseJournal.

@@ -9,6 +9,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 StoredPacket emptyPacket()
@@ -142,9 +143,13 @@ quint64 ReplayJournal(StoredPacket &packet, const std::vector<const JournalConte
             // Records the repository holds already, or seen in the previous journal.
             if (record.seq <= applied)
                 continue;
-            if (record.seq != applied + 1)
+            if (record.seq != applied + 1) {
                 qWarning("Journal changes %llu to %llu are missing; the changes after them are applied as they are",
                          static_cast<unsigned long long>(applied + 1), static_cast<unsigned long long>(record.seq - 1));
+                // A packet without a sequence number (none, or an old file) says nothing of what came first.
+                if (applied > 0)
+                    loaded.changesLost += int(std::min<quint64>(record.seq - applied - 1, quint64(INT32_MAX)));
+            }
             applied = record.seq;
             ItemChangeBatch batch;
             try {
@@ -200,15 +205,22 @@ LoadedRepository LoadRepositoryFiles(const QString &repositoryPath)
     } catch (const PacketFormatError &e) {
         loaded.journalDamage = QString::fromUtf8(e.what());
     }
-    // Only needed when the journal does not start where the repository ends.
+    // Only needed when the journal does not start where the repository ends (or where, is not known).
     JournalContents previousJournal;
-    if (!journal.exists || journal.baseSeq > loaded.packet.journalSeq || !loaded.journalDamage.isEmpty())
+    if (!journal.exists || journal.baseSeq > loaded.packet.journalSeq || journal.headerDamaged || !loaded.journalDamage.isEmpty())
         previousJournal = readPreviousJournal(files.previousJournal);
 
     loaded.damagedStretches = journal.damagedStretches + previousJournal.damagedStretches;
     loaded.tornTail = journal.tornTail;
+    if (previousJournal.damaged())
+        loaded.damagedJournals.push_back(files.previousJournal);
+    if (journal.damaged())
+        loaded.damagedJournals.push_back(files.journal);
     if (loaded.packet.matchesCurrentStructure()) {
         loaded.lastSeq = ReplayJournal(loaded.packet, {&previousJournal, &journal}, loaded);
+        // Whole records at the end that fail their check: saved changes after the last one read.
+        if (journal.damagedTailRecords > 0 && journal.damagedTailSeq > loaded.packet.journalSeq)
+            loaded.changesLost += journal.damagedTailRecords;
     } else {
         // A repository of an earlier structure is converted and written whole at once after loading; a
         // journal never follows one.

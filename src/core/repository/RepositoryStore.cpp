@@ -107,7 +107,7 @@ void RepositoryStore::attach(const QString &repositoryPath, const LoadedReposito
     m_nextCompactionAt = 0;
     // Without a repository file of the current format or a usable journal the first save writes both whole.
     if (!loaded.repositoryExists || !loaded.currentFormat || !loaded.repositoryDamage.isEmpty() || !loaded.journal.exists
-        || !loaded.journalDamage.isEmpty())
+        || !loaded.journalDamage.isEmpty() || loaded.journal.headerDamaged)
         return;
     m_journal.open(RepositoryFiles::of(repositoryPath).journal, loaded.journal.goodLength);
     m_attached = true;
@@ -181,10 +181,26 @@ void RepositoryStore::compact(const QString &repositoryPath)
     }
 }
 
+int RepositoryStore::pendingChangeCount() const
+{
+    return m_reset ? std::max(m_table.storedCount(), 1) : int(m_pending.size());
+}
+
+qint64 RepositoryStore::compactionThreshold() const
+{
+    return std::max({m_minimumCompactionSize, m_repositorySize / 4, m_nextCompactionAt});
+}
+
+bool RepositoryStore::compactionDue() const
+{
+    if (!m_attached || m_reset || !m_journal.isOpen())
+        return true;
+    return !m_compacting && m_journal.size() >= compactionThreshold();
+}
+
 void RepositoryStore::startCompactionIfDue()
 {
-    const qint64 threshold = std::max({m_minimumCompactionSize, m_repositorySize / 4, m_nextCompactionAt});
-    if (m_compacting || m_journal.size() < threshold)
+    if (m_compacting || m_journal.size() < compactionThreshold())
         return;
     m_compacting = true;
     m_workerDone = false;

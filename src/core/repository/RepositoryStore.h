@@ -16,8 +16,9 @@ struct LoadedRepository;
 // Keeps the repository files of the item table current at the cost of each change, not of the
 // repository: it follows the table's change signals, and a save appends the changes since the last one
 // to the journal as one record. The whole repository file is written (a compaction) when the journal
-// grows past max(1 MB, a quarter of the repository file), at a clean exit, and whenever the journal cannot
-// describe what happened (the table was replaced, another folder, nothing loaded yet). Compactions
+// grows past max(1 MB, a quarter of the repository file), also at a clean exit by the same rule, and
+// whenever the journal cannot describe what happened (the table was replaced, another folder, nothing
+// loaded yet). Compactions
 // triggered by the journal's size run on a worker thread over a snapshot of the records; the journal is
 // cut to the records after the snapshot when it is done. GUI thread only, apart from that worker.
 class RepositoryStore : public QObject
@@ -43,6 +44,11 @@ public:
     bool hasJournalChanges() const;
     // True when changes wait for a save (one failed, or no save followed them yet).
     bool hasPendingChanges() const { return !m_pending.isEmpty() || m_reset; }
+    // Items whose change waits for a save (every item when the table was replaced).
+    int pendingChangeCount() const;
+    // True when the journal has grown past its threshold, or cannot take the next change: the rule by
+    // which a save compacts, for a clean exit.
+    bool compactionDue() const;
 
     // The journal size from which a compaction starts, at least (tests lower it).
     void setMinimumCompactionSize(qint64 bytes) { m_minimumCompactionSize = bytes; }
@@ -65,6 +71,7 @@ private:
     ItemChangeBatch pendingBatch() const;
     void clearPending();
     void startCompactionIfDue();
+    qint64 compactionThreshold() const;
     void finishCompaction();
     quint64 highestSeqOnDisk(const QString &repositoryPath) const;
 

@@ -1,5 +1,7 @@
 #include "core/settings/LanguageFile.h"
 
+#include "core/Errors.h"
+#include "core/files/AtomicFile.h"
 #include "core/settings/SettingsFile.h"
 
 #include <QFile>
@@ -18,10 +20,12 @@ QString withoutEnclosingQuotes(const QString &value)
 
 LanguageFile LanguageFile::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The name comes from the settings: only a regular file is read (a FIFO would never answer).
+    try {
+        return fromBytes(ReadWholeFile(path));
+    } catch (const IoError &) {
         return LanguageFile();
-    return fromBytes(file.readAll());
+    }
 }
 
 LanguageFile LanguageFile::fromBytes(const QByteArray &bytes)
