@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +100,68 @@ void CopyFileReplacing(const QString &source, const QString &target)
     if (!in.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(source, in.errorString()));
     copyOpenFile(in, target);
+}
+
+void CopyOpenFileReplacing(int fd, const QString &target)
+{
+    struct stat source;
+    if (::fstat(fd, &source) != 0)
+        throw IoError(QStringLiteral("Cannot copy to \"%1\": %2").arg(target, systemMessage(errno)));
+    QByteArray scratch = QFile::encodeName(target) + ".hoardly-XXXXXX";
+    const int out = ::mkostemp(scratch.data(), O_CLOEXEC);
+    if (out < 0)
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, systemMessage(errno)));
+    const auto fail = [&](const QString &what, int error) {
+        ::close(out);
+        ::unlink(scratch.constData());
+        throw IoError(QStringLiteral("%1 \"%2\": %3").arg(what, target, systemMessage(error)));
+    };
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    off_t pos = 0;
+    while (pos < source.st_size) {
+        off_t data = ::lseek(fd, pos, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // only a hole is left
+        if (data < 0)
+            data = pos; // the file system cannot tell holes: everything counts as data
+        off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole < 0 || hole > source.st_size)
+            hole = source.st_size;
+        for (off_t at = data; at < hole;) {
+            const ssize_t n = ::pread(fd, buffer.data(), size_t(std::min<off_t>(kChunk, hole - at)), at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(QStringLiteral("Cannot read the source of"), errno);
+            if (n == 0) {
+                hole = at; // cut short while copying: the rest is what it is now, nothing
+                break;
+            }
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::pwrite(out, buffer.constData() + done, size_t(n - done), at + done);
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    fail(QStringLiteral("Cannot write"), w < 0 ? errno : ENOSPC);
+                done += w;
+            }
+            at += n;
+        }
+        pos = hole;
+    }
+    if (::ftruncate(out, source.st_size) != 0)
+        fail(QStringLiteral("Cannot write"), errno);
+    ::fchmod(out, source.st_mode & 0777);
+    if (::close(out) != 0) {
+        const int error = errno;
+        ::unlink(scratch.constData());
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, systemMessage(error)));
+    }
+    if (::rename(scratch.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
+        ::unlink(scratch.constData());
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(target, systemMessage(error)));
+    }
 }
 
 void CopyTree(const QString &sourceFolder, const QString &targetFolder, QStringList *created)

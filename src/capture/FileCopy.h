@@ -7,6 +7,10 @@
 // Copies one file over target: the copy is written beside it and renamed into place, so a failure leaves
 // the old target as it was. Throws when source cannot be read or target cannot be written.
 void CopyFileReplacing(const QString &source, const QString &target);
+// Copies the open file fd (read from its start, whatever its position) over target the same way. Its holes
+// stay holes: only the parts that hold data are read and written, so a sparse file takes no more room than
+// it does at its source. The file is never named again, so what its path points at by now plays no part.
+void CopyOpenFileReplacing(int fd, const QString &target);
 // Copies the whole tree below sourceFolder into targetFolder (created as needed; files present in both are
 // replaced, others kept). A source file that cannot be opened is skipped; a failed write throws. Links are
 // copied as links and never followed, so the copy never reaches outside the source tree. Throws when

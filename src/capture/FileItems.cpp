@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const QString kFileZip = QStringLiteral("-File.zip");
@@ -92,7 +94,8 @@ bool confirmSize(SharedState &state, const QString &name, int warnMB)
     return false;
 }
 
-bool refused(SharedState &state, const QString &path, const QFileInfo &info)
+// path is where the source is read (for an opened file its /proc/self/fd path), name its own name.
+bool refused(SharedState &state, const QString &path, const QFileInfo &info, const QString &name)
 {
     const SettingsStore &s = state.store();
     const bool isFile = info.isFile(), isFolder = info.isDir();
@@ -103,7 +106,7 @@ bool refused(SharedState &state, const QString &path, const QFileInfo &info)
         return true;
     if (isFile && fileLimit > 0 && FileSizeKB(path) > fileLimit)
         return true;
-    if (info.fileName().toLower() == QLatin1String("hoardlysettings"))
+    if (name.toLower() == QLatin1String("hoardlysettings"))
         return true;
     if (isFolder && (path + QLatin1Char('/')).compare(state.folders.working, Qt::CaseInsensitive) == 0)
         return true;
@@ -113,7 +116,7 @@ bool refused(SharedState &state, const QString &path, const QFileInfo &info)
     const qint64 warnKB = qint64(warnMB) * 1024;
     const bool warn = (fileLimit == 0 && isFile && FileSizeKB(path) > warnKB)
                       || (folderLimit == 0 && isFolder && FolderSizeKB(path + QLatin1Char('/'), warnKB) > warnKB);
-    return warn && !confirmSize(state, info.fileName(), warnMB);
+    return warn && !confirmSize(state, name, warnMB);
 }
 
 // Whether nothing (not even a dangling link) is at path.
@@ -139,9 +142,33 @@ void takeBack(const QStringList &created) noexcept
     }
 }
 
+// An opened file is copied from its descriptor only.
+void copyFile(const QString &path, int fd, const QString &target)
+{
+    if (fd >= 0)
+        CopyOpenFileReplacing(fd, target);
+    else
+        CopyFileReplacing(path, target);
+}
+
+// The program's own copy (a large sparse file taken from the shell) keeps its holes as a version too.
+void copyKeepingHoles(const QString &path, const QString &target)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    try {
+        CopyOpenFileReplacing(fd, target);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
 // Puts the copy of path into the working folder as name, zipped when the setting says so. Returns what it
 // made where nothing was before. On failure exactly that is taken back and the error goes on to the caller.
-QStringList copyIntoWorkingFolder(SharedState &state, const QString &path, bool isFile, const QString &name)
+QStringList copyIntoWorkingFolder(SharedState &state, const QString &path, int fd, bool isFile, const QString &name)
 {
     const QString target = state.folders.working + name;
     const QString zip = target + (isFile ? kFileZip : kFolderZip);
@@ -151,7 +178,7 @@ QStringList copyIntoWorkingFolder(SharedState &state, const QString &path, bool 
     QStringList created;
     try {
         if (isFile) {
-            CopyFileReplacing(path, target);
+            copyFile(path, fd, target);
             if (targetWasFree)
                 created << target;
         } else {
@@ -214,7 +241,7 @@ void moveReplacing(const QString &from, const QString &to)
 
 // The same file stored again from the same place: keep older copies as versions, then replace the copy.
 // While copies are zipped the archive itself is versioned, under the same names plus "-File.zip".
-void storeNewVersion(SharedState &state, const QString &path, const QString &name)
+void storeNewVersion(SharedState &state, const QString &path, int fd, const QString &name)
 {
     const QString versions = state.folders.versions;
     const bool zipped = Read(state.store(), Keys::ZipFolder);
@@ -236,10 +263,10 @@ void storeNewVersion(SharedState &state, const QString &path, const QString &nam
         }
         const QString current = state.folders.working + name + suffix;
         if (QFileInfo(current).isFile())
-            CopyFileReplacing(current, versions + QStringLiteral("0;") + name + suffix);
+            copyKeepingHoles(current, versions + QStringLiteral("0;") + name + suffix);
     }
     const QString target = state.folders.working + name;
-    CopyFileReplacing(path, target);
+    copyFile(path, fd, target);
     if (zipped) {
         try {
             ZipItemFile(target, state.folders.working);
@@ -295,14 +322,19 @@ void dropUnsavedItem(ItemTable &table, int id)
 // Copies path in as name and appends its item (content = the source folder + name). When the item cannot
 // be appended or saved, neither the item nor the copy stays: a copy without an item would only take a later
 // name, and an item missing from the file would vanish at the next start.
-void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const QString &name)
+void storeAsNewItem(SharedState &state, const QString &path, int fd, bool isFile, const QString &name)
 {
-    const QStringList created = copyIntoWorkingFolder(state, path, isFile, name);
+    const QStringList created = copyIntoWorkingFolder(state, path, fd, isFile, name);
     ItemTable &table = state.items;
     const int newId = table.nextId();
     const int countBefore = table.storedCount();
     try {
-        const int icon = isFile ? AddItemIcon(state, path) : ContentKind::Folder;
+        // An opened file's icon comes from its own copy (or its descriptor): its path is not read again.
+        const QString plainCopy = state.folders.working + name;
+        const QString iconSource = fd < 0 ? path
+                                   : QFileInfo(plainCopy).isFile() ? plainCopy
+                                                                   : QStringLiteral("/proc/self/fd/%1").arg(fd);
+        const int icon = isFile ? AddItemIcon(state, iconSource) : ContentKind::Folder;
         AppendItem(state, folderPart(path) + name, icon, path);
     } catch (const IoError &) {
         if (table.storedCount() > countBefore)
@@ -330,7 +362,8 @@ QMap<int, QString> VersionFiles(const QString &versionsFolder, const QString &st
     return result;
 }
 
-bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
+namespace {
+bool storeFrom(SharedState &state, const QString &incomingPath, int fd)
 {
     // Nothing reaches the copy or a clean-up before the path is known to name a plain file or folder
     // outside the program's own folders.
@@ -347,21 +380,33 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     }
     if (IsInsideOwnFolders(state.folders, path))
         return false;
-    const QFileInfo info(path);
-    if (refused(state, path, info))
+    const QString readPath = fd >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd) : path;
+    const QFileInfo info(readPath);
+    const QString ownName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (fd >= 0 && !info.isFile())
         return false;
-    const QString name = StoredNameFor(info.fileName());
+    if (refused(state, readPath, info, ownName))
+        return false;
+    const QString name = StoredNameFor(ownName);
     if (name.isEmpty())
         return false;
+    // The name was changed on the way: the plain name, and an item of it from the same folder, may be
+    // another file's, so it always takes a free numbered name.
+    const bool nameChanged = name != ownName || ownName.contains(QChar::ReplacementCharacter);
 
     const bool isFile = info.isFile();
     const bool isFolder = info.isDir();
+    if (nameChanged) {
+        if (isFile || isFolder)
+            storeAsNewItem(state, path, fd, isFile, numberedName(state, name, isFile));
+        return true;
+    }
     ItemTable &table = state.items;
     const int named = findCaption(table, name);
     if (named < 0) {
         if (!isFile && !isFolder)
             return true; // it vanished in between: nothing to store
-        storeAsNewItem(state, path, isFile, name);
+        storeAsNewItem(state, path, fd, isFile, name);
         return true;
     }
 
@@ -373,7 +418,7 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
         makeCurrent(table, same);
         const QString storedName = table.storedRecord(same).values[fCaption].toString();
         if (isFile)
-            storeNewVersion(state, path, storedName);
+            storeNewVersion(state, readPath, fd, storedName);
         else if (isFolder)
             refreshFolderCopy(state, path, storedName);
         else
@@ -384,8 +429,19 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     const QString numbered = numberedName(state, name, isFile);
     if (!isFile && !isFolder)
         throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
-    storeAsNewItem(state, path, isFile, numbered);
+    storeAsNewItem(state, path, fd, isFile, numbered);
     return true;
+}
+}
+
+bool StoreFileOrFolder(SharedState &state, const QString &path)
+{
+    return storeFrom(state, path, -1);
+}
+
+bool StoreOpenedFile(SharedState &state, const QString &path, int fd)
+{
+    return storeFrom(state, path, fd);
 }
 
 bool StoreDroppedPaths(SharedState &state, const QStringList &paths)
