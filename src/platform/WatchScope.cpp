@@ -35,7 +35,7 @@ bool IsInWatchScope(QByteArrayView path, const QList<QByteArray> &roots)
         if (path.size() <= top + 1 || !path.startsWith(root) || path.at(top) != '/')
             continue;
         // Every part below the root, the last one too; an empty part ("a//b") is no plain path.
-        QByteArrayView rest = path.mid(top + 1);
+        QByteArrayView rest = path.sliced(top + 1);
         for (;;) {
             const qsizetype slash = rest.indexOf('/');
             const QByteArrayView part = slash < 0 ? rest : rest.first(slash);
@@ -43,7 +43,7 @@ bool IsInWatchScope(QByteArrayView path, const QList<QByteArray> &roots)
                 return false;
             if (slash < 0)
                 return true;
-            rest = rest.mid(slash + 1);
+            rest = rest.sliced(slash + 1);
         }
     }
     return false;

@@ -250,10 +250,12 @@ void checkLinkedFilesAndFilesInNewFolders(IFileChangeSource &source, const QStri
     ASSERT_TRUE(source.start(nullptr));
     ASSERT_TRUE(waitReady(source));
     const QString linked = root + QStringLiteral("/docs/linked.txt");
-    shell(QStringLiteral("python3 -c 'import os, sys\n"
+    shell(QStringLiteral("python3 -c 'import ctypes, os, sys\n"
                          "fd = os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY, 0o644)\n"
                          "os.write(fd, b\"saved\")\n"
-                         "os.link(\"/proc/self/fd/%d\" % fd, sys.argv[2])\n"
+                         "AT_FDCWD, AT_SYMLINK_FOLLOW = -100, 0x400\n"
+                         "source = (\"/proc/self/fd/%d\" % fd).encode()\n"
+                         "assert ctypes.CDLL(None).linkat(AT_FDCWD, source, AT_FDCWD, sys.argv[2].encode(), AT_SYMLINK_FOLLOW) == 0\n"
                          "os.close(fd)' \"$1\" \"$2\""),
           {root + QStringLiteral("/docs"), linked});
     ASSERT_TRUE(got.waitFor(linked));

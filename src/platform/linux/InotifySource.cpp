@@ -232,18 +232,21 @@ void InotifySource::readEvents()
                 m_pendingCookie = event->cookie;
                 m_pendingFrom = path;
                 m_pendingIsFolder = isFolder;
+                m_pendingSkipped = skipped;
                 continue;
             }
             std::string oldPath;
+            bool oldPathWatched = false;
             if ((event->mask & IN_MOVED_TO) && m_pendingCookie && event->cookie == m_pendingCookie) {
                 oldPath = m_pendingFrom;
+                oldPathWatched = !m_pendingSkipped;
                 m_pendingCookie = 0;
             }
             if (isFolder) {
                 if (skipped) {
-                    if (event->mask & IN_MOVED_TO && !oldPath.empty())
+                    if (event->mask & IN_MOVED_TO && oldPathWatched)
                         folderMovedAway(oldPath); // renamed to a hidden name: no longer watched
-                } else if (event->mask & IN_MOVED_TO && !oldPath.empty()) {
+                } else if (event->mask & IN_MOVED_TO && oldPathWatched) {
                     renameFolder(oldPath, path);
                 } else if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
                     // Files of a folder moved in are not new; those of a folder just made may be.

@@ -53,4 +53,5 @@ private:
     uint32_t m_pendingCookie = 0;
     std::string m_pendingFrom;
     bool m_pendingIsFolder = false;
+    bool m_pendingSkipped = false; // its old name was hidden (or skipped): it was never watched
 };
