@@ -90,7 +90,7 @@ void SavedFileToItem(benchmark::State &st)
     Write(state.store(), Keys::FileVersionsToKeep, 1);
     std::unique_ptr<IFileChangeSource> source;
     if (fanotify)
-        source = std::make_unique<FanotifySource>(QFile::encodeName(home.path()));
+        source = std::make_unique<FanotifySource>(QList<QByteArray>{QFile::encodeName(home.path())});
     else
         source = std::make_unique<InotifySource>(QList<QByteArray>{QFile::encodeName(home.path())});
     bool ready = false;

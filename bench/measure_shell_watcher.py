@@ -8,12 +8,15 @@ forced by HOARDLY_SHELL_WATCHER=inotify), over a temporary home folder:
   are counted. "unmatched" is the default mechanism with only an extension no other program writes
   selected: the cost of watching itself while the rest of the machine writes files;
 - a saved file to its item: from the write of a ".txt" file by this script until the program's stored copy
-  is in the working folder and the repository's journal has grown (median and worst of 20 saves).
+  is in the working folder and the repository's journal has grown (median and worst of 20 saves);
+- "burst": 10,000 new ".txt" files written at once (into one new folder) until every one is stored: the
+  time, the program's CPU time, its memory before, at its peak (VmHWM) and after.
 
     HOARDLY_BIN=build/src/app/hoardly HOARDLYCTL_BIN=build/tools/hoardlyctl/hoardlyctl \
-        python3 bench/measure_shell_watcher.py [idle seconds, default 60] [off|default|unmatched|inotify ...]
+        python3 bench/measure_shell_watcher.py [idle seconds, default 60] [off|default|unmatched|inotify|burst ...]
 """
 
+import os
 import statistics
 import sys
 import time
@@ -34,7 +37,59 @@ def journal_size(env):
     return sum(p.stat().st_size for p in env.settings_dir.glob("ClipboardContainer*"))
 
 
+def memory_kb(pid, field):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith(field + ":"):
+            return int(line.split()[1])
+    return 0
+
+
+def measure_burst(files=10000):
+    with X11Env() as env:
+        home = env.program_dir.parent / "home"
+        home.mkdir()
+        env.env["HOME"] = str(home)
+        env.hoardlyctl("settings", "set", "General Settings", "ShellAsSource", "1")
+        proc = env.start_hoardly()
+        env.wait_window()
+        probe = home / "probe.txt"
+        deadline = time.monotonic() + 60
+        while not (env.data_dir / "probe.txt").exists():
+            if time.monotonic() > deadline:
+                raise TimeoutError("the shell watcher never took the probe file")
+            probe.write_text(str(time.monotonic()))
+            time.sleep(0.5)
+        time.sleep(1.0)
+        rss_before = memory_kb(proc.pid, "VmRSS")
+        cpu_before = proc_cpu_seconds(proc.pid)
+        burst = home / "burst"
+        burst.mkdir()
+        t0 = time.monotonic()
+        for n in range(files):
+            (burst / f"f{n}.txt").write_text(f"burst file {n}\n")
+        written = time.monotonic() - t0
+        while True:
+            stored = sum(1 for p in os.scandir(env.data_dir) if p.name.startswith("f") and p.name.endswith(".txt"))
+            if stored >= files:
+                break
+            if time.monotonic() - t0 > 1800:
+                raise TimeoutError(f"only {stored} of {files} stored")
+            time.sleep(0.5)
+        took = time.monotonic() - t0
+        cpu = proc_cpu_seconds(proc.pid) - cpu_before
+        peak = memory_kb(proc.pid, "VmHWM")
+        rss_after = memory_kb(proc.pid, "VmRSS")
+        count = int(env.hoardlyctl("count").stdout)
+        env.stop(proc)
+        print(f"burst of {files} files ({written:.1f} s to write): all stored after {took:.1f} s, "
+              f"CPU {cpu:.1f} s, memory {rss_before / 1024:.0f} MB before, peak {peak / 1024:.0f} MB, "
+              f"{rss_after / 1024:.0f} MB after; {count} items")
+
+
 def measure(mechanism, idle_seconds):
+    if mechanism == "burst":
+        measure_burst()
+        return
     with X11Env() as env:
         home = env.program_dir.parent / "home"
         home.mkdir()

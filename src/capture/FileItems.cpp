@@ -88,7 +88,8 @@ bool confirmSize(SharedState &state, const QString &name, int warnMB)
     return false;
 }
 
-bool refused(SharedState &state, const QString &path, const QFileInfo &info)
+// path is where the source is read (for an opened file its /proc/self/fd path), name its own name.
+bool refused(SharedState &state, const QString &path, const QFileInfo &info, const QString &name)
 {
     const SettingsStore &s = state.store();
     const bool isFile = info.isFile(), isFolder = info.isDir();
@@ -99,7 +100,7 @@ bool refused(SharedState &state, const QString &path, const QFileInfo &info)
         return true;
     if (isFile && fileLimit > 0 && FileSizeKB(path) > fileLimit)
         return true;
-    if (StoredNameFor(info.fileName()).isEmpty())
+    if (StoredNameFor(name).isEmpty())
         return true; // the settings folder's own name among them
     if (isFolder && (path + QLatin1Char('/')).compare(state.folders.working, Qt::CaseInsensitive) == 0)
         return true;
@@ -109,7 +110,7 @@ bool refused(SharedState &state, const QString &path, const QFileInfo &info)
     const qint64 warnKB = qint64(warnMB) * 1024;
     const bool warn = (fileLimit == 0 && isFile && FileSizeKB(path) > warnKB)
                       || (folderLimit == 0 && isFolder && FolderSizeKB(path + QLatin1Char('/'), warnKB) > warnKB);
-    return warn && !confirmSize(state, info.fileName(), warnMB);
+    return warn && !confirmSize(state, name, warnMB);
 }
 
 // The first name + k free in every form. Only the current form's name counts by the rule of old, but a
@@ -145,14 +146,20 @@ void dropUnsavedItem(ItemTable &table, int id)
 // Copies path in as name and appends its item (content = the source folder + name). When the item cannot
 // be appended or saved, neither the item nor the copy stays: a copy without an item would only take a later
 // name, and an item missing from the file would vanish at the next start.
-void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const QString &name)
+void storeAsNewItem(SharedState &state, const QString &path, int fd, bool isFile, const QString &name)
 {
-    const QStringList created = CopyIntoWorkingFolder(state.folders, path, isFile, name, Read(state.store(), Keys::ZipFolder));
+    const QStringList created
+        = CopyIntoWorkingFolder(state.folders, path, isFile, name, Read(state.store(), Keys::ZipFolder), fd);
     ItemTable &table = state.items;
     const int newId = table.nextId();
     const int countBefore = table.storedCount();
     try {
-        const int icon = isFile ? AddItemIcon(state, path) : ContentKind::Folder;
+        // An opened file's icon comes from its own copy (or its descriptor): its path is not read again.
+        const QString plainCopy = state.folders.working + name;
+        const QString iconSource = fd < 0 ? path
+                                   : QFileInfo(plainCopy).isFile() ? plainCopy
+                                                                   : QStringLiteral("/proc/self/fd/%1").arg(fd);
+        const int icon = isFile ? AddItemIcon(state, iconSource) : ContentKind::Folder;
         AppendItem(state, folderPart(path) + name, icon, path);
     } catch (const IoError &) {
         if (table.storedCount() > countBefore)
@@ -161,9 +168,8 @@ void storeAsNewItem(SharedState &state, const QString &path, bool isFile, const 
         throw;
     }
 }
-}
 
-bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
+bool storeFrom(SharedState &state, const QString &incomingPath, int fd)
 {
     // Nothing reaches the copy or a clean-up before the path is known to name a plain file or folder
     // outside the program's own folders.
@@ -180,21 +186,33 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     }
     if (IsInsideOwnFolders(state.folders, path))
         return false;
-    const QFileInfo info(path);
-    if (refused(state, path, info))
+    const QString readPath = fd >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd) : path;
+    const QFileInfo info(readPath);
+    const QString ownName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (fd >= 0 && !info.isFile())
         return false;
-    const QString name = StoredNameFor(info.fileName());
+    if (refused(state, readPath, info, ownName))
+        return false;
+    const QString name = StoredNameFor(ownName);
     if (name.isEmpty())
         return false;
+    // The name was changed on the way: the plain name, and an item of it from the same folder, may be
+    // another file's, so it always takes a free numbered name.
+    const bool nameChanged = name != ownName || ownName.contains(QChar::ReplacementCharacter);
 
     const bool isFile = info.isFile();
     const bool isFolder = info.isDir();
+    if (nameChanged) {
+        if (isFile || isFolder)
+            storeAsNewItem(state, path, fd, isFile, numberedName(state, name, isFile));
+        return true;
+    }
     ItemTable &table = state.items;
     const int named = findCaption(table, name);
     if (named < 0) {
         if (!isFile && !isFolder)
             return true; // it vanished in between: nothing to store
-        storeAsNewItem(state, path, isFile, name);
+        storeAsNewItem(state, path, fd, isFile, name);
         return true;
     }
 
@@ -207,7 +225,7 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
         const QString storedName = table.storedRecord(same).values[fCaption].toString();
         const bool zipOn = Read(state.store(), Keys::ZipFolder);
         if (isFile)
-            StoreNewVersion(state.folders, path, storedName, zipOn, Read(state.store(), Keys::FileVersionsToKeep));
+            StoreNewVersion(state.folders, readPath, storedName, zipOn, Read(state.store(), Keys::FileVersionsToKeep), fd);
         else if (isFolder)
             RefreshStoredFolder(state.folders, path, storedName, zipOn);
         else
@@ -218,8 +236,19 @@ bool StoreFileOrFolder(SharedState &state, const QString &incomingPath)
     const QString numbered = numberedName(state, name, isFile);
     if (!isFile && !isFolder)
         throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
-    storeAsNewItem(state, path, isFile, numbered);
+    storeAsNewItem(state, path, fd, isFile, numbered);
     return true;
+}
+}
+
+bool StoreFileOrFolder(SharedState &state, const QString &path)
+{
+    return storeFrom(state, path, -1);
+}
+
+bool StoreOpenedFile(SharedState &state, const QString &path, int fd)
+{
+    return storeFrom(state, path, fd);
 }
 
 bool StoreDroppedPaths(SharedState &state, const QStringList &paths)

@@ -13,13 +13,18 @@ struct SharedState;
 // its name; false when it was refused (settings, limits, the size question, the program's own folders).
 // The path is normalised first; the root, paths whose last part is no plain name and anything inside the
 // working or settings folder are refused before anything is copied. The copy is named after the last part
-// without its control characters, and that name is the item's caption. The same source stored again is
+// without its control characters, and that name is the item's caption. A name changed on the way (control
+// characters left out, bytes that were no text replaced) may equal another file's: it always gets a numbered
+// name of its own, never the other file's copy. The same source stored again is
 // recognised by the folder part of an item's content. The found or new item is current. Errors of the
 // file system propagate as IoError; a copy or save that fails leaves neither an item nor anything the
 // failed step made (what was there before stays).
 bool StoreFileOrFolder(SharedState &state, const QString &path);
+// The same for a file the caller has opened and checked itself (the shell watcher): path names it (its
+// caption and source folder), while its type, its size and the bytes copied come from fd alone, so that a
+// link or another file put at path after the check is never read. The copy keeps the file's holes.
+bool StoreOpenedFile(SharedState &state, const QString &path, int fd);
 // Files dropped on the main window: stores each path in order and touches the current item when the last
 // one was stored (the results for the others do not count). Marks the hot-key menu for rebuilding.
 // Returns whether the last path was stored. Errors propagate and end the drop there.
 bool StoreDroppedPaths(SharedState &state, const QStringList &paths);
-

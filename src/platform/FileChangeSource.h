@@ -12,21 +12,28 @@ struct FileChange
     enum class Kind {
         Written, // closed after writing: an editor's save or a download is complete
         MovedIn, // renamed or moved into place; oldPath holds the former path when it is known
+        Created, // a name appeared that already holds a file (a link made, or found in a new folder): it is
+                 // taken once no program has it open for writing any more
     };
     Kind kind = Kind::Written;
     QString path;
     QString oldPath;
+    // path as the file system spells it: a name that is not valid UTF-8 has its bad bytes replaced in path,
+    // and only these bytes reach the file. Empty when path says it exactly.
+    QByteArray nativePath;
 };
 
 // Why a source could not watch everything it was asked to.
 enum class WatchShortfall {
     OutOfWatches,  // the per-user limit of watched folders was reached: some folders are not watched
-    QueueOverflow, // the kernel dropped notices because they came faster than they were read
+    QueueOverflow, // notices were dropped because they came faster than they were taken (by the kernel,
+                   // or by the source's own bounded queue: detail then holds how many)
 };
 
-// Watches the file systems for files written or moved into place and reports each one on the thread the
-// object lives in (the GUI thread). The watching itself runs in a thread of its own: start() returns at
-// once, even when setting up takes seconds.
+// Watches the user's own places (see WatchScope.h) for files written or moved into place and reports each
+// one on the thread the object lives in (the GUI thread). The watching itself runs in a thread of its own:
+// start() returns at once, even when setting up takes seconds. Notices wait in a bounded queue where
+// repeated notices of one path count once; beyond the bound they are dropped and counted.
 class IFileChangeSource : public QObject
 {
     Q_OBJECT
@@ -56,8 +63,8 @@ signals:
     void ready();
 };
 
-// The source for this system: fanotify over every local file system when the process may use it
-// (CAP_SYS_ADMIN), otherwise inotify over the home folder and the mounted drives. The environment variable
+// The source for this system: fanotify over the file systems that hold the watched places when the process
+// may use it (CAP_SYS_ADMIN), otherwise inotify over the home folder and the mounted drives. The environment variable
 // HOARDLY_SHELL_WATCHER=inotify forces inotify.
 std::unique_ptr<IFileChangeSource> CreateFileChangeSource();
 

@@ -28,8 +28,13 @@ protected:
     FakeClipboard *clip = nullptr;
     FakeFileChangeSource *files = nullptr;
 
+    QByteArray realHome = qgetenv("HOME");
+
     void start(bool shellAsSource)
     {
+        // The shell watcher takes files from the home folder only: a home of the test's own.
+        QDir().mkpath(dir.filePath("home"));
+        qputenv("HOME", QFile::encodeName(QDir(dir.filePath("home")).canonicalPath()));
         // The settings file of the data folder, as the settings dialog would have saved it.
         const QString settings = dir.filePath("data/HoardlySettings/");
         QDir().mkpath(settings);
@@ -47,7 +52,11 @@ protected:
         app = std::make_unique<Application>(dir.filePath("hoardly"), std::move(services));
         ASSERT_EQ(app->start(), Application::StartResult::Running);
     }
-    void TearDown() override { app.reset(); }
+    void TearDown() override
+    {
+        app.reset();
+        qputenv("HOME", realHome);
+    }
     int items() { return app->shared().items.storedCount(); }
 };
 
@@ -59,12 +68,11 @@ TEST_F(ToolbarItemsWiringTest, TheShellWatcherFollowsTheSettingFromStartToShutdo
     app->restartShellWatcher();
     ASSERT_TRUE(files->isRunning());
 
-    QDir().mkpath(dir.filePath("home"));
-    QFile saved(dir.filePath("home/notes.txt"));
+    QFile saved(QDir::homePath() + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(saved.open(QIODevice::WriteOnly) && saved.write("saved") == 5);
     saved.close();
     files->deliver(FileChange::Kind::Written, saved.fileName());
-    ASSERT_EQ(items(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items() == 1; }, 5000)); // once its notices settle
     EXPECT_EQ(app->shared().items.storedRecord(0).values[fCaption].toString(), "notes.txt");
 
     app->mainWindow()->close();

@@ -35,9 +35,14 @@ public:
     // Sends a change the way the kernel sources do: after their name filter.
     void deliver(FileChange::Kind kind, const QString &path, const QString &oldPath = QString())
     {
-        if (!m_running || (nameFilter && !nameFilter(QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))))
+        deliver({kind, path, oldPath, QByteArray()});
+    }
+    void deliver(const FileChange &change)
+    {
+        const QByteArray native = change.nativePath.isEmpty() ? QFile::encodeName(change.path) : change.nativePath;
+        if (!m_running || (nameFilter && !nameFilter(native.mid(native.lastIndexOf('/') + 1))))
             return;
-        emit fileChanged({kind, path, oldPath});
+        emit fileChanged(change);
     }
     void shortfall(WatchShortfall what, const QString &detail) { emit watchIncomplete(what, detail); }
 

@@ -4,6 +4,7 @@
 #include "platform/linux/InotifySource.h"
 #include "platform/linux/MountTable.h"
 #include "platform/linux/SystemFileChangeSource.h"
+#include "platform/WatchScope.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -163,7 +167,7 @@ TEST_F(FileChangeSources, InotifyOutOfWatchesKeepsWhatItHasAndTellsOnce)
 
 TEST_F(FileChangeSources, FanotifyWatchesWholeFileSystems)
 {
-    FanotifySource source(QFile::encodeName(root));
+    FanotifySource source({QFile::encodeName(root)});
     if (!source.start(nullptr))
         GTEST_SKIP() << "fanotify file-system marks need CAP_SYS_ADMIN";
     source.stop();
@@ -172,7 +176,7 @@ TEST_F(FileChangeSources, FanotifyWatchesWholeFileSystems)
 
 TEST_F(FileChangeSources, FanotifyIgnoresTheProgramsOwnWrites)
 {
-    FanotifySource source(QFile::encodeName(root));
+    FanotifySource source({QFile::encodeName(root)});
     Collector got(source);
     if (!source.start(nullptr))
         GTEST_SKIP() << "fanotify file-system marks need CAP_SYS_ADMIN";
@@ -199,9 +203,170 @@ TEST_F(FileChangeSources, TheEnvironmentVariableForcesInotify)
 
     SystemFileChangeSource chosen;
     ASSERT_TRUE(chosen.start(nullptr));
-    FanotifySource probe(QByteArray("/"));
+    FanotifySource probe({QByteArray("/")});
     const bool fanotifyAllowed = probe.start(nullptr);
     EXPECT_EQ(chosen.mechanism(), fanotifyAllowed ? "fanotify" : "inotify");
+}
+
+// The user's own files only: nothing hidden, nothing in node_modules or __pycache__, no links, no other
+// user's files, nothing outside the roots (fanotify sees the whole file system).
+void checkOnlyTheUsersOwnFiles(IFileChangeSource &source, const QString &root, const QString &outside)
+{
+    Collector got(source);
+    ASSERT_TRUE(source.start(nullptr));
+    ASSERT_TRUE(waitReady(source));
+    const QStringList unwanted = {root + QStringLiteral("/.hidden.txt"), root + QStringLiteral("/.config/app/a.txt"),
+                                  root + QStringLiteral("/docs/.git/b.txt"),
+                                  root + QStringLiteral("/web/node_modules/c.txt"),
+                                  root + QStringLiteral("/tool/__pycache__/d.txt"), outside + QStringLiteral("/e.txt")};
+    shell(QStringLiteral("for f; do mkdir -p \"$(dirname \"$f\")\"; printf x > \"$f\"; done"), unwanted);
+    shell(QStringLiteral("ln -s /etc/hostname \"$1\" && ln -s \"$2\" \"$3\""),
+          {root + QStringLiteral("/docs/link.txt"), root + QStringLiteral("/docs/a.txt"),
+           root + QStringLiteral("/docs/link2.txt")});
+    QStringList others;
+    if (::geteuid() == 0) {
+        // Another user writes into a folder of this user's that all may write to.
+        QFile::setPermissions(root, QFileDevice::Permissions(0x7755));
+        QDir().mkpath(root + QStringLiteral("/shared"));
+        QFile::setPermissions(root + QStringLiteral("/shared"), QFileDevice::Permissions(0x7777));
+        others << root + QStringLiteral("/shared/others.txt");
+        shell(QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups sh -c 'printf x > \"$1\"' sh \"$1\""),
+              others);
+    }
+    const QString mine = root + QStringLiteral("/docs/mine.txt");
+    shell(QStringLiteral("printf x > \"$1\""), {mine});
+    ASSERT_TRUE(got.waitFor(mine));
+    Collector::settle();
+    for (const QString &path : unwanted + others + QStringList{root + QStringLiteral("/docs/link.txt"),
+                                                               root + QStringLiteral("/docs/link2.txt")})
+        EXPECT_FALSE(got.seen(path)) << qPrintable(path);
+}
+
+// Files saved the way Qt and KDE programs do (written unnamed, then linked into place) and files written at
+// once into a folder tree just made are reported under their names.
+void checkLinkedFilesAndFilesInNewFolders(IFileChangeSource &source, const QString &root)
+{
+    Collector got(source);
+    ASSERT_TRUE(source.start(nullptr));
+    ASSERT_TRUE(waitReady(source));
+    const QString linked = root + QStringLiteral("/docs/linked.txt");
+    shell(QStringLiteral("python3 -c 'import ctypes, os, sys\n"
+                         "fd = os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY, 0o644)\n"
+                         "os.write(fd, b\"saved\")\n"
+                         "AT_FDCWD, AT_SYMLINK_FOLLOW = -100, 0x400\n"
+                         "source = (\"/proc/self/fd/%d\" % fd).encode()\n"
+                         "assert ctypes.CDLL(None).linkat(AT_FDCWD, source, AT_FDCWD, sys.argv[2].encode(), AT_SYMLINK_FOLLOW) == 0\n"
+                         "os.close(fd)' \"$1\" \"$2\""),
+          {root + QStringLiteral("/docs"), linked});
+    ASSERT_TRUE(got.waitFor(linked));
+    for (int i = 0; i < 5; ++i) {
+        const QString deep = root + QStringLiteral("/made%1/a/b/c.txt").arg(i);
+        shell(QStringLiteral("mkdir -p \"$(dirname \"$1\")\" && echo x > \"$1\""), {deep});
+        EXPECT_TRUE(got.waitFor(deep)) << qPrintable(deep);
+    }
+}
+
+// Notices wait in a bounded queue until the program's thread takes them: one path noticed many times
+// counts once, and what does not fit is counted and told.
+void checkBoundedCoalescingQueue(WatchingThread &source, const QString &root)
+{
+    Collector got(source);
+    source.setQueueLimit(10);
+    ASSERT_TRUE(source.start(nullptr));
+    ASSERT_TRUE(waitReady(source));
+    // No events are handled while the shell runs: everything waits in the source's queue.
+    shell(QStringLiteral("for i in $(seq 30); do printf $i > \"$1/same.txt\"; done; "
+                         "for i in $(seq 50); do printf x > \"$1/f$i.txt\"; done"),
+          {root});
+    QThread::msleep(500); // the watching thread reads what the kernel has
+    Collector::settle();
+    EXPECT_EQ(got.changes.size(), 10);
+    int same = 0;
+    for (const FileChange &c : got.changes)
+        same += c.path == root + QStringLiteral("/same.txt") ? 1 : 0;
+    EXPECT_EQ(same, 1);
+    ASSERT_EQ(got.shortfalls.size(), 1);
+    EXPECT_EQ(got.shortfalls[0].first, WatchShortfall::QueueOverflow);
+    EXPECT_GE(got.shortfalls[0].second.toInt(), 41); // notices of the 41 paths that did not fit
+}
+
+TEST_F(FileChangeSources, InotifyTakesOnlyTheUsersOwnFiles)
+{
+    QTemporaryDir outside;
+    InotifySource source({QFile::encodeName(root)});
+    checkOnlyTheUsersOwnFiles(source, root, QDir(outside.path()).canonicalPath());
+}
+
+TEST_F(FileChangeSources, FanotifyTakesOnlyTheUsersOwnFilesBelowTheRoots)
+{
+    QTemporaryDir outside;
+    FanotifySource source({QFile::encodeName(root)});
+    if (!source.start(nullptr))
+        GTEST_SKIP() << "fanotify file-system marks need CAP_SYS_ADMIN";
+    source.stop();
+    checkOnlyTheUsersOwnFiles(source, root, QDir(outside.path()).canonicalPath());
+}
+
+TEST_F(FileChangeSources, InotifyReportsLinkedFilesAndFilesInNewFolders)
+{
+    InotifySource source({QFile::encodeName(root)});
+    checkLinkedFilesAndFilesInNewFolders(source, root);
+}
+
+TEST_F(FileChangeSources, FanotifyReportsLinkedFilesAndFilesInNewFolders)
+{
+    FanotifySource source({QFile::encodeName(root)});
+    if (!source.start(nullptr))
+        GTEST_SKIP() << "fanotify file-system marks need CAP_SYS_ADMIN";
+    source.stop();
+    checkLinkedFilesAndFilesInNewFolders(source, root);
+}
+
+TEST_F(FileChangeSources, InotifyQueueIsBoundedAndCoalesced)
+{
+    InotifySource source({QFile::encodeName(root)});
+    checkBoundedCoalescingQueue(source, root);
+}
+
+TEST_F(FileChangeSources, FanotifyQueueIsBoundedAndCoalesced)
+{
+    FanotifySource source({QFile::encodeName(root)});
+    if (!source.start(nullptr))
+        GTEST_SKIP() << "fanotify file-system marks need CAP_SYS_ADMIN";
+    source.stop();
+    checkBoundedCoalescingQueue(source, root);
+}
+
+TEST(WatchScope, OnlyPlainPartsBelowARoot)
+{
+    const QList<QByteArray> roots = {"/home/u", "/media"};
+    const struct
+    {
+        const char *path;
+        bool inside;
+    } cases[] = {
+        {"/home/u/notes.txt", true},
+        {"/home/u/docs/deep/notes.txt", true},
+        {"/media/u/Stick/a.txt", true},
+        {"/home/u", false},                      // the root itself
+        {"/home/user2/a.txt", false},            // a name that only starts like the root
+        {"/home/other/a.txt", false},
+        {"/tmp/a.txt", false},
+        {"/etc/shadow", false},
+        {"/home/u/.bashrc", false},
+        {"/home/u/.local/share/a.txt", false},
+        {"/home/u/docs/.git/config.txt", false},
+        {"/home/u/web/node_modules/x/a.js", false},
+        {"/home/u/py/__pycache__/m.py", false},
+        {"/home/u/docs/../../other/a.txt", false},
+        {"/home/u//a.txt", false},
+        {"/home/u/my.docs/a.txt", true},         // a dot inside a name hides nothing
+        {"/home/u/node_modules_notes/a.txt", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsInWatchScope(QByteArrayView(c.path), roots), c.inside) << c.path;
+    EXPECT_TRUE(IsInWatchScope("/a.txt", {"/"}));
+    EXPECT_FALSE(IsInWatchScope("/.a.txt", {"/"}));
 }
 
 TEST(MountTable, PseudoAndSystemTreesAreLeftOut)

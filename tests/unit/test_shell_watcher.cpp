@@ -2,19 +2,27 @@
 #include "FileSizeLimit.h"
 #include "TestState.h"
 
+#include "capture/FileItems.h"
 #include "capture/ItemIcons.h"
+#include "capture/OpenedUserFile.h"
+#include "capture/ZipExtract.h"
 #include "capture/SelectedExtensions.h"
 #include "capture/ShellWatcher.h"
 #include "core/settings/SettingsKeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 using Kind = FileChange::Kind;
-enum Make { File, Folder, Nothing };
+enum Make { File, Folder, Nothing, LinkToOwnFile, LinkOutside, OtherUsersFile };
 
 class ShellWatcherTest : public ::testing::Test
 {
@@ -23,7 +31,9 @@ protected:
     {
         ResetItemIcons(t.state);
         t.state.itemIcons.entryCount = 7;
-        home = t.folders().program + QStringLiteral("home");
+        QDir().mkpath(t.folders().program + QStringLiteral("home"));
+        home = QFileInfo(t.folders().program + QStringLiteral("home")).canonicalFilePath();
+        watcher.roots = {QFile::encodeName(home)};
         Write(t.settings(), Keys::ShellAsSource, true);
         watcher.isActive = [this] { return active; };
         ASSERT_TRUE(watcher.Execute());
@@ -39,7 +49,19 @@ protected:
             result << t.table().storedRecord(row).values[fCaption].toString();
         return result;
     }
+    QByteArray stored(const QString &name)
+    {
+        QFile copy(t.folders().working + name);
+        return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray("(missing)");
+    }
     void later(int ms) { t.clock = t.clock.addMSecs(ms); }
+    // The notices settle and every step that is due runs.
+    void settle()
+    {
+        later(ShellWatcher::kSettleMs);
+        while (watcher.storeSettled() > 0) {
+        }
+    }
 
     TestState t;
     QString home;
@@ -48,12 +70,13 @@ protected:
     ShellWatcher watcher{t.state, &source};
 };
 
-TEST_F(ShellWatcherTest, FilterTakesOnlyExistingFilesOfSelectedExtensionsOutsideTrashAndOwnFolders)
+TEST_F(ShellWatcherTest, FilterTakesOnlyTheUsersOwnFilesOfSelectedExtensionsInTheirPlaces)
 {
     const QString trash = ShellWatcher::UserTrashFolder();
+    const QString outside = t.writeFile(t.folders().program + QStringLiteral("elsewhere/secret.txt"), "secret");
     const struct
     {
-        const char *name; // below home, or absolute
+        const char *name; // below home
         Make make;
         bool stored;
     } cases[] = {
@@ -67,6 +90,11 @@ TEST_F(ShellWatcherTest, FilterTakesOnlyExistingFilesOfSelectedExtensionsOutside
         {"my.folder/readme", File, false},        // a dot in the folder is no extension
         {"docs/.txt", File, false},               // a hidden file: its only dot leads, no extension
         {"docs/.bashrc", File, false},
+        {"docs/.hidden.txt", File, false},        // hidden files and everything in hidden folders
+        {".cache/app/log.txt", File, false},
+        {"docs/.git/notes.txt", File, false},
+        {"web/node_modules/pkg/index.js", File, false},
+        {"tool/__pycache__/mod.py", File, false},
         {"docs/notes.", File, false},
         {"docs/notes.txt.swp", File, false},      // an editor's swap file
         {"folder.txt", Folder, false},            // folders never
@@ -74,40 +102,67 @@ TEST_F(ShellWatcherTest, FilterTakesOnlyExistingFilesOfSelectedExtensionsOutside
         {"$Recycle.Bin/old.txt", File, false},
         {"drive/.Trash-1000/files/old.txt", File, false},
         {"drive/.Trash/1000/files/old.txt", File, false},
+        {"docs/link.txt", LinkToOwnFile, false},  // a link is never followed, not even to an own file
+        {"docs/shadow.txt", LinkOutside, false},
+        {"docs/others.txt", OtherUsersFile, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = home + QLatin1Char('/') + QLatin1String(c.name);
-        if (c.make == File)
+        if (c.make == File || c.make == OtherUsersFile)
             file(QLatin1String(c.name), QByteArray(c.name));
         else if (c.make == Folder)
             QDir().mkpath(path);
+        else if (c.make == LinkToOwnFile)
+            QFile::link(file(QStringLiteral("docs/target.doc"), "own"), path);
+        else if (c.make == LinkOutside)
+            QFile::link(outside, path);
+        if (c.make == OtherUsersFile) {
+            // Another user's file in a place of this user's: only root can make one.
+            if (::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+                continue;
+        }
         const int before = t.table().storedCount();
         EXPECT_EQ(watcher.ShellItemChanged(path), c.stored);
         EXPECT_EQ(t.table().storedCount(), before + (c.stored ? 1 : 0));
     }
-    // The user's trash, the working folder and the settings folder.
+    // The user's trash, the working folder, the settings folder and places outside the user's own.
     for (const QString &path : {t.writeFile(trash + QStringLiteral("/files/hoardly-test-deleted.txt"), "x"),
                                 t.writeFile(t.folders().working + QStringLiteral("copy.txt"), "x"),
-                                t.writeFile(t.folders().settings + QStringLiteral("list.txt"), "x")}) {
+                                t.writeFile(t.folders().settings + QStringLiteral("list.txt"), "x"), outside}) {
         SCOPED_TRACE(qPrintable(path));
         EXPECT_FALSE(watcher.ShellItemChanged(path));
         if (path.startsWith(trash))
             QFile::remove(path);
     }
     EXPECT_EQ(captions(), QStringList({"report.doc", "report.docx", "NOTES.TXT", "archive.tar.py"}));
+    for (const QString &name : QDir(t.folders().working).entryList(QDir::Files))
+        EXPECT_NE(stored(name), "secret") << qPrintable(name);
 }
 
-TEST_F(ShellWatcherTest, TrashPathsOfBothSystems)
+TEST_F(ShellWatcherTest, AFileSwappedForALinkAfterItWasOpenedIsCopiedFromWhatWasOpened)
 {
-    const QString trash = QStringLiteral("/home/u/.local/share/Trash");
-    EXPECT_TRUE(ShellWatcher::IsTrashPath(QStringLiteral("/home/u/.local/share/Trash/files/a.txt"), trash));
-    EXPECT_TRUE(ShellWatcher::IsTrashPath(QStringLiteral("/home/u/.local/share/Trash"), trash));
-    EXPECT_TRUE(ShellWatcher::IsTrashPath(QStringLiteral("/media/u/Stick/.Trash-1000/files/a.txt"), trash));
-    EXPECT_TRUE(ShellWatcher::IsTrashPath(QStringLiteral("/mnt/c/$RECYCLE.BIN/S-1/a.txt"), trash));
-    EXPECT_FALSE(ShellWatcher::IsTrashPath(QStringLiteral("/home/u/.local/share/TrashCan/a.txt"), trash));
-    EXPECT_FALSE(ShellWatcher::IsTrashPath(QStringLiteral("/home/u/Trash-notes/a.txt"), trash));
-    EXPECT_FALSE(ShellWatcher::IsTrashPath(QStringLiteral("/home/u/my.Trashy/a.txt"), trash));
+    Write(t.settings(), Keys::ZipFolder, true);
+    const QString secret = t.writeFile(t.folders().program + QStringLiteral("elsewhere/secret.txt"), "secret");
+    const QString notes = file(QStringLiteral("notes.txt"), "the user's own");
+    const OpenedUserFile opened(QFile::encodeName(notes), watcher.roots);
+    ASSERT_TRUE(opened.isOpen());
+    // Between the check and the copy another program puts a link in its place.
+    ASSERT_TRUE(QFile::rename(notes, notes + QStringLiteral(".old")));
+    ASSERT_TRUE(QFile::link(secret, notes));
+    ASSERT_TRUE(StoreOpenedFile(t.state, notes, opened.fd()));
+    Write(t.settings(), Keys::ZipFolder, false);
+    ExtractZip(t.folders().working + QStringLiteral("notes.txt-File.zip"), t.folders().temp);
+    QFile copy(t.folders().temp + QStringLiteral("notes.txt"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "the user's own");
+    // Opened through a link below the root: refused.
+    EXPECT_FALSE(OpenedUserFile(QFile::encodeName(notes), watcher.roots).isOpen());
+    QDir().mkpath(home + QStringLiteral("/real"));
+    file(QStringLiteral("real/a.txt"));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/real"), home + QStringLiteral("/via")));
+    EXPECT_FALSE(OpenedUserFile(QFile::encodeName(home + QStringLiteral("/via/a.txt")), watcher.roots).isOpen());
+    EXPECT_TRUE(OpenedUserFile(QFile::encodeName(home + QStringLiteral("/real/a.txt")), watcher.roots).isOpen());
 }
 
 TEST_F(ShellWatcherTest, ActiveAndSettingComeFirstAndTheWatchingStays)
@@ -115,45 +170,53 @@ TEST_F(ShellWatcherTest, ActiveAndSettingComeFirstAndTheWatchingStays)
     const QString notes = file(QStringLiteral("notes.txt"));
     active = false;
     source.deliver(Kind::Written, notes);
+    settle();
     EXPECT_TRUE(source.isRunning());
     Write(t.settings(), Keys::ShellAsSource, false);
     active = true;
-    later(5000);
     source.deliver(Kind::Written, notes);
+    settle();
     EXPECT_EQ(t.table().storedCount(), 0);
     Write(t.settings(), Keys::ShellAsSource, true);
-    later(5000);
     source.deliver(Kind::Written, notes);
+    settle();
     EXPECT_EQ(captions(), QStringList({"notes.txt"}));
 }
 
-TEST_F(ShellWatcherTest, RepeatsInARowFireOnceAndAgainAfterAnotherNoticeOrLater)
+TEST_F(ShellWatcherTest, AFileSavedManyTimesInARowIsTakenOnceWithItsLastVersion)
 {
-    const QString a = file(QStringLiteral("a.txt")), b = file(QStringLiteral("b.txt"));
+    const QString a = file(QStringLiteral("a.txt"), "0"), b = file(QStringLiteral("b.txt"));
     int passes = 0;
     QObject::connect(&watcher, &ShellWatcher::passFinished, [&] { ++passes; });
-    source.deliver(Kind::Written, a);
-    source.deliver(Kind::Written, a.toUpper().replace(home.toUpper(), home)); // same path, other case
-    EXPECT_EQ(passes, 1);
-    source.deliver(Kind::MovedIn, a); // another kind is another notice
+    // Rewritten 20 times a second for a second, a notice each time (in any letter case, of either kind).
+    for (int i = 1; i <= 20; ++i) {
+        file(QStringLiteral("a.txt"), QByteArray::number(i));
+        source.deliver(i % 3 ? Kind::Written : Kind::MovedIn, a);
+        if (i == 10)
+            source.deliver(Kind::Written, b);
+        later(50);
+        EXPECT_EQ(watcher.storeSettled(), i == 17 ? 1 : 0) << i; // b settles meanwhile
+    }
+    EXPECT_EQ(captions(), QStringList({"b.txt"}));
+    settle();
+    EXPECT_EQ(captions(), QStringList({"b.txt", "a.txt"}));
+    EXPECT_EQ(stored(QStringLiteral("a.txt")), "20");
     EXPECT_EQ(passes, 2);
-    source.deliver(Kind::Written, b);
-    source.deliver(Kind::Written, a);
-    EXPECT_EQ(passes, 4);
-    // A save of the same file a while later is a new version, not a repeat.
-    later(ShellWatcher::kRepeatWindowMs + 1);
-    source.deliver(Kind::Written, a);
-    EXPECT_EQ(passes, 5);
-    later(ShellWatcher::kRepeatWindowMs);
-    source.deliver(Kind::Written, a);
-    EXPECT_EQ(passes, 5);
-    EXPECT_EQ(captions(), QStringList({"a.txt", "b.txt"}));
+    // A file that never stops changing is still taken now and then, each time with what it holds then.
+    for (int i = 0; i * 100 <= ShellWatcher::kLongestWaitMs; ++i) {
+        file(QStringLiteral("a.txt"), "busy " + QByteArray::number(i));
+        source.deliver(Kind::Written, a);
+        later(100);
+        watcher.storeSettled();
+    }
+    EXPECT_TRUE(stored(QStringLiteral("a.txt")).startsWith("busy "));
 }
 
 TEST_F(ShellWatcherTest, RenameStoresTheNewName)
 {
     const QString b = file(QStringLiteral("b.txt"));
     source.deliver(Kind::MovedIn, b, home + QStringLiteral("/a.txt"));
+    settle();
     EXPECT_EQ(captions(), QStringList({"b.txt"}));
     EXPECT_EQ(t.table().text(fTheContent), b);
 }
@@ -163,15 +226,143 @@ TEST_F(ShellWatcherTest, SavingAgainReplacesTheCopyAndKeepsAVersion)
     Write(t.settings(), Keys::FileVersionsToKeep, 3);
     const QString notes = file(QStringLiteral("notes.txt"), "first");
     source.deliver(Kind::Written, notes);
+    settle();
     later(5000);
     file(QStringLiteral("notes.txt"), "second");
     source.deliver(Kind::Written, notes);
+    settle();
     EXPECT_EQ(captions(), QStringList({"notes.txt"}));
-    QFile copy(t.folders().working + QStringLiteral("notes.txt")), version(t.folders().versions + QStringLiteral("0;notes.txt"));
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && version.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), "second");
+    QFile version(t.folders().versions + QStringLiteral("0;notes.txt"));
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored(QStringLiteral("notes.txt")), "second");
     EXPECT_EQ(version.readAll(), "first");
     EXPECT_EQ(t.table().integer(fTimesUsed), 2); // touched at each store
+}
+
+// Names the copy cannot keep as they are: they never take another file's copy, and are still taken.
+TEST_F(ShellWatcherTest, NamesChangedOnTheWayNeverTakeAnotherFilesCopy)
+{
+    Write(t.settings(), Keys::FileVersionsToKeep, 3);
+    const QString plain = file(QStringLiteral("ab.txt"), "the plain one");
+    source.deliver(Kind::Written, plain);
+    settle();
+    const QString withLineFeed = file(QStringLiteral("a\nb.txt"), "with a line feed");
+    source.deliver(Kind::Written, withLineFeed);
+    settle();
+    // Not UTF-8: the bytes reach the file, the name has them replaced.
+    const QByteArray badName = QFile::encodeName(home) + "/c\xff.txt", otherBad = QFile::encodeName(home) + "/c\xfe.txt";
+    for (const QByteArray &bad : {badName, otherBad}) {
+        const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bad.right(6).constData(), 6), 6);
+        ::close(fd);
+        source.deliver({Kind::Written, QFile::decodeName(bad), QString(), bad});
+        settle();
+    }
+    // The plain file saved again still versions its own copy.
+    file(QStringLiteral("ab.txt"), "the plain one, again");
+    source.deliver(Kind::Written, plain);
+    settle();
+
+    const QString replaced = QStringLiteral("c") + QChar(QChar::ReplacementCharacter);
+    EXPECT_EQ(captions(), QStringList({"ab.txt", "ab1.txt", replaced + QStringLiteral("1.txt"),
+                                       replaced + QStringLiteral("2.txt")}));
+    EXPECT_EQ(stored(QStringLiteral("ab.txt")), "the plain one, again");
+    EXPECT_EQ(stored(QStringLiteral("ab1.txt")), "with a line feed");
+    EXPECT_EQ(stored(replaced + QStringLiteral("1.txt")), badName.right(6));
+    EXPECT_EQ(stored(replaced + QStringLiteral("2.txt")), otherBad.right(6));
+    QFile version(t.folders().versions + QStringLiteral("0;ab.txt"));
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    EXPECT_EQ(version.readAll(), "the plain one");
+    EXPECT_EQ(QDir(t.folders().versions).entryList(QDir::Files), QStringList({"0;ab.txt"}));
+}
+
+TEST_F(ShellWatcherTest, ASparseFileKeepsItsHoles)
+{
+    Write(t.settings(), Keys::WarnLimit, 4096);
+    Write(t.settings(), Keys::FileVersionsToKeep, 2);
+    constexpr qint64 kSize = 256LL * 1024 * 1024;
+    const QString path = file(QStringLiteral("disk.txt"), "head");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(kSize / 2) && f.write("middle") == 6);
+        ASSERT_TRUE(f.resize(kSize));
+    }
+    for (int save = 0; save < 2; ++save) { // a new item, then a new version of it
+        source.deliver(Kind::Written, path);
+        settle();
+        later(5000);
+    }
+    ASSERT_EQ(captions(), QStringList({"disk.txt"}));
+    for (const QString &copy : {t.folders().working + QStringLiteral("disk.txt"),
+                                t.folders().versions + QStringLiteral("0;disk.txt")}) {
+        SCOPED_TRACE(qPrintable(copy));
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &info), 0);
+        EXPECT_EQ(info.st_size, kSize);
+        EXPECT_LT(qint64(info.st_blocks) * 512, 4 * 1024 * 1024); // not 256 MB of zeros
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(4), "head");
+        ASSERT_TRUE(f.seek(kSize / 2));
+        EXPECT_EQ(f.read(6), "middle");
+        ASSERT_TRUE(f.seek(kSize - 4));
+        EXPECT_EQ(f.read(4), QByteArray(4, '\0'));
+    }
+}
+
+TEST_F(ShellWatcherTest, AFileFoundInPlaceWaitsUntilItsProgramStopsWriting)
+{
+    const QString linked = file(QStringLiteral("linked.txt"), "partial");
+    QFile writer(linked);
+    ASSERT_TRUE(writer.open(QIODevice::Append));
+    source.deliver(Kind::Created, linked);
+    settle();
+    EXPECT_EQ(t.table().storedCount(), 0);
+    EXPECT_EQ(watcher.waitingCount(), 1);
+    writer.write(" and the rest");
+    writer.close();
+    settle();
+    EXPECT_EQ(captions(), QStringList({"linked.txt"}));
+    EXPECT_EQ(stored(QStringLiteral("linked.txt")), "partial and the rest");
+    EXPECT_EQ(watcher.waitingCount(), 0);
+}
+
+TEST_F(ShellWatcherTest, ABurstIsStoredInShortStepsWithProgressInTheStatusBar)
+{
+    constexpr int kFiles = 100;
+    int passes = 0;
+    QObject::connect(&watcher, &ShellWatcher::passFinished, [&] { ++passes; });
+    for (int i = 0; i < kFiles; ++i)
+        source.deliver(Kind::Written, file(QStringLiteral("burst/f%1.txt").arg(i), QByteArray::number(i)));
+    EXPECT_EQ(t.table().storedCount(), 0); // nothing is stored while the notices arrive
+    later(ShellWatcher::kSettleMs);
+    EXPECT_LE(watcher.storeSettled(), ShellWatcher::kFilesPerStep);
+    EXPECT_LE(t.table().storedCount(), ShellWatcher::kFilesPerStep);
+    ASSERT_FALSE(t.prompts.statusTexts.isEmpty());
+    EXPECT_EQ(t.prompts.statusTexts.last(),
+              QStringLiteral("Storing saved files: %1 / %2").arg(t.table().storedCount()).arg(kFiles));
+    int steps = 1;
+    while (watcher.storeSettled() > 0)
+        ++steps;
+    EXPECT_EQ(t.table().storedCount(), kFiles);
+    EXPECT_GE(steps, kFiles / ShellWatcher::kFilesPerStep);
+    EXPECT_EQ(passes, steps); // the views follow once a step, not once a file
+    EXPECT_EQ(t.prompts.statusTexts.last(), QStringLiteral("Saved files stored: %1").arg(kFiles));
+}
+
+TEST_F(ShellWatcherTest, TheWaitingPathsAreBoundedAndWhatIsDroppedIsTold)
+{
+    for (int i = 0; i < ShellWatcher::kMaxWaiting + 5; ++i)
+        source.deliver(Kind::Written, home + QStringLiteral("/f%1.txt").arg(i));
+    source.deliver(Kind::Written, home + QStringLiteral("/f1.txt")); // waits already: nothing lost
+    EXPECT_EQ(watcher.waitingCount(), ShellWatcher::kMaxWaiting);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t.prompts.statusTexts.size(), 1);
+    EXPECT_TRUE(t.prompts.statusTexts[0].endsWith(QStringLiteral("too many files changed at once (5)")));
+    watcher.Stop();
+    EXPECT_EQ(watcher.waitingCount(), 0);
 }
 
 TEST_F(ShellWatcherTest, ALargeNewFileBringsUpTheSizeQuestion)
@@ -180,6 +371,7 @@ TEST_F(ShellWatcherTest, ALargeNewFileBringsUpTheSizeQuestion)
     const QString big = file(QStringLiteral("big.txt"), QByteArray(2 * 1024 * 1024, 'x'));
     t.prompts.answers = {IPrompts::Button::Cancel};
     source.deliver(Kind::Written, big);
+    settle();
     EXPECT_EQ(t.prompts.questions.size(), 1);
     EXPECT_EQ(t.table().storedCount(), 0);
 }
@@ -190,14 +382,17 @@ TEST_F(ShellWatcherTest, PathsArrivingWhileAQuestionIsOpenWaitTheirTurn)
     const QString big = file(QStringLiteral("big.txt"), QByteArray(2 * 1024 * 1024, 'x'));
     const QString small = file(QStringLiteral("small.txt"));
     t.prompts.onQuestion = [&](const QString &) {
-        // Delivered by the question's own event loop; the second save of the same file waits as one.
+        // Delivered by the question's own event loop; a step started meanwhile does nothing.
         source.deliver(Kind::Written, small);
-        later(ShellWatcher::kRepeatWindowMs + 1);
+        later(ShellWatcher::kSettleMs + 1);
         source.deliver(Kind::Written, small);
+        later(ShellWatcher::kSettleMs + 1);
+        EXPECT_EQ(watcher.storeSettled(), 0);
         EXPECT_EQ(t.table().storedCount(), 0);
     };
     t.prompts.answers = {IPrompts::Button::Yes};
     source.deliver(Kind::Written, big);
+    settle();
     EXPECT_EQ(captions(), QStringList({"big.txt", "small.txt"}));
     EXPECT_EQ(t.table().integer(fTimesUsed), 1);
 }
@@ -209,13 +404,16 @@ TEST_F(ShellWatcherTest, AFailedCopyIsToldInTheStatusBarAndTheNextFileIsStored)
     {
         const FileSizeLimit full(16 * 1024); // the copy fails half-way, as on a full disk
         source.deliver(Kind::Written, big);
+        settle();
     }
     EXPECT_EQ(t.table().storedCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(t.folders().working + QStringLiteral("big.txt")));
+    EXPECT_TRUE(QDir(t.folders().working).entryList(QDir::Files | QDir::Hidden).isEmpty()); // no scratch left
     ASSERT_EQ(t.prompts.statusTexts.size(), 1);
     EXPECT_TRUE(t.prompts.statusTexts[0].contains(QStringLiteral("big.txt")));
     EXPECT_TRUE(t.prompts.messages.isEmpty());
     source.deliver(Kind::Written, small);
+    settle();
     EXPECT_EQ(captions(), QStringList({"small.txt"}));
 }
 
@@ -253,15 +451,17 @@ TEST_F(ShellWatcherTest, StartsWithTheSettingAndFiltersNamesBeforeAnythingElse)
     EXPECT_EQ(t.prompts.statusTexts, QStringList({"Could not register SHChangeNotify"}));
 }
 
-TEST_F(ShellWatcherTest, WhatIsNotWatchedIsToldOncePerKind)
+TEST_F(ShellWatcherTest, OutOfWatchesIsToldOnceAndEveryLossOfNotices)
 {
     source.shortfall(WatchShortfall::OutOfWatches, QStringLiteral("/home/u/deep"));
     source.shortfall(WatchShortfall::OutOfWatches, QStringLiteral("/home/u/other"));
     source.shortfall(WatchShortfall::QueueOverflow, QString());
-    ASSERT_EQ(t.prompts.statusTexts.size(), 2);
+    source.shortfall(WatchShortfall::QueueOverflow, QStringLiteral("40")); // every loss is told, with its count
+    ASSERT_EQ(t.prompts.statusTexts.size(), 3);
     EXPECT_TRUE(t.prompts.statusTexts[0].contains(QStringLiteral("max_user_watches")));
     EXPECT_TRUE(t.prompts.statusTexts[0].endsWith(QStringLiteral("/home/u/deep")));
-    EXPECT_TRUE(t.prompts.statusTexts[1].contains(QStringLiteral("too many files changed at once")));
+    EXPECT_TRUE(t.prompts.statusTexts[1].endsWith(QStringLiteral("too many files changed at once")));
+    EXPECT_TRUE(t.prompts.statusTexts[2].endsWith(QStringLiteral("too many files changed at once (40)")));
 }
 
 TEST(SelectedExtensions, ListsAreReadByTheirLengthPrefixes)

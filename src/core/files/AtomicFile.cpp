@@ -102,6 +102,16 @@ void AtomicFileWriter::write(const char *data, qint64 size)
     }
 }
 
+void AtomicFileWriter::skip(qint64 bytes)
+{
+    if (m_done)
+        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, systemMessage(EBADF)));
+    const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+    // The file's length covers the hole at once, so a hole at the end is kept too.
+    if (at < 0 || ::ftruncate(m_fd, at + bytes) != 0 || ::lseek(m_fd, at + bytes, SEEK_SET) < 0)
+        fail(errno);
+}
+
 void AtomicFileWriter::commit()
 {
     if (m_done)

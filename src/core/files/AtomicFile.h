@@ -25,6 +25,9 @@ public:
     // Writes all of data. Throws IoError (the temporary file is removed then).
     void write(const char *data, qint64 size);
     void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
+    // Moves the write position forward by bytes without writing them: they read as zeros and take no room
+    // (a hole), so a sparse file stays sparse. Throws IoError.
+    void skip(qint64 bytes);
     // Renames the finished file into place. Throws IoError.
     void commit();
     // Drops what was written; the old file stays.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -34,19 +35,47 @@ mode_t copyMode(mode_t sourceMode)
     return kOwnerFileMode | (sourceMode & S_IXUSR);
 }
 
-// Reads the open source descriptor to its end into out.
+// Reads the open source descriptor from its start to its end into out. Only the parts that hold data are
+// read and written; holes stay holes, so a sparse file takes no more room in its copy than at its source.
 void copyDescriptor(int in, const QString &sourcePath, AtomicFileWriter &out)
 {
     QByteArray buffer(qsizetype(kChunk), Qt::Uninitialized);
+    off_t pos = 0;
     for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), kChunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(sourcePath, systemMessage(errno)));
-        if (n == 0)
+        off_t data = ::lseek(in, pos, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            // Only a hole is left (or nothing): the copy ends as long as the source.
+            const off_t end = ::lseek(in, 0, SEEK_END);
+            if (end > pos)
+                out.skip(end - pos);
             break;
-        out.write(buffer.constData(), n);
+        }
+        if (data < 0)
+            data = pos; // a file system that cannot tell holes: everything counts as data
+        if (data > pos)
+            out.skip(data - pos);
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        const bool knowsHoles = hole >= 0;
+        if (::lseek(in, data, SEEK_SET) < 0)
+            throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(sourcePath, systemMessage(errno)));
+        pos = data;
+        bool atEnd = false;
+        while (!knowsHoles || pos < hole) {
+            const size_t want = knowsHoles ? size_t(std::min<off_t>(off_t(kChunk), hole - pos)) : kChunk;
+            const ssize_t n = ::read(in, buffer.data(), want);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(sourcePath, systemMessage(errno)));
+            if (n == 0) {
+                atEnd = true; // cut short while copying: the rest is what it is now, nothing
+                break;
+            }
+            out.write(buffer.constData(), n);
+            pos += n;
+        }
+        if (atEnd || !knowsHoles)
+            break;
     }
     out.commit();
 }
@@ -143,6 +172,28 @@ void CopyFileReplacing(const QString &source, const QString &target)
         throw IoError(QStringLiteral("Cannot copy \"%1\": %2").arg(source, systemMessage(EISDIR)));
     AtomicFileWriter out(target, copyMode(st.st_mode));
     copyDescriptor(in.fd, source, out);
+}
+
+void CopyOpenFileReplacing(int fd, const QString &target)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        throw IoError(QStringLiteral("Cannot copy to \"%1\": %2").arg(target, systemMessage(errno)));
+    if (S_ISDIR(st.st_mode))
+        throw IoError(QStringLiteral("Cannot copy to \"%1\": %2").arg(target, systemMessage(EISDIR)));
+    AtomicFileWriter out(target, copyMode(st.st_mode));
+    copyDescriptor(fd, target, out);
+}
+
+void CopyOpenFileInto(int fd, const FolderHandle &folder, const QString &name)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        throw IoError(QStringLiteral("Cannot copy to \"%1\": %2").arg(name, systemMessage(errno)));
+    if (S_ISDIR(st.st_mode))
+        throw IoError(QStringLiteral("Cannot copy to \"%1\": %2").arg(name, systemMessage(EISDIR)));
+    AtomicFileWriter out(folder, name, copyMode(st.st_mode));
+    copyDescriptor(fd, name, out);
 }
 
 void CopyFileInto(const QString &source, const FolderHandle &folder, const QString &name)

@@ -14,6 +14,11 @@ class FolderHandle;
 void CopyFileReplacing(const QString &source, const QString &target);
 // The same into an open folder under name.
 void CopyFileInto(const QString &source, const FolderHandle &folder, const QString &name);
+// Copies the open file fd (read from its start, whatever its position) over target, or into folder under
+// name. The file is never named again, so what its path points at by now plays no part. Every copy keeps
+// the source's holes: a sparse file takes no more room than it does at its source.
+void CopyOpenFileReplacing(int fd, const QString &target);
+void CopyOpenFileInto(int fd, const FolderHandle &folder, const QString &name);
 // Copies the whole tree below sourceFolder into targetFolder (created as needed; files present in both are
 // replaced, others kept). A source file that cannot be opened is skipped; a failed write throws. Links in
 // the source are copied as links and never followed, so the copy never reaches outside the source tree;

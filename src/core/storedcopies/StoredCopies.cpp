@@ -117,6 +117,17 @@ QString UnpackStoredCopyAs(const StoredCopy &copy, const QString &caption, bool 
     return target.path() + caption;
 }
 
+namespace {
+// An opened file is copied from its descriptor only.
+void copyFileIn(const QString &source, int sourceFd, const FolderHandle &folder, const QString &name)
+{
+    if (sourceFd >= 0)
+        CopyOpenFileInto(sourceFd, folder, name);
+    else
+        CopyFileInto(source, folder, name);
+}
+}
+
 void TakeBack(const QStringList &created) noexcept
 {
     for (auto it = created.crbegin(); it != created.crend(); ++it) {
@@ -128,7 +139,8 @@ void TakeBack(const QStringList &created) noexcept
     }
 }
 
-QStringList CopyIntoWorkingFolder(const Folders &folders, const QString &source, bool isFile, const QString &name, bool zipOn)
+QStringList CopyIntoWorkingFolder(const Folders &folders, const QString &source, bool isFile, const QString &name,
+                                  bool zipOn, int sourceFd)
 {
     if (!IsStoredCopyName(name))
         throw IoError(QStringLiteral("Cannot store \"%1\" as \"%2\"").arg(source, name));
@@ -139,7 +151,7 @@ QStringList CopyIntoWorkingFolder(const Folders &folders, const QString &source,
     QStringList created;
     try {
         if (isFile) {
-            CopyFileInto(source, FolderHandle::create(folders.working), name);
+            copyFileIn(source, sourceFd, FolderHandle::create(folders.working), name);
             if (targetWasFree)
                 created << target;
         } else {
@@ -174,7 +186,8 @@ QStringList CopyIntoWorkingFolder(const Folders &folders, const QString &source,
     return created;
 }
 
-void StoreNewVersion(const Folders &folders, const QString &source, const QString &name, bool zipOn, int keep)
+void StoreNewVersion(const Folders &folders, const QString &source, const QString &name, bool zipOn, int keep,
+                     int sourceFd)
 {
     if (!IsStoredCopyName(name))
         throw IoError(QStringLiteral("Cannot store \"%1\" as \"%2\"").arg(source, name));
@@ -200,7 +213,7 @@ void StoreNewVersion(const Folders &folders, const QString &source, const QStrin
         if (currentInfo.isFile() && !currentInfo.isSymLink())
             CopyFileInto(current, versions, QStringLiteral("0;") + name + suffix);
     }
-    CopyFileInto(source, FolderHandle::create(folders.working), name);
+    copyFileIn(source, sourceFd, FolderHandle::create(folders.working), name);
     if (zipOn) {
         try {
             zipStoredFile(folders, name);

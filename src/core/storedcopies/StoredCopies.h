@@ -49,11 +49,14 @@ QString UnpackStoredCopy(const Folders &folders, const QString &caption, int kin
 QString UnpackStoredCopyAs(const StoredCopy &copy, const QString &caption, bool folder, const QString &into);
 
 // Copies source in as name, zipped when zipOn. Returns what it made where nothing was before; on failure
-// exactly that is taken back and the error goes on to the caller.
-QStringList CopyIntoWorkingFolder(const Folders &folders, const QString &source, bool isFile, const QString &name, bool zipOn);
+// exactly that is taken back and the error goes on to the caller. A file the caller has opened and checked
+// itself is passed as sourceFd: its bytes come from that descriptor alone, never from source's path.
+QStringList CopyIntoWorkingFolder(const Folders &folders, const QString &source, bool isFile, const QString &name,
+                                  bool zipOn, int sourceFd = -1);
 // The same file stored again from the same place: older copies kept as versions (keep copies in all, the
-// current one included; highest number moved first), then source copied over the stored copy.
-void StoreNewVersion(const Folders &folders, const QString &source, const QString &name, bool zipOn, int keep);
+// current one included; highest number moved first), then source (or sourceFd) copied over the stored copy.
+void StoreNewVersion(const Folders &folders, const QString &source, const QString &name, bool zipOn, int keep,
+                     int sourceFd = -1);
 // The same folder stored again: its files are copied over the stored copy (others kept).
 void RefreshStoredFolder(const Folders &folders, const QString &source, const QString &name, bool zipOn);
 // Removes what a failed step made, newest first; never anything that was there before, never through a link.

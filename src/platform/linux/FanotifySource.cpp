@@ -2,6 +2,8 @@
 
 #include "MountTable.h"
 
+#include "platform/WatchScope.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -14,9 +16,14 @@
 #include <cstring>
 
 namespace {
-// A file is taken when it is complete: closed after writing or moved into place. Creations are not asked
-// for: every one of them would cost a notice that is never used.
-constexpr unsigned long long kMask = FAN_CLOSE_WRITE | FAN_MOVED_TO;
+// A file is taken when it is complete: closed after writing, moved into place, or linked into place with its
+// data (a file written unnamed and then linked: its close comes under no name).
+constexpr unsigned long long kMask = FAN_CLOSE_WRITE | FAN_MOVED_TO | FAN_CREATE;
+
+bool isAtOrBelow(const QByteArray &path, const QByteArray &folder)
+{
+    return path == folder || folder == "/" || path.startsWith(folder + '/');
+}
 
 std::pair<int, int> fsidKey(const fsid_t &fsid)
 {
@@ -26,8 +33,8 @@ std::pair<int, int> fsidKey(const fsid_t &fsid)
 }
 }
 
-FanotifySource::FanotifySource(QByteArray mustCover, QObject *parent)
-    : WatchingThread(parent), m_mustCover(std::move(mustCover))
+FanotifySource::FanotifySource(QList<QByteArray> roots, QObject *parent)
+    : WatchingThread(parent), m_roots(std::move(roots))
 {
 }
 
@@ -41,13 +48,23 @@ bool FanotifySource::open()
     m_fd = fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE);
     if (m_fd < 0)
         return false;
-    if (!m_mustCover.isEmpty() && !mark(m_mustCover)) {
+    if (m_roots.isEmpty() || !mark(m_roots.first())) {
         close();
         return false;
     }
-    for (const MountPoint &mount : ReadMountTable())
-        if (IsLocalDiskFileSystem(mount.type) && !IsSystemTree(mount.path))
-            mark(mount.path); // a file system that refuses is left out; the others are watched
+    // The file systems that hold the other roots, and the drives mounted below any root; a file system
+    // that refuses is left out, the others are watched.
+    for (qsizetype i = 1; i < m_roots.size(); ++i)
+        mark(m_roots[i]);
+    for (const MountPoint &mount : ReadMountTable()) {
+        if (!IsLocalDiskFileSystem(mount.type) || IsSystemTree(mount.path))
+            continue;
+        for (const QByteArray &root : std::as_const(m_roots))
+            if (isAtOrBelow(mount.path, root)) {
+                mark(mount.path);
+                break;
+            }
+    }
     return true;
 }
 
@@ -112,7 +129,6 @@ void FanotifySource::readEvents()
 {
     alignas(fanotify_event_metadata) char buffer[64 * 1024];
     const pid_t self = ::getpid();
-    bool overflowReported = false;
     for (;;) {
         const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
         if (length <= 0)
@@ -123,12 +139,10 @@ void FanotifySource::readEvents()
             if (event->vers != FANOTIFY_METADATA_VERSION)
                 return;
             if (event->mask & FAN_Q_OVERFLOW) {
-                if (!overflowReported)
-                    reportShortfall(WatchShortfall::QueueOverflow, QString());
-                overflowReported = true;
+                reportKernelOverflow();
                 continue;
             }
-            if (!(event->mask & (FAN_CLOSE_WRITE | FAN_MOVED_TO)) || (event->mask & FAN_ONDIR) || event->pid == self)
+            if (!(event->mask & kMask) || (event->mask & FAN_ONDIR) || event->pid == self)
                 continue;
             if (event->event_len < sizeof *event + sizeof(fanotify_event_info_fid))
                 continue;
@@ -142,10 +156,15 @@ void FanotifySource::readEvents()
             const QByteArray folder = folderOf(&info->fsid, handle);
             if (folder.isEmpty())
                 continue;
-            FileChange change;
-            change.kind = (event->mask & FAN_MOVED_TO) ? FileChange::Kind::MovedIn : FileChange::Kind::Written;
-            change.path = QFile::decodeName(folder == "/" ? "/" + QByteArray(name) : folder + '/' + name);
-            report(change);
+            const QByteArray path = folder == "/" ? "/" + QByteArray(name) : folder + '/' + name;
+            // The whole file system is marked: only the user's own places and files are reported.
+            const bool created = (event->mask & FAN_CREATE) && !(event->mask & (FAN_CLOSE_WRITE | FAN_MOVED_TO));
+            if (!IsInWatchScope(path, m_roots) || !isOwnRegularFile(path.constData(), created))
+                continue;
+            report(created                           ? FileChange::Kind::Created
+                   : (event->mask & FAN_MOVED_TO) ? FileChange::Kind::MovedIn
+                                                    : FileChange::Kind::Written,
+                   path);
         }
     }
 }

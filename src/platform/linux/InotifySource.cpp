@@ -2,6 +2,8 @@
 
 #include "MountTable.h"
 
+#include "platform/WatchScope.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,11 +49,7 @@ InotifySource::~InotifySource()
 
 QList<QByteArray> InotifySource::defaultRoots()
 {
-    QList<QByteArray> roots{QFile::encodeName(QDir::homePath())};
-    for (const char *drives : {"/media", "/mnt", "/run/media"})
-        if (QFileInfo::exists(QString::fromLatin1(drives)))
-            roots << drives;
-    return roots;
+    return DefaultWatchRoots();
 }
 
 bool InotifySource::open()
@@ -63,7 +61,7 @@ bool InotifySource::open()
     for (const MountPoint &mount : ReadMountTable())
         if (!IsLocalDiskFileSystem(mount.type) && mount.type != "tmpfs")
             m_excluded.insert(mount.path.toStdString());
-    m_outOfWatchesReported = m_overflowReported = false;
+    m_outOfWatchesReported = false;
     m_watchCount = 0;
     return true;
 }
@@ -83,7 +81,7 @@ void InotifySource::watch()
     for (const QByteArray &root : m_roots) {
         if (stopRequested())
             return;
-        addTree(QDir::cleanPath(QFile::decodeName(root)).toLocal8Bit().toStdString());
+        addTree(QDir::cleanPath(QFile::decodeName(root)).toLocal8Bit().toStdString(), false);
     }
     reportReady();
     while (!stopRequested()) {
@@ -122,7 +120,10 @@ bool InotifySource::addWatch(const std::string &folder)
 }
 
 // Depth first, without recursion (a deep tree must not exhaust the stack) and without following links.
-void InotifySource::addTree(const std::string &root)
+// Hidden folders, node_modules and __pycache__ are not entered. For a folder made while watching, the files
+// already in it are reported too: they may have been written before its watch was there
+// ("mkdir -p a/b && echo x > a/b/c.txt").
+void InotifySource::addTree(const std::string &root, bool reportFiles)
 {
     if (IsSystemTree(QByteArray::fromStdString(root)) || m_excluded.count(root))
         return;
@@ -152,14 +153,20 @@ void InotifySource::addTree(const std::string &root)
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
+            if (IsSkippedName(QByteArrayView(name)))
+                continue;
             bool isFolder = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
                 struct stat info;
                 isFolder = ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
             }
-            if (!isFolder)
-                continue;
             std::string child = joined(folder, name);
+            if (!isFolder) {
+                if (reportFiles && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
+                    && nameWanted(QByteArrayView(name)) && isOwnRegularFile(child.c_str()))
+                    report(FileChange::Kind::Created, QByteArray::fromStdString(child));
+                continue;
+            }
             if (m_excluded.count(child) || IsSystemTree(QByteArray::fromStdString(child)))
                 continue;
             pending.push_back(std::move(child));
@@ -200,9 +207,7 @@ void InotifySource::readEvents()
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + pos);
             pos += ssize_t(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
-                if (!m_overflowReported)
-                    reportShortfall(WatchShortfall::QueueOverflow, QString());
-                m_overflowReported = true;
+                reportKernelOverflow();
                 continue;
             }
             if (event->mask & IN_IGNORED) {
@@ -215,6 +220,8 @@ void InotifySource::readEvents()
                 continue;
             const std::string path = joined(folder->second, event->name);
             const bool isFolder = event->mask & IN_ISDIR;
+            // Hidden files and folders, node_modules and __pycache__ are never taken or entered.
+            const bool skipped = IsSkippedName(QByteArrayView(static_cast<const char *>(event->name)));
 
             if (m_pendingCookie && !((event->mask & IN_MOVED_TO) && event->cookie == m_pendingCookie)) {
                 if (m_pendingIsFolder)
@@ -225,29 +232,42 @@ void InotifySource::readEvents()
                 m_pendingCookie = event->cookie;
                 m_pendingFrom = path;
                 m_pendingIsFolder = isFolder;
+                m_pendingSkipped = skipped;
                 continue;
             }
             std::string oldPath;
+            bool oldPathWatched = false;
             if ((event->mask & IN_MOVED_TO) && m_pendingCookie && event->cookie == m_pendingCookie) {
                 oldPath = m_pendingFrom;
+                oldPathWatched = !m_pendingSkipped;
                 m_pendingCookie = 0;
             }
             if (isFolder) {
-                if (event->mask & IN_MOVED_TO && !oldPath.empty())
+                if (skipped) {
+                    if (event->mask & IN_MOVED_TO && oldPathWatched)
+                        folderMovedAway(oldPath); // renamed to a hidden name: no longer watched
+                } else if (event->mask & IN_MOVED_TO && oldPathWatched) {
                     renameFolder(oldPath, path);
-                else if (event->mask & (IN_CREATE | IN_MOVED_TO))
-                    addTree(path);
+                } else if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                    // Files of a folder moved in are not new; those of a folder just made may be.
+                    addTree(path, (event->mask & IN_CREATE) != 0);
+                }
                 continue;
             }
-            if (!(event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)))
+            if (skipped || !(event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE)))
                 continue;
             if (!nameWanted(QByteArrayView(static_cast<const char *>(event->name))))
                 continue;
-            FileChange change;
-            change.kind = (event->mask & IN_MOVED_TO) ? FileChange::Kind::MovedIn : FileChange::Kind::Written;
-            change.path = QFile::decodeName(QByteArray::fromStdString(path));
-            change.oldPath = QFile::decodeName(QByteArray::fromStdString(oldPath));
-            report(change);
+            // A name that appears already holding data was linked into place (a file written unnamed and
+            // then linked, as Qt and KDE programs save): its close comes under no name of its own. An empty
+            // new file is being written and is closed later.
+            const bool created = (event->mask & IN_CREATE) != 0;
+            if (!isOwnRegularFile(path.c_str(), created))
+                continue;
+            const FileChange::Kind kind = created                       ? FileChange::Kind::Created
+                                          : (event->mask & IN_MOVED_TO) ? FileChange::Kind::MovedIn
+                                                                        : FileChange::Kind::Written;
+            report(kind, QByteArray::fromStdString(path), QByteArray::fromStdString(oldPath));
         }
     }
 }

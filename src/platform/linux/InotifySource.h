@@ -10,9 +10,11 @@
 
 // Files written or moved into place below a list of root folders (the home folder and the mounted drives),
 // through inotify: one watch per folder, set up in the watching thread so that start() returns at once,
-// and added for new folders as they appear. Pseudo file systems and the system's own trees are never
-// entered, links are never followed. When the per-user limit of watches is reached, the folders watched
-// so far stay watched and the shortfall is reported once; so is an overflow of the kernel's queue.
+// and added for new folders as they appear. Pseudo file systems, the system's own trees, hidden folders,
+// node_modules and __pycache__ are never entered, links are never followed, and only regular files of the
+// user this program runs as are reported. When the per-user limit of watches is reached, the folders
+// watched so far stay watched and the shortfall is reported once; an overflow of the kernel's queue is
+// reported with the next delivery.
 class InotifySource final : public WatchingThread
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ protected:
     void close() override;
 
 private:
-    void addTree(const std::string &root);
+    void addTree(const std::string &root, bool reportFiles);
     bool addWatch(const std::string &folder);
     void readEvents();
     void folderMovedAway(const std::string &path);
@@ -47,9 +49,9 @@ private:
     std::unordered_map<int, std::string> m_folders; // watch descriptor -> folder path
     std::unordered_set<std::string> m_excluded;     // mount points of pseudo and network file systems
     bool m_outOfWatchesReported = false;
-    bool m_overflowReported = false;
     // The last folder moved away, waiting for the move's other half (same cookie) to arrive.
     uint32_t m_pendingCookie = 0;
     std::string m_pendingFrom;
     bool m_pendingIsFolder = false;
+    bool m_pendingSkipped = false; // its old name was hidden (or skipped): it was never watched
 };

@@ -3,6 +3,8 @@
 #include "FanotifySource.h"
 #include "InotifySource.h"
 
+#include "platform/WatchScope.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -23,7 +25,7 @@ bool SystemFileChangeSource::start(NameFilter nameFilter)
     const bool inotifyOnly = qEnvironmentVariable("HOARDLY_SHELL_WATCHER").compare(QLatin1String("inotify"),
                                                                                  Qt::CaseInsensitive) == 0;
     if (!inotifyOnly
-        && startWith(std::make_unique<FanotifySource>(QFile::encodeName(QDir::homePath())), nameFilter))
+        && startWith(std::make_unique<FanotifySource>(DefaultWatchRoots()), nameFilter))
         return true;
     return startWith(std::make_unique<InotifySource>(InotifySource::defaultRoots()), nameFilter);
 }

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-// Picks the mechanism at each start: fanotify over every local disk file system when the process may use
-// it and it covers the home folder, inotify over the home folder and the mounted drives otherwise (or
+// Picks the mechanism at each start: fanotify over the file systems of the watched places when the process
+// may use it and it covers the home folder, inotify over the home folder and the mounted drives otherwise (or
 // always, with HOARDLY_SHELL_WATCHER=inotify in the environment). Passes the chosen source's signals on.
 class SystemFileChangeSource final : public IFileChangeSource
 {

@@ -1,8 +1,11 @@
 #include "WatchingThread.h"
 
+#include <QFile>
 #include <QMetaObject>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -30,6 +33,8 @@ bool WatchingThread::start(NameFilter nameFilter)
     if (m_wakeFd < 0 || !open())
         return false;
     m_nameFilter = std::move(nameFilter);
+    clearQueue();
+    m_activeLimit = m_queueLimit;
     m_stopRequested = false;
     ++m_generation;
     m_thread = std::thread([this] { watch(); });
@@ -48,6 +53,17 @@ void WatchingThread::stop()
     std::uint64_t drained = 0;
     [[maybe_unused]] const ssize_t r = ::read(m_wakeFd, &drained, sizeof drained);
     close();
+    clearQueue();
+}
+
+void WatchingThread::clearQueue()
+{
+    const std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_queue.clear();
+    m_queued.clear();
+    m_dropped = 0;
+    m_kernelOverflow = false;
+    m_deliveryAsked = false;
 }
 
 bool WatchingThread::waitReadable(int fd, int timeoutMs)
@@ -67,11 +83,86 @@ bool WatchingThread::waitReadable(int fd, int timeoutMs)
 
 void WatchingThread::report(const FileChange &change)
 {
+    const QByteArray key = change.nativePath.isEmpty() ? QFile::encodeName(change.path) : change.nativePath;
+    {
+        const std::lock_guard<std::mutex> lock(m_queueMutex);
+        const auto known = m_queued.constFind(key);
+        if (known != m_queued.cend()) {
+            // The latest notice says best what the file is now; a rename's former path stays known.
+            FileChange &queued = m_queue[*known];
+            const QString oldPath = queued.oldPath;
+            queued = change;
+            if (queued.oldPath.isEmpty())
+                queued.oldPath = oldPath;
+            return;
+        }
+        if (m_queue.size() >= m_activeLimit) {
+            ++m_dropped;
+        } else {
+            m_queued.insert(key, m_queue.size());
+            m_queue.append(change);
+        }
+        if (m_deliveryAsked)
+            return;
+        m_deliveryAsked = true;
+    }
     const unsigned generation = m_generation;
-    QMetaObject::invokeMethod(this, [this, generation, change] {
-        if (generation == m_generation)
-            emit fileChanged(change);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, generation] { deliverQueued(generation); }, Qt::QueuedConnection);
+}
+
+void WatchingThread::report(FileChange::Kind kind, const QByteArray &path, const QByteArray &oldPath)
+{
+    FileChange change;
+    change.kind = kind;
+    change.path = QFile::decodeName(path);
+    change.oldPath = QFile::decodeName(oldPath);
+    if (QFile::encodeName(change.path) != path)
+        change.nativePath = path;
+    report(change);
+}
+
+bool WatchingThread::isOwnRegularFile(const char *path, bool needsData)
+{
+    struct stat info;
+    return ::fstatat(AT_FDCWD, path, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+           && info.st_uid == ::geteuid() && (!needsData || info.st_size > 0);
+}
+
+void WatchingThread::reportKernelOverflow()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_kernelOverflow = true;
+        if (m_deliveryAsked)
+            return;
+        m_deliveryAsked = true;
+    }
+    const unsigned generation = m_generation;
+    QMetaObject::invokeMethod(this, [this, generation] { deliverQueued(generation); }, Qt::QueuedConnection);
+}
+
+void WatchingThread::deliverQueued(unsigned generation)
+{
+    if (generation != m_generation)
+        return;
+    QList<FileChange> changes;
+    qint64 dropped = 0;
+    bool kernelOverflow = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_queueMutex);
+        changes.swap(m_queue);
+        m_queued.clear();
+        std::swap(dropped, m_dropped);
+        std::swap(kernelOverflow, m_kernelOverflow);
+        m_deliveryAsked = false;
+    }
+    if (dropped > 0 || kernelOverflow)
+        emit watchIncomplete(WatchShortfall::QueueOverflow, dropped > 0 ? QString::number(dropped) : QString());
+    for (const FileChange &change : std::as_const(changes)) {
+        if (generation != m_generation)
+            return; // a receiver stopped the source
+        emit fileChanged(change);
+    }
 }
 
 void WatchingThread::reportShortfall(WatchShortfall shortfall, const QString &detail)
