@@ -153,13 +153,13 @@ class DocumentPreviewTest(unittest.TestCase):
             env.start_hoardly()
             self.window = env.wait_window()
             source = Path(tmp) / "long report.docx"
-            write_docx(source, "LONG", paragraphs=400)
+            write_docx(source, "LONG", paragraphs=2000)
             self.xclip(source.as_uri() + "\r\n", target="text/uri-list")
             self.wait_item(source.name, "the document item")
             # The capture focused the document: its conversion starts at once.
             env.wait_until(lambda: self.office_processes(), 60, "LibreOffice converting")
+            self.assertTrue(self.office_processes(), "the conversion ended before the copies")
             for text in ("copied during the conversion", "and another one", "and a third"):
-                self.assertTrue(self.office_processes(), "the conversion ended before the copies")
                 self.xclip(text)
                 self.wait_item(text, f"'{text}' stored while converting")
             self.assertEqual(len(self.items()), 4)

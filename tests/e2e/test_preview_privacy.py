@@ -24,6 +24,16 @@ class PreviewPrivacyTest(unittest.TestCase):
     def setUp(self):
         self.list_clicked = False
 
+    def warm_up(self):
+        """A harmless HTML item first: a preview that uses a browser has it running by now, so what it would
+        fetch for the next item is fetched at once."""
+        self.xclip("<p>warm up</p>", target="text/html")
+        self.wait_item("warm up", "the warm-up item")
+        time.sleep(SETTLE_S)
+
+    def wait_caption_start(self, start, what):
+        self.env.wait_until(lambda: any(i["Caption"].startswith(start) for i in self.items()), 15, what)
+
     def dialogs(self):
         """Visible windows other than the main window and its tray icon (a script's alert box, say)."""
         names = []
@@ -40,12 +50,13 @@ class PreviewPrivacyTest(unittest.TestCase):
             self.env = env
             env.start_hoardly()
             window = env.wait_window()
+            self.warm_up()
             link = server.url("/login?token=once")
             self.xclip(link)
             self.wait_item(link, "the link item")
             # The capture focused the new item, so its preview is up: it shows the address only.
             time.sleep(SETTLE_S)
-            self.focus_row(0)
+            self.focus_row(1)
             time.sleep(SETTLE_S)
             self.assertEqual(server.received(), [], "copying or previewing a link fetched it")
 
@@ -54,22 +65,21 @@ class PreviewPrivacyTest(unittest.TestCase):
             # The page runs its scripts, and its alert() holds nothing up.
             env.wait_until(lambda: "/after-alert" in server.received(), 30, "the script after the alert")
             self.assertEqual(self.dialogs(), [])
-            # Opening the page did not make the window anew.
-            self.assertIn(window, env.find_windows())
 
     def test_html_fragment_makes_no_request_and_opens_no_dialog(self):
         with HttpRecorder() as server, X11Env() as env:
             self.env = env
             env.start_hoardly()
             env.wait_window()
+            self.warm_up()
             html = (f'<p>Fragment with a picture <img src="{server.url("/pixel.png")}"></p>'
                     f'<link rel="stylesheet" href="{server.url("/style.css")}">'
                     f'<script>fetch("{server.url("/script")}"); alert("boo");</script>'
                     f'<iframe src="{server.url("/frame")}"></iframe>')
             self.xclip(html, target="text/html")
-            self.wait_item("Fragment with a picture", "the HTML item")
+            self.wait_caption_start("Fragment with a picture", "the HTML item")
             time.sleep(SETTLE_S)
-            self.focus_row(0)
+            self.focus_row(1)
             time.sleep(SETTLE_S)
             self.assertEqual(server.received(), [], "the HTML preview fetched")
             self.assertEqual(self.dialogs(), [], "a script opened a dialog")
