@@ -286,6 +286,11 @@ void MainWindow::openSettings()
 void MainWindow::connectPreview()
 {
     m_preview = std::make_unique<PreviewController>(m_state, *m_previewPane);
+    // Previews start when the window is first shown.
+    m_preview->setWindowShown(false);
+    // The pane's buttons (a link's "Open page") are where the widget map says once they are shown.
+    connect(m_previewPane, &QStackedWidget::currentChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { WriteWidgetMapIfAsked(*this); }); });
     m_typedText = std::make_unique<TypedTextItem>(m_state, *m_previewPane->textViewer());
     connect(m_itemList, &ItemListView::currentItemChanged, this, [this] {
         previewFocusedRow();
@@ -299,11 +304,15 @@ void MainWindow::connectPreview()
     connect(m_itemList, &ItemListView::itemClicked, this, [this] { previewFocusedRow(); });
     // After the item list has brought a record into sight (see the constructor).
     connect(&m_state.items, &ItemTable::showCurrentRequested, this, [this] { previewFocusedRow(); });
-    m_previewPane->captureActive = [this] { return m_app.captureActive(); };
-    m_previewPane->setCaptureActive = [this](bool active) {
-        m_activeCheck->setChecked(active);
-        m_app.setCaptureActiveForNow(active);
-    };
+}
+
+// Nothing is previewed while the window cannot be seen (hidden in the notification area or minimised): a
+// capture focuses every new item, and its preview could open files or run the office converter for
+// nobody. The focused item is previewed when the window comes back.
+void MainWindow::previewFollowsWindowShown()
+{
+    if (m_preview->setWindowShown(isVisible() && !isMinimized()))
+        previewFocusedRow(true);
 }
 
 // The item commands act on the item list's selection; their buttons sit around the copy button.
@@ -438,6 +447,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    previewFollowsWindowShown();
     // Once laid out, and again after the window manager has placed and sized the window.
     QTimer::singleShot(0, this, [this] { WriteWidgetMapIfAsked(*this); });
     QTimer::singleShot(500, this, [this] { WriteWidgetMapIfAsked(*this); });
@@ -445,6 +455,12 @@ void MainWindow::showEvent(QShowEvent *event)
         m_activationPending = false;
         QTimer::singleShot(0, &m_app, &Application::firstActivation);
     }
+}
+
+void MainWindow::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    previewFollowsWindowShown();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -577,6 +593,8 @@ void MainWindow::restoreFromTray()
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        previewFollowsWindowShown();
     // A minimised program lives only in the notification area, when there is one.
     if (event->type() == QEvent::WindowStateChange && isMinimized()
         && WindowLifecycle::minimiseHidesWindow(TrayController::available()))

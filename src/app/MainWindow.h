@@ -79,6 +79,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -98,6 +99,7 @@ private:
     void connectFilterKeys();
     // Shows the focused item's preview; refresh: whatever was shown before (RefreshPreview).
     void previewFocusedRow(bool refresh = false);
+    void previewFollowsWindowShown();
 
     Application &m_app;
     SharedState &m_state;

@@ -1,6 +1,5 @@
 #include "HtmlPreviewPage.h"
 
-#include "core/files/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/text/TextLines.h"
 
@@ -50,11 +49,4 @@ QString HtmlPreviewPage(const QString &content)
                      QStringLiteral("<HTML><HEAD><meta http-equiv=\"Content-Type\" "
                                     "content=\"text/html; charset=UTF-8\" /></head>"));
     return NormalLines(html);
-}
-
-QString WriteHtmlPreviewPage(const QString &settingsFolder, const QString &content)
-{
-    const QString path = settingsFolder + QStringLiteral("hItem.html");
-    WriteFileAtomically(path, QByteArrayLiteral("\xEF\xBB\xBF") + HtmlPreviewPage(content).toUtf8());
-    return path;
 }

@@ -7,7 +7,3 @@
 // UTF-8 is put in place of the first "<html>". The result's lines end in CR LF.
 // Throws IoError when a header's value is not a whole number.
 QString HtmlPreviewPage(const QString &content);
-
-// Writes HtmlPreviewPage(content) as settingsFolder + "hItem.html" in UTF-8 with a byte-order mark, whole,
-// and returns the file's path. Throws IoError.
-QString WriteHtmlPreviewPage(const QString &settingsFolder, const QString &content);

@@ -63,11 +63,40 @@ PreviewContent cannotPreview(const SharedState &state)
     return textContent({CannotPreviewText(state)});
 }
 
+// At most kPreviewTextLimit characters of text, never ending in half a surrogate pair.
+QString boundedText(const QString &text, bool *cut)
+{
+    *cut = text.size() > kPreviewTextLimit;
+    if (!*cut)
+        return text;
+    QString shown = text.left(kPreviewTextLimit);
+    if (shown.back().isHighSurrogate())
+        shown.chop(1);
+    return shown;
+}
+
+QString headerLine(const SharedState &state, const char *english)
+{
+    return Translate(state, QString::fromLatin1(english)) + QLatin1Char(':');
+}
+
+// The folder's entries follow once they have been walked.
 PreviewContent folderContent(SharedState &state, const QString &folder)
 {
-    AlertScope alert(state, QStringLiteral("Scanning folder"));
-    return textContent(QStringList{Translate(state, QStringLiteral("Folder Content")) + QLatin1Char(':')}
-                       + FolderListing(folder));
+    PreviewContent content = textContent({headerLine(state, "Folder Content")});
+    content.listFolder = folder;
+    return content;
+}
+
+// An HTML document for the rich-text engine, with the cut noted as its last paragraph.
+PreviewContent htmlContent(const SharedState &state, const QString &html, bool cut)
+{
+    PreviewContent content;
+    content.viewer = PreviewViewer::Html;
+    content.text = html;
+    if (cut)
+        content.text += QStringLiteral("<p>") + PreviewCutText(state).toHtmlEscaped() + QStringLiteral("</p>");
+    return content;
 }
 
 // A stored file shown as text: its archive listing, its text, or the refusal.
@@ -81,16 +110,37 @@ PreviewContent fileAsText(SharedState &state, const QString &path)
         } catch (const IoError &) {
             return cannotPreview(state);
         }
-        return textContent(QStringList{Translate(state, QStringLiteral("File Content")) + QLatin1Char(':')} + entries);
+        // Listed like a folder: as many names, then how many more.
+        const ListingLimits limits;
+        FolderListingResult listed;
+        listed.more = qMax<qsizetype>(0, entries.size() - limits.maxEntries);
+        listed.entries = entries.mid(0, limits.maxEntries);
+        const QString end = ListingEndText(state, listed);
+        return textContent(QStringList{headerLine(state, "File Content")} + listed.entries
+                           + (end.isEmpty() ? QStringList() : QStringList{end}));
     }
     if (!IsTextFile(path))
         return cannotPreview(state);
     AlertScope alert(state, QStringLiteral("Loading file's content"));
+    bool cut = false;
+    QString text = headerLine(state, "File Content") + QLatin1Char('\n') + ReadTextFile(path, kPreviewTextLimit, &cut);
+    if (cut)
+        text += QLatin1Char('\n') + PreviewCutText(state);
     PreviewContent content;
     content.viewer = PreviewViewer::Text;
-    content.text = Translate(state, QStringLiteral("File Content")) + QLatin1Char(':') + QLatin1Char('\n')
-                   + ReadTextFile(path);
+    content.text = text;
     return content;
+}
+
+// A page file is drawn by the rich-text engine like an HTML item; an XML file is shown as its text.
+PreviewContent pageContent(SharedState &state, const QString &path)
+{
+    if (FileExtension(path).compare(QLatin1String(".xml"), Qt::CaseInsensitive) == 0 || !IsTextFile(path))
+        return fileAsText(state, path);
+    AlertScope alert(state, QStringLiteral("Loading file's content"));
+    bool cut = false;
+    const QString html = ReadTextFile(path, kPreviewTextLimit, &cut);
+    return htmlContent(state, html, cut);
 }
 
 PreviewContent fileContent(SharedState &state, const QString &path)
@@ -98,11 +148,7 @@ PreviewContent fileContent(SharedState &state, const QString &path)
     const QString ext = FileExtension(path);
     PreviewContent content;
     if (IsPageFileExtension(ext)) {
-        // The page is what the user sees; its text lies behind it in the rich-text viewer.
-        content = fileAsText(state, path);
-        content.viewer = PreviewViewer::Web;
-        content.url = QUrl::fromLocalFile(path);
-        content.textBehindPage = true;
+        content = pageContent(state, path);
     } else if (IsMediaFileExtension(ext)) {
         content.viewer = PreviewViewer::Media;
         content.path = path;
@@ -121,47 +167,61 @@ PreviewContent fileContent(SharedState &state, const QString &path)
     return content;
 }
 
-int lineCount(const QString &text)
-{
-    return int(SplitLines(text).size());
-}
-
-// A text item whose caption names a folder: the folder's listing under the text.
-QStringList listingBelow(SharedState &state, const QString &caption, int textLines)
+// A text item whose caption names a folder: the folder's listing follows under the text's lines.
+void listBelow(PreviewContent &content, const QString &caption, int textLines)
 {
     if (!QDir::isAbsolutePath(caption) || !QFileInfo(caption).isDir())
-        return {};
-    AlertScope alert(state, QStringLiteral("Scanning folder"));
-    return ListingBelowText(textLines, FolderListing(caption));
+        return;
+    content.listFolder = caption;
+    content.listBelowTextLines = textLines;
 }
 
 PreviewContent byKind(SharedState &state, const ItemRecord &item, const QString &caption, int kind)
 {
-    const QString theContent = item.values[fTheContent].toString();
+    bool cut = false;
+    const QString theContent = boundedText(item.values[fTheContent].toString(), &cut);
     PreviewContent content;
     switch (kind) {
     case ContentKind::Html:
-        content.viewer = PreviewViewer::Web;
-        content.url = QUrl::fromLocalFile(WriteHtmlPreviewPage(state.folders.settings, theContent));
+        content = htmlContent(state, HtmlPreviewPage(theContent), cut);
         break;
     case ContentKind::Text: {
-        // A text of many megabytes would take the view minutes to lay out: its start is what the pane shows.
-        constexpr qsizetype kPreviewChars = 256 * 1024;
-        QStringList lines = SplitLines(theContent.size() > kPreviewChars ? theContent.left(kPreviewChars) : theContent);
-        lines += listingBelow(state, caption, int(lines.size()));
+        QStringList lines = SplitLines(theContent);
+        if (cut)
+            lines << PreviewCutText(state);
         content = textContent(lines);
+        listBelow(content, caption, int(lines.size()));
         break;
     }
     case ContentKind::RichText:
+        // The RTF is read within the same limit when it is shown (it is not cut here: a cut RTF loses its
+        // closing braces, and its text is usually far smaller than its codes).
         content.viewer = PreviewViewer::RichText;
-        content.rtf = theContent.toUtf8();
-        content.extraLines = listingBelow(state, caption, lineCount(RtfToPlainText(content.rtf)));
+        content.rtf = item.values[fTheContent].toString().toUtf8();
+        if (QDir::isAbsolutePath(caption) && QFileInfo(caption).isDir())
+            listBelow(content, caption, int(SplitLines(RtfToPlainText(content.rtf)).size()));
         break;
     default:
         break;
     }
     return content;
 }
+}
+
+QString PreviewCutText(const SharedState &state)
+{
+    return Translate(state, QStringLiteral("Showing the first %1 KB")).arg(kPreviewTextLimit / 1024);
+}
+
+QString ScanningFolderText(const SharedState &state)
+{
+    return Translate(state, QStringLiteral("Scanning folder")) + QStringLiteral("...");
+}
+
+QString ListingEndText(const SharedState &state, const FolderListingResult &result)
+{
+    return ListingEndLine(result, Translate(state, QStringLiteral("... and %1 more")),
+                          Translate(state, QStringLiteral("... and at least %1 more")));
 }
 
 QString CannotPreviewText(const SharedState &state)
@@ -195,10 +255,11 @@ PreviewContent BuildItemPreview(SharedState &state, const ItemRecord &item)
         }
     }
     if (!decided && IsURL(caption.toLower())) {
-        state.prompts->showAlert(kHoardly, Translate(state, QStringLiteral("Loading site")) + QStringLiteral("..."), kUntilClosedMs);
-        content.viewer = PreviewViewer::Web;
+        // The address is shown, never fetched: a copied link may be a one-time sign-in link.
+        content.viewer = PreviewViewer::Link;
         content.url = QUrl::fromUserInput(caption);
-        content.siteAlert = true;
+        bool cut = false;
+        content.text = boundedText(item.values[fTheContent].toString(), &cut);
     } else if (!decided && IsEmailAddress(caption)) {
         content.viewer = PreviewViewer::Email;
         content.text = caption;

@@ -1,17 +1,25 @@
 #include "PreviewController.h"
 
+#include "FolderListingJob.h"
 #include "PreviewBuilder.h"
 #include "PreviewViewers.h"
 
 #include "core/SharedState.h"
 
 PreviewController::PreviewController(SharedState &state, IPreviewViewers &viewers)
-    : m_state(state), m_viewers(viewers)
+    : m_state(state), m_viewers(viewers), m_listing(std::make_unique<FolderListingJob>())
 {
 }
 
+PreviewController::~PreviewController() = default;
+
 void PreviewController::ShowItemPreview(int focusedRow, const ItemRecord *item)
 {
+    if (!m_windowShown) {
+        // Built when the window comes back (setWindowShown), for whatever row is focused then.
+        m_state.fCurrentSelectedRow = -1;
+        return;
+    }
     if (focusedRow == m_state.fCurrentSelectedRow)
         return;
     ResetPreview();
@@ -19,7 +27,10 @@ void PreviewController::ShowItemPreview(int focusedRow, const ItemRecord *item)
     if (!item)
         return;
     BusyCursorGuard busy(*m_state.prompts);
-    m_viewers.showPreview(BuildItemPreview(m_state, *item));
+    const PreviewContent content = BuildItemPreview(m_state, *item);
+    m_viewers.showPreview(content);
+    if (!content.listFolder.isEmpty())
+        startListing(content);
 }
 
 void PreviewController::RefreshPreview(int focusedRow, const ItemRecord *item)
@@ -35,6 +46,35 @@ void PreviewController::RefreshPreview(int focusedRow, const ItemRecord *item)
 void PreviewController::ResetPreview()
 {
     m_state.fCurrentSelectedRow = -1;
+    m_listing->abandon();
+    m_listing->disconnect();
     m_viewers.resetViewers();
     m_state.prompts->closeAlerts();
+}
+
+bool PreviewController::setWindowShown(bool shown)
+{
+    if (shown == m_windowShown)
+        return false;
+    m_windowShown = shown;
+    if (!shown)
+        ResetPreview();
+    return shown;
+}
+
+void PreviewController::startListing(const PreviewContent &content)
+{
+    m_state.prompts->showAlert(QStringLiteral("Hoardly"), ScanningFolderText(m_state), 999999999);
+    const int belowText = content.listBelowTextLines;
+    QObject::connect(m_listing.get(), &FolderListingJob::finished, m_listing.get(),
+                     [this, belowText](const FolderListingResult &result) {
+                         m_listing->disconnect();
+                         QStringList lines = result.entries;
+                         const QString end = ListingEndText(m_state, result);
+                         if (!end.isEmpty())
+                             lines << end;
+                         m_viewers.appendLines(belowText >= 0 ? ListingBelowText(belowText, lines) : lines);
+                         m_state.prompts->closeAlerts();
+                     });
+    m_listing->start(content.listFolder);
 }

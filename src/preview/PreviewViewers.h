@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 
 struct PreviewContent;
 
@@ -12,4 +13,6 @@ public:
     virtual void resetViewers() = 0;
     // Shows content in its viewer, after resetViewers().
     virtual void showPreview(const PreviewContent &content) = 0;
+    // Adds lines as plain paragraphs after the text shown (a folder's listing once it is ready).
+    virtual void appendLines(const QStringList &lines) = 0;
 };

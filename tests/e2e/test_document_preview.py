@@ -1,16 +1,21 @@
 """Office document preview with the real LibreOffice: a .docx captured as a file list is converted to PDF in
-the Temp folder and its page is drawn in the preview pane. Skipped where soffice is not installed."""
+the Temp folder and its page is drawn in the preview pane; capture goes on during the conversion, leaving
+the document ends LibreOffice whole, and a linked picture is never fetched. Skipped where soffice is not
+installed."""
 
+import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from x11env import X11Env  # noqa: E402
+from http_recorder import HttpRecorder  # noqa: E402
 import test_copy_back  # noqa: E402  (its helpers; importing the class itself would run its tests here)
 
 CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
@@ -33,11 +38,43 @@ DOCUMENT = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 </w:body></w:document>"""
 
 
-def write_docx(path, text):
+# A picture that is not in the document but linked to an address (the relationship's TargetMode="External").
+LINKED_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"
+ Target="{url}" TargetMode="External"/>
+</Relationships>"""
+LINKED_PICTURE = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+ xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+ xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"
+ xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"
+ xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><w:body>
+<w:p><w:r><w:t>A linked picture follows</w:t></w:r></w:p>
+<w:p><w:r><w:drawing><wp:inline><wp:extent cx="952500" cy="952500"/><wp:docPr id="1" name="Picture 1"/>
+<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">
+<pic:pic><pic:nvPicPr><pic:cNvPr id="1" name="linked.png"/><pic:cNvPicPr/></pic:nvPicPr>
+<pic:blipFill><a:blip r:link="rId5"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>
+<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="952500" cy="952500"/></a:xfrm>
+<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr>
+</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>
+</w:body></w:document>"""
+
+
+def write_docx(path, text, paragraphs=1, linked_picture=None):
+    """A .docx of one red line (repeated as many paragraphs), or of a picture linked to an address."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as docx:
         docx.writestr("[Content_Types].xml", CONTENT_TYPES)
         docx.writestr("_rels/.rels", RELS)
-        docx.writestr("word/document.xml", DOCUMENT.format(text=text))
+        if linked_picture:
+            docx.writestr("word/_rels/document.xml.rels", LINKED_RELS.format(url=linked_picture))
+            docx.writestr("word/document.xml", LINKED_PICTURE)
+        else:
+            body = DOCUMENT.format(text=text)
+            if paragraphs > 1:
+                paragraph = body[body.index("<w:p>"):body.index("</w:p>") + len("</w:p>")]
+                body = body.replace(paragraph, paragraph * paragraphs)
+            docx.writestr("word/document.xml", body)
 
 
 def red_pixels(ppm):
@@ -68,6 +105,25 @@ class DocumentPreviewTest(unittest.TestCase):
     def red_on_screen(self, tmp):
         return red_pixels(self.env.screenshot(Path(tmp) / "screen.ppm").read_bytes())
 
+    def office_processes(self):
+        """Ids of the live processes (zombies aside) that run with this program's LibreOffice profile."""
+        profile = str(self.env.settings_dir / "LibreOffice").encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                cmdline = Path("/proc", entry, "cmdline").read_bytes()
+                stat = Path("/proc", entry, "stat").read_bytes()
+            except OSError:
+                continue
+            if profile in cmdline and stat[stat.rindex(b")") + 2:][:1] != b"Z":
+                found.append((int(entry), cmdline.split(b"\0")[0].decode(errors="replace")))
+        return found
+
+    def office_program_running(self):
+        return any(name.endswith("soffice.bin") for _, name in self.office_processes())
+
     def test_docx_is_converted_and_its_page_shown(self):
         with X11Env() as env, tempfile.TemporaryDirectory() as tmp:
             self.env, self.list_clicked = env, False
@@ -89,6 +145,58 @@ class DocumentPreviewTest(unittest.TestCase):
             # The red heading fills hundreds of pixels once the page is drawn; "Cannot preview this file"
             # would be plain dark text.
             env.wait_until(lambda: self.red_on_screen(tmp) > 500, 60, "the document's red text in the preview")
+
+
+    def test_capture_goes_on_during_a_conversion(self):
+        with X11Env() as env, tempfile.TemporaryDirectory() as tmp:
+            self.env, self.list_clicked = env, False
+            env.start_hoardly()
+            self.window = env.wait_window()
+            source = Path(tmp) / "long report.docx"
+            write_docx(source, "LONG", paragraphs=2000)
+            self.xclip(source.as_uri() + "\r\n", target="text/uri-list")
+            self.wait_item(source.name, "the document item")
+            # The capture focused the document: its conversion starts at once.
+            env.wait_until(lambda: self.office_processes(), 60, "LibreOffice converting")
+            self.assertTrue(self.office_processes(), "the conversion ended before the copies")
+            for text in ("copied during the conversion", "and another one", "and a third"):
+                self.xclip(text)
+                self.wait_item(text, f"'{text}' stored while converting")
+            self.assertEqual(len(self.items()), 4)
+
+    def test_leaving_the_document_ends_libreoffice(self):
+        with X11Env() as env, tempfile.TemporaryDirectory() as tmp:
+            self.env, self.list_clicked = env, False
+            env.start_hoardly()
+            self.window = env.wait_window()
+            self.xclip("a text to go to")
+            self.wait_item("a text to go to", "the text item")
+            source = Path(tmp) / "long report.docx"
+            write_docx(source, "LONG", paragraphs=2000)
+            self.xclip(source.as_uri() + "\r\n", target="text/uri-list")
+            self.wait_item(source.name, "the document item")
+            env.wait_until(self.office_program_running, 60, "soffice.bin converting")
+            self.focus_row(0)  # the text: the conversion is cancelled
+            env.wait_until(lambda: not self.office_processes(), 3, "LibreOffice ended with the preview")
+
+            # The next conversion is not held up by what the cancelled one left in the profile.
+            self.focus_row(1)
+            pdf = env.settings_dir / "Temp" / "converted" / "long report.pdf"
+            env.wait_until(lambda: pdf.is_file() and pdf.stat().st_size > 0, 120, "the converted PDF")
+
+    def test_linked_picture_is_never_fetched(self):
+        with HttpRecorder() as server, X11Env() as env, tempfile.TemporaryDirectory() as tmp:
+            self.env, self.list_clicked = env, False
+            env.start_hoardly()
+            self.window = env.wait_window()
+            source = Path(tmp) / "linked.docx"
+            write_docx(source, "", linked_picture=server.url("/linked.png"))
+            self.xclip(source.as_uri() + "\r\n", target="text/uri-list")
+            self.wait_item(source.name, "the document item")
+            pdf = env.settings_dir / "Temp" / "converted" / "linked.pdf"
+            env.wait_until(lambda: pdf.is_file() and pdf.stat().st_size > 0, 120, "the converted PDF")
+            env.wait_until(lambda: not self.office_processes(), 30, "LibreOffice's end")
+            self.assertEqual(server.received(), [], "the conversion fetched the linked picture")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <functional>
@@ -69,21 +71,17 @@ QString working(TestState &t, const char *name)
 }
 
 const ChoiceCase kChoiceCases[] = {
-    {"FolderListsEveryEntryAtAllDepths",
+    {"FolderIsListedOffTheGuiThread",
      [](TestState &t) {
          t.writeFile(working(t, "Photos/a.jpg"), "x");
-         t.writeFile(working(t, "Photos/deep/b.txt"), "y");
          return item(QStringLiteral("Photos"), ContentKind::Folder);
      },
      PreviewViewer::Text,
      [](TestState &t, const PreviewContent &c) {
-         QStringList lines = c.text.split(QLatin1Char('\n'));
-         EXPECT_EQ(lines.takeFirst(), QStringLiteral("Folder Content:"));
-         lines.sort();
-         const QString base = working(t, "Photos/");
-         EXPECT_EQ(lines, (QStringList{base + "a.jpg", base + "deep", base + "deep/b.txt"}));
-         EXPECT_TRUE(t.prompts.alerts.value(0).startsWith(QStringLiteral("Hoardly|Scanning folder...|")));
-         EXPECT_GE(t.prompts.alertsClosed, 1);
+         // The header now, the entries when the walk is done (PreviewController).
+         EXPECT_EQ(c.text, QStringLiteral("Folder Content:"));
+         EXPECT_EQ(QDir(c.listFolder), QDir(working(t, "Photos")));
+         EXPECT_EQ(c.listBelowTextLines, -1);
      }},
     {"ZippedFolderIsListedFromTheTempFolder",
      [](TestState &t) {
@@ -94,21 +92,26 @@ const ChoiceCase kChoiceCases[] = {
      PreviewViewer::Text,
      [](TestState &t, const PreviewContent &c) {
          const QString base = t.folders().temp + QStringLiteral("Docs/");
-         EXPECT_TRUE(c.text.contains(base + QStringLiteral("sub/b.txt"))) << c.text.toStdString();
-         EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("a.txt")));
+         EXPECT_EQ(QDir(c.listFolder), QDir(base));
+         EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("sub/b.txt")));
      }},
-    {"PageFileShowsThePageWithItsTextBehind",
+    {"PageFileIsDrawnWithoutTheBrowser",
      [](TestState &t) {
-         t.writeFile(working(t, "index.HTML"), "<html><body>hi</body></html>");
+         t.writeFile(working(t, "index.HTML"), "<html><body>hi<img src=\"http://127.0.0.1:9/x.png\"></body></html>");
          return item(QStringLiteral("index.HTML"), 7);
      },
-     PreviewViewer::Web,
-     [](TestState &t, const PreviewContent &c) {
-         EXPECT_EQ(c.url, QUrl::fromLocalFile(working(t, "index.HTML")));
-         EXPECT_TRUE(c.textBehindPage);
-         EXPECT_EQ(c.text, QStringLiteral("File Content:\n<html><body>hi</body></html>"));
-         EXPECT_FALSE(c.siteAlert);
+     PreviewViewer::Html,
+     [](TestState &, const PreviewContent &c) {
+         EXPECT_EQ(c.text, QStringLiteral("<html><body>hi<img src=\"http://127.0.0.1:9/x.png\"></body></html>"));
+         EXPECT_TRUE(c.url.isEmpty());
      }},
+    {"XmlFileIsShownAsText",
+     [](TestState &t) {
+         t.writeFile(working(t, "feed.xml"), "<a>1</a>");
+         return item(QStringLiteral("feed.xml"), 7);
+     },
+     PreviewViewer::Text,
+     [](TestState &, const PreviewContent &c) { EXPECT_EQ(c.text, QStringLiteral("File Content:\n<a>1</a>")); }},
     {"MediaFileGoesToThePlayer",
      [](TestState &t) {
          t.writeFile(working(t, "song.MP3"), QByteArray(50, '\0'));
@@ -187,13 +190,17 @@ const ChoiceCase kChoiceCases[] = {
      },
      PreviewViewer::None,
      [](TestState &, const PreviewContent &c) { EXPECT_FALSE(c.text.contains(QStringLiteral("password"))); }},
-    {"UrlCaptionNavigatesToTheSite",
-     [](TestState &) { return item(QStringLiteral("WWW.example.org/page"), ContentKind::Url); },
-     PreviewViewer::Web,
+    {"UrlCaptionShowsTheAddressWithoutLoadingIt",
+     [](TestState &) {
+         return item(QStringLiteral("WWW.example.org/login?token=1"), ContentKind::Url,
+                     QStringLiteral("WWW.example.org/login?token=1\r\n"));
+     },
+     PreviewViewer::Link,
      [](TestState &t, const PreviewContent &c) {
-         EXPECT_EQ(c.url, QUrl(QStringLiteral("http://WWW.example.org/page")));
-         EXPECT_TRUE(c.siteAlert);
-         EXPECT_TRUE(t.prompts.alerts.value(0).startsWith(QStringLiteral("Hoardly|Loading site...|")));
+         EXPECT_EQ(c.url, QUrl(QStringLiteral("http://WWW.example.org/login?token=1")));
+         EXPECT_EQ(c.text, QStringLiteral("WWW.example.org/login?token=1\r\n"));
+         // No "Loading site..." alert: nothing is loading.
+         EXPECT_TRUE(t.prompts.alerts.isEmpty());
      }},
     {"EmailAddressIsShownWithItsMailtoLink",
      [](TestState &) { return item(QStringLiteral("Ann Lee <ann.lee@example.org>"), ContentKind::Url); },
@@ -202,18 +209,17 @@ const ChoiceCase kChoiceCases[] = {
          EXPECT_EQ(c.text, QStringLiteral("Ann Lee <ann.lee@example.org>"));
          EXPECT_EQ(c.url.toString(), QStringLiteral("mailto:ann.lee@example.org"));
      }},
-    {"HtmlItemIsShownFromItsPage",
+    {"HtmlItemIsDrawnWithoutTheBrowser",
      [](TestState &) {
          return item(QStringLiteral("Hello"), ContentKind::Html,
                      QStringLiteral("Version:0.9\r\n<html><body>Hello</body></html>\r\n"));
      },
-     PreviewViewer::Web,
+     PreviewViewer::Html,
      [](TestState &t, const PreviewContent &c) {
-         const QString page = t.folders().settings + QStringLiteral("hItem.html");
-         EXPECT_EQ(c.url, QUrl::fromLocalFile(page));
-         QFile file(page);
-         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-         EXPECT_TRUE(file.readAll().startsWith("\xEF\xBB\xBFVersion:0.9\r\n<HTML><HEAD><meta"));
+         EXPECT_TRUE(c.text.startsWith(QStringLiteral("Version:0.9\r\n<HTML><HEAD><meta"))) << c.text.toStdString();
+         EXPECT_TRUE(c.url.isEmpty());
+         // No page is written for a browser to load.
+         EXPECT_FALSE(QFileInfo::exists(t.folders().settings + QStringLiteral("hItem.html")));
          EXPECT_FALSE(c.editOpenEnabled);
      }},
     {"PlainTextShowsItsLines",
@@ -230,7 +236,7 @@ const ChoiceCase kChoiceCases[] = {
      PreviewViewer::RichText,
      [](TestState &, const PreviewContent &c) {
          EXPECT_EQ(c.rtf, QByteArray("{\\rtf1 {\\b bold}\\par}\r\n"));
-         EXPECT_TRUE(c.extraLines.isEmpty());
+         EXPECT_TRUE(c.listFolder.isEmpty());
      }},
     {"ImageItemWithoutItsCopyShowsNothing",
      [](TestState &) { return item(QStringLiteral("image4.jpg"), ContentKind::Image); },
@@ -263,37 +269,44 @@ TEST_P(PreviewChoice, ShowsTheRightViewer)
 INSTANTIATE_TEST_SUITE_P(Items, PreviewChoice, ::testing::ValuesIn(kChoiceCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A text item whose caption is a folder: the listing under the text, and the separator of an empty folder
-// removed under a one-line text only.
-TEST(PreviewChoice, FolderNamedByATextIsListedBelowIt)
+// A huge content is shown only in part, and says so: the window never waits for 50 MB of text.
+TEST(PreviewChoice, LargeContentsAreShownInPart)
 {
     TestState t;
-    const QString empty = t.folders().program + QStringLiteral("empty");
-    const QString full = t.folders().program + QStringLiteral("full");
-    QDir().mkpath(empty);
-    t.writeFile(full + QStringLiteral("/x.txt"), "x");
-
+    const QString line = QStringLiteral("0123456789 abcdefghij \u00e9\u00e8 KLMNOPQRSTUVWXYZ\r\n");
+    QString big;
+    while (big.size() < 1024 * 1024)
+        big += line;
+    const QByteArray bigBytes = big.toUtf8();
+    t.writeFile(working(t, "big.txt"), bigBytes);
+    t.writeFile(working(t, "big.html"), "<p>" + bigBytes + "</p>");
     struct Row
     {
-        QString content;
-        QString caption;
-        QString expected;
+        const char *name;
+        ItemRecord record;
+        PreviewViewer viewer;
     } rows[] = {
-        {empty + "\r\n", empty, empty},
-        {empty + "\r\nmore\r\n", empty, empty + "\nmore\n---"},
-        {full + "\r\n", full, full + "\n---\n" + full + "/x.txt"},
+        {"text item", item(QStringLiteral("t"), ContentKind::Text, big), PreviewViewer::Text},
+        {"HTML item", item(QStringLiteral("h"), ContentKind::Html, QStringLiteral("<p>") + big), PreviewViewer::Html},
+        {"text file", item(QStringLiteral("big.txt"), 12), PreviewViewer::Text},
+        {"page file", item(QStringLiteral("big.html"), 12), PreviewViewer::Html},
+        {"link", item(QStringLiteral("https://example.org/"), ContentKind::Url, big), PreviewViewer::Link},
     };
     for (const Row &row : rows) {
-        const PreviewContent c = BuildItemPreview(t.state, item(row.caption, ContentKind::Text, row.content));
-        EXPECT_EQ(c.text, row.expected);
+        const PreviewContent c = BuildItemPreview(t.state, row.record);
+        EXPECT_EQ(int(c.viewer), int(row.viewer)) << row.name;
+        EXPECT_LE(c.text.size(), kPreviewTextLimit + 200) << row.name;
+        EXPECT_GT(c.text.size(), kPreviewTextLimit / 2) << row.name;
+        if (row.viewer != PreviewViewer::Link) {
+            EXPECT_TRUE(c.text.contains(QStringLiteral("Showing the first 256 KB"))) << row.name;
+        }
+        // Cut at a character: no replacement characters, no Latin-1 fallback of a cut UTF-8 sequence.
+        EXPECT_FALSE(c.text.contains(QChar::ReplacementCharacter)) << row.name;
+        EXPECT_FALSE(c.text.contains(QStringLiteral("\u00c3"))) << row.name;
     }
-
-    const PreviewContent rich = BuildItemPreview(
-        t.state, item(full, ContentKind::RichText, QStringLiteral("{\\rtf1 one\\par two\\par}")));
-    EXPECT_EQ(rich.extraLines, (QStringList{"---", full + "/x.txt"}));
-    const PreviewContent richEmpty =
-        BuildItemPreview(t.state, item(empty, ContentKind::RichText, QStringLiteral("{\\rtf1 only line}")));
-    EXPECT_TRUE(richEmpty.extraLines.isEmpty());
+    // A text within the limit is shown whole, without the line.
+    const PreviewContent small = BuildItemPreview(t.state, item(QStringLiteral("s"), ContentKind::Text, line));
+    EXPECT_FALSE(small.text.contains(QStringLiteral("Showing the first")));
 }
 
 // The temp folder holds only what the current preview unpacked.
@@ -337,15 +350,129 @@ TEST(PreviewChoice, FailuresReachTheCaller)
                  IoError);
 }
 
-// The viewers as the controller drives them.
+// The viewers as the controller drives them: what they were asked to show, and the text they hold.
 class FakeViewers final : public IPreviewViewers
 {
 public:
     QList<PreviewViewer> shown;
     int resets = 0;
+    QStringList lines; // the text viewer's lines: the last text shown and the lines added to it
+    QList<QStringList> appended;
     void resetViewers() override { ++resets; }
-    void showPreview(const PreviewContent &content) override { shown << content.viewer; }
+    void showPreview(const PreviewContent &content) override
+    {
+        shown << content.viewer;
+        lines = content.text.isEmpty() ? QStringList() : content.text.split(QLatin1Char('\n'));
+    }
+    void appendLines(const QStringList &added) override
+    {
+        appended << added;
+        lines += added;
+    }
 };
+
+// Waits for the listing a preview started (or for nothing to come when it was abandoned).
+bool waitForListing(FakeViewers &viewers, int count = 1, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (viewers.appended.size() < count && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return viewers.appended.size() >= count;
+}
+
+// A text item whose caption is a folder: the listing under the text, and the separator of an empty folder
+// removed under a one-line text only; a stored folder: every entry under its header.
+TEST(PreviewController, FolderIsListedUnderItsTextWhenTheWalkIsDone)
+{
+    TestState t;
+    const QString empty = t.folders().program + QStringLiteral("empty");
+    const QString full = t.folders().program + QStringLiteral("full");
+    QDir().mkpath(empty);
+    t.writeFile(full + QStringLiteral("/x.txt"), "x");
+    t.writeFile(working(t, "Photos/a.jpg"), "x");
+    t.writeFile(working(t, "Photos/deep/b.txt"), "y");
+    const QString photos = working(t, "Photos/");
+
+    struct Row
+    {
+        ItemRecord item;
+        QStringList expected; // sorted after the first line
+    } rows[] = {
+        {item(empty, ContentKind::Text, empty + "\r\n"), {empty}},
+        {item(empty, ContentKind::Text, empty + "\r\nmore\r\n"), {empty, "---", "more"}},
+        {item(full, ContentKind::Text, full + "\r\n"), {full, "---", full + "/x.txt"}},
+        {item(full, ContentKind::RichText, QStringLiteral("{\\rtf1 one\\par two\\par}")), {"---", full + "/x.txt"}},
+        {item(empty, ContentKind::RichText, QStringLiteral("{\\rtf1 only line}")), {}},
+        {item(QStringLiteral("Photos"), ContentKind::Folder),
+         {"Folder Content:", photos + "a.jpg", photos + "deep", photos + "deep/b.txt"}},
+    };
+    int row = 0;
+    for (const Row &r : rows) {
+        FakeViewers viewers;
+        PreviewController controller(t.state, viewers);
+        t.prompts.alerts.clear();
+        controller.ShowItemPreview(row++, &r.item);
+        ASSERT_TRUE(waitForListing(viewers)) << row;
+        QStringList lines = viewers.lines;
+        if (!lines.isEmpty()) {
+            const QString first = lines.takeFirst();
+            lines.sort();
+            lines.prepend(first);
+        }
+        if (r.item.values[fContentType].toInt() == ContentKind::RichText)
+            lines = viewers.appended.value(0); // the RTF itself is the pane's to read
+        EXPECT_EQ(lines, r.expected) << row;
+        EXPECT_TRUE(t.prompts.alerts.value(0).startsWith(QStringLiteral("Hoardly|Scanning folder...|"))) << row;
+    }
+}
+
+// Another item focused before the walk ends: its result is never shown.
+TEST(PreviewController, ListingOfAnItemLeftIsNeverShown)
+{
+    TestState t;
+    for (int i = 0; i < 50; ++i)
+        t.writeFile(working(t, "Big/") + QString::number(i) + QStringLiteral("/f.txt"), "x");
+    FakeViewers viewers;
+    PreviewController controller(t.state, viewers);
+    const ItemRecord folder = item(QStringLiteral("Big"), ContentKind::Folder);
+    const ItemRecord text = item(QStringLiteral("next"), ContentKind::Text);
+    controller.ShowItemPreview(0, &folder);
+    // The call came back before the walk: the window was free meanwhile.
+    EXPECT_TRUE(viewers.appended.isEmpty());
+    controller.ShowItemPreview(1, &text);
+    EXPECT_FALSE(waitForListing(viewers, 1, 500));
+    EXPECT_EQ(viewers.lines, QStringList{QStringLiteral("next")});
+
+    // Coming back to it lists it again; hiding the window abandons it too.
+    controller.ShowItemPreview(0, &folder);
+    ASSERT_TRUE(waitForListing(viewers));
+    EXPECT_EQ(viewers.appended.value(0).size(), 100);
+    controller.ShowItemPreview(1, &text);
+    controller.ShowItemPreview(0, &folder);
+    controller.setWindowShown(false);
+    EXPECT_FALSE(waitForListing(viewers, 2, 500));
+}
+
+// While the window is hidden nothing is built; it comes back with the focused item.
+TEST(PreviewController, NothingIsPreviewedWhileTheWindowIsHidden)
+{
+    TestState t;
+    FakeViewers viewers;
+    PreviewController controller(t.state, viewers);
+    const ItemRecord a = item(QStringLiteral("a"), ContentKind::Text);
+    controller.ShowItemPreview(0, &a);
+    EXPECT_FALSE(controller.setWindowShown(false));
+    EXPECT_EQ(viewers.resets, 2);
+    const QString marker = t.writeFile(t.folders().temp + QStringLiteral("marker"), "m");
+    controller.ShowItemPreview(1, &a);
+    controller.RefreshPreview(1, &a);
+    EXPECT_EQ(viewers.shown.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(marker)) << "no rebuild emptied the temp folder";
+    EXPECT_TRUE(controller.setWindowShown(true));
+    controller.ShowItemPreview(1, &a);
+    EXPECT_EQ(viewers.shown.size(), 2);
+}
 
 TEST(PreviewController, RebuildsOnlyWhenTheFocusedRowChanges)
 {

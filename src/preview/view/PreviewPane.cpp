@@ -2,26 +2,28 @@
 
 #include "DocumentViewer.h"
 #include "ImageViewer.h"
+#include "LinkPreview.h"
 #include "MediaPlayerView.h"
 #include "OfficeConverter.h"
 #include "PreviewTextViewer.h"
 #include "WebPagePreview.h"
 
 #include "core/SharedState.h"
+#include "core/settings/Translation.h"
 #include "core/text/RtfReader.h"
 #include "preview/PreviewBuilder.h"
 #include "preview/PreviewContent.h"
+#include "preview/PreviewLinks.h"
 
+#include <QDesktopServices>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 namespace {
-// The wait alert stays until the conversion ends.
+const QString kHoardly = QStringLiteral("Hoardly");
+// The wait alerts stay until what they wait for ends.
 constexpr int kUntilClosedMs = 999999999;
-// Time the window system takes to map the window again after the browser was made.
-constexpr int kWindowRemapMs = 2000;
 
 template <typename W>
 W *named(W *widget, const char *name)
@@ -34,19 +36,24 @@ W *named(W *widget, const char *name)
 PreviewPane::PreviewPane(SharedState &state, QWidget *parent) : QStackedWidget(parent), m_state(state)
 {
     m_pageFactory = [](QWidget *parentWidget) -> PagePreview * { return WebPagePreview::create(parentWidget); };
+    m_linkOpener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     m_empty = named(new QWidget(this), "m_emptyPage");
     m_textViewer = named(new PreviewTextViewer(this), "m_textViewer");
     m_imageViewer = named(new ImageViewer(this), "m_imageViewer");
+    m_link = named(new LinkPreview(this), "m_linkPreview");
     addWidget(m_empty);
     addWidget(m_textViewer);
     addWidget(m_imageViewer);
+    addWidget(m_link);
     setCurrentWidget(m_empty);
+    connect(m_link, &LinkPreview::openPageRequested, this, &PreviewPane::openPage);
+    connect(m_link, &LinkPreview::openExternallyRequested, this, &PreviewPane::openExternally);
 }
 
 PreviewPane::~PreviewPane()
 {
-    if (m_converting)
-        conversionEnded();
+    if (m_converter)
+        m_converter->cancel();
 }
 
 void PreviewPane::setTextSize(int points)
@@ -63,7 +70,7 @@ OfficeConverter *PreviewPane::officeConverter()
         m_converter = new OfficeConverter(this);
         connect(m_converter, &OfficeConverter::converted, this, &PreviewPane::documentConverted);
         connect(m_converter, &OfficeConverter::failed, this, [this] {
-            conversionEnded();
+            closeWaitAlert();
             showCannotPreview();
         });
     }
@@ -73,26 +80,14 @@ OfficeConverter *PreviewPane::officeConverter()
 PagePreview *PreviewPane::page()
 {
     if (!m_page) {
-        // The browser draws through OpenGL, so Qt makes the window's native window anew; mapped again,
-        // it would take the focus from the program in front while the preview follows a capture.
-        QWidget *top = window();
-        const bool keepInBackground = !top->isActiveWindow() && !top->testAttribute(Qt::WA_ShowWithoutActivating);
-        if (keepInBackground) {
-            top->setAttribute(Qt::WA_ShowWithoutActivating, true);
-            QTimer::singleShot(kWindowRemapMs, top, [top] { top->setAttribute(Qt::WA_ShowWithoutActivating, false); });
-        }
         m_page = m_pageFactory(this);
         if (!m_page)
             return nullptr;
         m_page->setObjectName(QStringLiteral("m_pagePreview"));
         addWidget(m_page);
         // The site alert stays until the page has loaded.
-        connect(m_page, &PagePreview::loaded, this, [this] {
-            if (m_siteAlertOpen) {
-                m_siteAlertOpen = false;
-                m_state.prompts->closeAlerts();
-            }
-        });
+        connect(m_page, &PagePreview::loaded, this, &PreviewPane::closeWaitAlert);
+        connect(m_page, &PagePreview::externalLinkRequested, this, &PreviewPane::openExternally);
     }
     return m_page;
 }
@@ -101,18 +96,19 @@ void PreviewPane::resetViewers()
 {
     setCurrentWidget(m_empty);
     m_imageViewer->clear();
-    if (m_converting) {
+    m_link->clear();
+    if (m_converter && m_converter->running())
         m_converter->cancel();
-        conversionEnded();
-    }
     if (m_document)
         m_document->clear();
     if (m_media)
         m_media->clear();
-    // The text stays until the next text is set; the page goes at once (it may be playing or loading).
+    // The text stays until the next text is set, but its format goes; the page goes at once (it may be
+    // playing or loading).
+    m_textViewer->resetFormat();
     if (m_page)
         m_page->clear();
-    m_siteAlertOpen = false;
+    closeWaitAlert();
 }
 
 void PreviewPane::showPreview(const PreviewContent &content)
@@ -126,6 +122,14 @@ void PreviewPane::showPreview(const PreviewContent &content)
     case PreviewViewer::RichText:
         showRichText(content);
         break;
+    case PreviewViewer::Html:
+        m_textViewer->showHtml(content.text);
+        setCurrentWidget(m_textViewer);
+        break;
+    case PreviewViewer::Link:
+        m_link->setLink(content.url, content.text);
+        setCurrentWidget(m_link);
+        break;
     case PreviewViewer::Email:
         showEmail(content);
         break;
@@ -134,11 +138,6 @@ void PreviewPane::showPreview(const PreviewContent &content)
             setCurrentWidget(m_imageViewer);
         else
             showCannotPreview();
-        break;
-    case PreviewViewer::Web:
-        if (content.textBehindPage)
-            m_textViewer->setPlainText(content.text);
-        showPage(content);
         break;
     case PreviewViewer::Document:
         showDocument(content.path);
@@ -154,93 +153,105 @@ void PreviewPane::showPreview(const PreviewContent &content)
     }
 }
 
+void PreviewPane::appendLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QTextCursor cursor(m_textViewer->document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    for (const QString &line : lines) {
+        if (!cursor.block().text().isEmpty() || cursor.blockNumber() > 0)
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(line, QTextCharFormat());
+    }
+    cursor.endEditBlock();
+}
+
 void PreviewPane::showText(const PreviewContent &content)
 {
-    m_textViewer->setPlainText(content.text);
+    m_textViewer->showPlainText(content.text);
     setCurrentWidget(m_textViewer);
 }
 
 void PreviewPane::showRichText(const PreviewContent &content)
 {
-    QTextDocument *document = m_textViewer->document();
-    RtfReader().read(content.rtf, *document);
-    if (!content.extraLines.isEmpty()) {
-        QTextCursor cursor(document);
-        cursor.beginEditBlock();
-        cursor.movePosition(QTextCursor::End);
-        for (const QString &line : content.extraLines) {
-            if (!cursor.block().text().isEmpty() || cursor.blockNumber() > 0)
-                cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-            cursor.insertText(line);
-        }
-        cursor.endEditBlock();
-    }
+    // Read within the preview's limit: the rest of a huge RTF is left out, and said so.
+    RtfReadLimits limits;
+    limits.maxOutputUnits = kPreviewTextLimit;
+    m_textViewer->resetFormat();
+    if (RtfReader(limits).read(content.rtf, *m_textViewer->document()).truncated)
+        appendLines({PreviewCutText(m_state)});
     setCurrentWidget(m_textViewer);
 }
 
 void PreviewPane::showEmail(const PreviewContent &content)
 {
-    m_textViewer->setHtml(QStringLiteral("<a href=\"%1\">%2</a>")
-                              .arg(content.url.toString(QUrl::FullyEncoded).toHtmlEscaped(), content.text.toHtmlEscaped()));
+    m_textViewer->showHtml(QStringLiteral("<a href=\"%1\">%2</a>")
+                               .arg(content.url.toString(QUrl::FullyEncoded).toHtmlEscaped(), content.text.toHtmlEscaped()));
     setCurrentWidget(m_textViewer);
 }
 
-void PreviewPane::showPage(const PreviewContent &content)
+void PreviewPane::openPage(const QUrl &url)
 {
+    if (!IsViewablePage(url))
+        return;
     PagePreview *view = page();
     // Without the browser module a page cannot be shown.
     if (!view) {
-        if (content.siteAlert)
-            m_state.prompts->closeAlerts();
         showCannotPreview();
         return;
     }
-    m_siteAlertOpen = content.siteAlert;
-    view->load(content.url);
+    m_state.prompts->showAlert(kHoardly, Translate(m_state, QStringLiteral("Loading site")) + QStringLiteral("..."),
+                               kUntilClosedMs);
+    m_waitAlertOpen = true;
+    view->load(url);
     setCurrentWidget(view);
 }
 
+void PreviewPane::openExternally(const QUrl &url)
+{
+    const QUrl safe = ExternalLink(url);
+    if (!safe.isEmpty())
+        m_linkOpener(safe);
+}
+
+// The conversion runs in the background; capture and the window go on meanwhile.
 void PreviewPane::showDocument(const QString &path)
 {
     if (!m_document) {
         m_document = named(new DocumentViewer(this), "m_documentViewer");
         addWidget(m_document);
     }
-    m_captureWasActive = captureActive ? captureActive() : false;
-    if (setCaptureActive)
-        setCaptureActive(false);
-    m_converting = true;
-    m_state.prompts->showAlert(QStringLiteral("Hoardly"), LoadingFileText(m_state), kUntilClosedMs);
+    m_state.prompts->showAlert(kHoardly, LoadingFileText(m_state), kUntilClosedMs);
+    m_waitAlertOpen = true;
     const bool started = officeConverter()->start(path, m_state.folders.temp + QStringLiteral("converted/"),
                                                   m_state.folders.settings + QStringLiteral("LibreOffice/"));
     if (!started) {
-        conversionEnded();
+        closeWaitAlert();
         showCannotPreview();
     }
 }
 
 void PreviewPane::documentConverted(const QString &pdfPath)
 {
-    conversionEnded();
+    closeWaitAlert();
     if (m_document->loadPdf(pdfPath))
         setCurrentWidget(m_document);
     else
         showCannotPreview();
 }
 
-// The capture switch goes back as it was and the wait alert closes.
-void PreviewPane::conversionEnded()
+void PreviewPane::closeWaitAlert()
 {
-    if (!m_converting)
+    if (!m_waitAlertOpen)
         return;
-    m_converting = false;
-    if (setCaptureActive)
-        setCaptureActive(m_captureWasActive);
+    m_waitAlertOpen = false;
     m_state.prompts->closeAlerts();
 }
 
 void PreviewPane::showCannotPreview()
 {
-    m_textViewer->setPlainText(CannotPreviewText(m_state));
+    m_textViewer->showPlainText(CannotPreviewText(m_state));
     setCurrentWidget(m_textViewer);
 }

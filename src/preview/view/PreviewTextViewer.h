@@ -3,8 +3,9 @@
 
 // The rich-text viewer: read-only, its vertical scroll bar always shown. Links open with the desktop's
 // default handler: the document's own links, and in plain text any address starting "http://",
-// "https://", "ftp://" or "www." that is clicked. Only web and mail addresses are opened; a link to a
-// local file or any other scheme does nothing.
+// "https://", "ftp://" or "www." that is clicked. Only web and mail addresses are opened (ExternalLink);
+// a link to a local file or any other scheme does nothing. An HTML document shown here fetches nothing:
+// only pictures written into it (data: addresses) are drawn.
 class PreviewTextViewer final : public QTextBrowser
 {
     Q_OBJECT
@@ -15,6 +16,12 @@ public:
     QUrl plainLinkAt(const QPoint &viewportPos) const;
     // Whether url may be handed to the desktop.
     static bool isOpenable(const QUrl &url);
+
+    // Replace the text; each starts from the viewer's own default format, whatever the text before was.
+    void showPlainText(const QString &text);
+    void showHtml(const QString &html);
+    // The format for what is typed or set next goes back to the viewer's default.
+    void resetFormat();
 
 signals:
     // A link is being opened (after the desktop was asked).

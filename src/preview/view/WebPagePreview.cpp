@@ -33,6 +33,7 @@ WebPagePreview *WebPagePreview::create(QWidget *parent)
     preview->m_view->setObjectName(QStringLiteral("m_webView"));
     preview->layout()->addWidget(preview->m_view);
     connect(preview->m_view, SIGNAL(loadFinished(bool)), preview, SIGNAL(loaded()));
+    connect(preview->m_view, SIGNAL(externalLinkRequested(QUrl)), preview, SIGNAL(externalLinkRequested(QUrl)));
     return preview;
 }
 

@@ -2,7 +2,9 @@
 #include "PagePreview.h"
 
 // The embedded browser of the preview pane (Qt WebEngine), from the module "libhoardly_webview.so" beside
-// the program. Pages may not open new windows and the context menu never opens.
+// the program, for pages the user opened. It keeps nothing on disk (an off-the-record profile); pages may
+// not open new windows or dialogs, the context menu never opens, and links to anything but web pages
+// come out as externalLinkRequested().
 class WebPagePreview final : public PagePreview
 {
     Q_OBJECT
