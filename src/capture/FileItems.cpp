@@ -196,17 +196,12 @@ bool storeFrom(SharedState &state, const QString &incomingPath, int fd)
     const QString name = StoredNameFor(ownName);
     if (name.isEmpty())
         return false;
-    // The name was changed on the way: the plain name, and an item of it from the same folder, may be
-    // another file's, so it always takes a free numbered name.
+    // The name was changed on the way: an item of the plain name from the same folder is another file's,
+    // so it takes a free numbered name then, never that item's copy.
     const bool nameChanged = name != ownName || ownName.contains(QChar::ReplacementCharacter);
 
     const bool isFile = info.isFile();
     const bool isFolder = info.isDir();
-    if (nameChanged) {
-        if (isFile || isFolder)
-            storeAsNewItem(state, path, fd, isFile, numberedName(state, name, isFile));
-        return true;
-    }
     ItemTable &table = state.items;
     const int named = findCaption(table, name);
     if (named < 0) {
@@ -219,7 +214,7 @@ bool storeFrom(SharedState &state, const QString &incomingPath, int fd)
     makeCurrent(table, named);
 
     const QString from = folderPart(path);
-    const int same = findCaption(table, name, &from);
+    const int same = nameChanged ? -1 : findCaption(table, name, &from);
     if (same >= 0) {
         makeCurrent(table, same);
         const QString storedName = table.storedRecord(same).values[fCaption].toString();

@@ -14,8 +14,8 @@ struct SharedState;
 // The path is normalised first; the root, paths whose last part is no plain name and anything inside the
 // working or settings folder are refused before anything is copied. The copy is named after the last part
 // without its control characters, and that name is the item's caption. A name changed on the way (control
-// characters left out, bytes that were no text replaced) may equal another file's: it always gets a numbered
-// name of its own, never the other file's copy. The same source stored again is
+// characters left out, bytes that were no text replaced) may equal another file's: when an item has that
+// name, it gets a numbered name of its own, never the other file's copy. The same source stored again is
 // recognised by the folder part of an item's content. The found or new item is current. Errors of the
 // file system propagate as IoError; a copy or save that fails leaves neither an item nor anything the
 // failed step made (what was there before stays).

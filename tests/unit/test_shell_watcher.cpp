@@ -265,12 +265,12 @@ TEST_F(ShellWatcherTest, NamesChangedOnTheWayNeverTakeAnotherFilesCopy)
     settle();
 
     const QString replaced = QStringLiteral("c") + QChar(QChar::ReplacementCharacter);
-    EXPECT_EQ(captions(), QStringList({"ab.txt", "ab1.txt", replaced + QStringLiteral("1.txt"),
-                                       replaced + QStringLiteral("2.txt")}));
+    EXPECT_EQ(captions(), QStringList({"ab.txt", "ab1.txt", replaced + QStringLiteral(".txt"),
+                                       replaced + QStringLiteral("1.txt")}));
     EXPECT_EQ(stored(QStringLiteral("ab.txt")), "the plain one, again");
     EXPECT_EQ(stored(QStringLiteral("ab1.txt")), "with a line feed");
-    EXPECT_EQ(stored(replaced + QStringLiteral("1.txt")), badName.right(6));
-    EXPECT_EQ(stored(replaced + QStringLiteral("2.txt")), otherBad.right(6));
+    EXPECT_EQ(stored(replaced + QStringLiteral(".txt")), badName.right(6));
+    EXPECT_EQ(stored(replaced + QStringLiteral("1.txt")), otherBad.right(6));
     QFile version(t.folders().versions + QStringLiteral("0;ab.txt"));
     ASSERT_TRUE(version.open(QIODevice::ReadOnly));
     EXPECT_EQ(version.readAll(), "the plain one");
