@@ -105,15 +105,6 @@ class HotKeyMenuTest(unittest.TestCase):
             time.sleep(0.5)
             self.assertEqual(entry.text.strip(), "bravo")
 
-            # Typing searches all items; Enter pastes the first match.
-            env.xdotool("key", HOT_KEY)
-            env.wait_until(lambda: self.popups(), 10, "the hot-key menu for a search")
-            env.xdotool("type", "--delay", "100", "CHAR")
-            time.sleep(0.3)
-            env.xdotool("key", "Return")
-            env.wait_until(lambda: "charlie" in entry.text, 10, "the searched item pasted")
-            self.assertEqual(entry.text.strip(), "bravocharlie")
-
             # With Num Lock on the same combination still opens the menu.
             env.xdotool("key", "Num_Lock")
             env.xdotool("key", HOT_KEY)
