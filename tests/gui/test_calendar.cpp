@@ -180,9 +180,10 @@ TEST_F(CalendarViewTest, AClickOnTheCountLineListsTheRestOfTheSlot)
 {
     for (int i = 0; i < 6; ++i)
         addEvent(t.table(), QStringLiteral("burst %1").arg(i), at(16, 20, i), 0);
-    QTest::qWait(120);
     CalendarDayView *day = view->dayView();
     const int slot = 16 * 12 + 4;
+    // The calendar follows the table a moment later (a burst is drawn once); a busy machine takes longer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return day->layout().timeSlots()[slot].moreRect.isValid(); }, 3000));
     const QRect more = day->layout().timeSlots()[slot].moreRect;
     ASSERT_TRUE(more.isValid());
     QTest::mouseClick(day, Qt::LeftButton, {}, more.center());
