@@ -150,8 +150,7 @@ TEST_F(CalendarViewTest, ShowsTodayWithEveryItemAndThreeMonthsWithSaturdayOff)
 
     // A new item of the day appears; another day shows its own items.
     addEvent(t.table(), QStringLiteral("new"), at(11, 0), 0);
-    QTest::qWait(120);
-    EXPECT_EQ(view->dayView()->events().size(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->dayView()->events().size() == 5; }, 3000));
     view->showDay(QDate(2026, 12, 14));
     EXPECT_TRUE(view->dayView()->events().isEmpty());
 }
