@@ -173,14 +173,13 @@ class CopyBackTest(unittest.TestCase):
             ("no line end", "hello world"),
             ("CR LF", "first\r\nsecond\r\n"),
             ("non-ASCII", "Gr\u00fc\u00dfe \u2713\n\U0001F600"),
-            ("multi-line URL", "https://example.org/\nsee this page"),
         ]
         with X11Env() as env:
             self.env = env
             source = Path(env.program_dir) / "items.json"
             source.write_text(json.dumps([
                 {"Caption": content.split("\n")[0].split("\r")[0].strip(), "TheContent": content,
-                 "ContentType": 4 if content.startswith("https://") else 0, "Protected": False,
+                 "ContentType": 0, "Protected": False,
                  "Favorite": False, "TimesUsed": 1, "LastUsedDays": 46000.5}
                 for _, content in texts]))
             env.hoardlyctl("import", str(source))

@@ -150,8 +150,7 @@ TEST_F(CalendarViewTest, ShowsTodayWithEveryItemAndThreeMonthsWithSaturdayOff)
 
     // A new item of the day appears; another day shows its own items.
     addEvent(t.table(), QStringLiteral("new"), at(11, 0), 0);
-    QTest::qWait(120);
-    EXPECT_EQ(view->dayView()->events().size(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->dayView()->events().size() == 5; }, 3000));
     view->showDay(QDate(2026, 12, 14));
     EXPECT_TRUE(view->dayView()->events().isEmpty());
 }
@@ -180,9 +179,10 @@ TEST_F(CalendarViewTest, AClickOnTheCountLineListsTheRestOfTheSlot)
 {
     for (int i = 0; i < 6; ++i)
         addEvent(t.table(), QStringLiteral("burst %1").arg(i), at(16, 20, i), 0);
-    QTest::qWait(120);
     CalendarDayView *day = view->dayView();
     const int slot = 16 * 12 + 4;
+    // The calendar follows the table a moment later (a burst is drawn once); a busy machine takes longer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return day->layout().timeSlots()[slot].moreRect.isValid(); }, 3000));
     const QRect more = day->layout().timeSlots()[slot].moreRect;
     ASSERT_TRUE(more.isValid());
     QTest::mouseClick(day, Qt::LeftButton, {}, more.center());

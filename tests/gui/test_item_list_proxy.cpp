@@ -145,7 +145,7 @@ TEST(ItemListProxy, GroupsByFavoriteWithTranslatedYesNoCaptionsAndCounts)
     EXPECT_EQ(f.groupCaptions(), QStringList({"Favorite: Ja (4 Items)"}));
     EXPECT_EQ(f.groupItems(0), QStringList({"one", "two", "three", "four"}));
     f.edit(4, fFavorite, false);
-    EXPECT_EQ(f.groupCaptions(), QStringList({"Favorite: Nein (1 Items)", "Favorite: Ja (3 Items)"}));
+    EXPECT_EQ(f.groupCaptions(), QStringList({"Favorite: Nein (1 Item)", "Favorite: Ja (3 Items)"}));
     f.remove(4);
     EXPECT_EQ(f.groupCaptions(), QStringList({"Favorite: Ja (3 Items)"}));
 
@@ -163,7 +163,7 @@ TEST(ItemListProxy, GroupsTextColumnsByValueAndAddsOneRowPerCapture)
     f.add("b", {{fGroup, "home"}});
     f.add("c");
     f.proxy.setGroupColumn(ItemTableModel::ColGroup);
-    EXPECT_EQ(f.groupCaptions(), QStringList({"Group:  (1 Items)", "Group: home (1 Items)", "Group: Work (1 Items)"}));
+    EXPECT_EQ(f.groupCaptions(), QStringList({"Group:  (1 Item)", "Group: home (1 Item)", "Group: Work (1 Item)"}));
 
     QSignalSpy inserted(&f.proxy, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&f.proxy, &QAbstractItemModel::modelReset);
@@ -173,7 +173,7 @@ TEST(ItemListProxy, GroupsTextColumnsByValueAndAddsOneRowPerCapture)
     f.add("e", {{fGroup, "Garden"}});
     EXPECT_EQ(inserted.size(), 3) << "a new group row, then the item in it";
     EXPECT_TRUE(reset.isEmpty());
-    EXPECT_EQ(f.groupCaptions(), QStringList({"Group:  (1 Items)", "Group: Garden (1 Items)", "Group: home (1 Items)",
+    EXPECT_EQ(f.groupCaptions(), QStringList({"Group:  (1 Item)", "Group: Garden (1 Item)", "Group: home (1 Item)",
                                                "Group: Work (2 Items)"}));
     // The size column cannot be grouped by.
     f.proxy.setGroupColumn(ItemTableModel::ColItemSize);
@@ -188,8 +188,8 @@ TEST(ItemListProxy, LastUsedGroupsNewestFirstAndMoveOnAtMidnight)
     f.add("late yesterday", {{fLastUsed, at(QDateTime(today.addDays(-1), QTime(23, 59)))}});
     f.add("last year", {{fLastUsed, at(QDateTime(QDate(2025, 6, 1), QTime(12, 0)))}});
     f.proxy.setGroupColumn(ItemTableModel::ColLastUsed);
-    EXPECT_EQ(f.groupCaptions(), QStringList({"Last Used: Today (1 Items)", "Last Used: Yesterday (1 Items)",
-                                               "Last Used: Older (1 Items)"}));
+    EXPECT_EQ(f.groupCaptions(), QStringList({"Last Used: Today (1 Item)", "Last Used: Yesterday (1 Item)",
+                                               "Last Used: Older (1 Item)"}));
 
     // Within the day nothing is regrouped.
     f.now = QDateTime(today, QTime(23, 30));
@@ -197,18 +197,18 @@ TEST(ItemListProxy, LastUsedGroupsNewestFirstAndMoveOnAtMidnight)
     // Past midnight the hourly check regroups: today's item is now yesterday's.
     f.now = QDateTime(today.addDays(1), QTime(0, 20));
     EXPECT_TRUE(f.proxy.refreshDay());
-    EXPECT_EQ(f.groupCaptions(), QStringList({"Last Used: Yesterday (1 Items)", "Last Used: Earlier this Week (1 Items)",
-                                               "Last Used: Older (1 Items)"}));
+    EXPECT_EQ(f.groupCaptions(), QStringList({"Last Used: Yesterday (1 Item)", "Last Used: Earlier this Week (1 Item)",
+                                               "Last Used: Older (1 Item)"}));
 
     // A capture after the next midnight, before the hourly check, does not land in "Later".
     f.now = QDateTime(today.addDays(2), QTime(0, 5));
     f.add("just now", {{fLastUsed, at(f.now)}});
-    EXPECT_EQ(f.groupCaptions().first(), "Last Used: Today (1 Items)");
+    EXPECT_EQ(f.groupCaptions().first(), "Last Used: Today (1 Item)");
     EXPECT_EQ(f.proxy.groupDay(), today.addDays(2));
 
     // Sorting by the grouped column ascending turns the groups around.
     f.proxy.sort(ItemTableModel::ColLastUsed, Qt::AscendingOrder);
-    EXPECT_EQ(f.groupCaptions().first(), "Last Used: Older (1 Items)");
+    EXPECT_EQ(f.groupCaptions().first(), "Last Used: Older (1 Item)");
 }
 
 TEST(ItemListProxy, TouchingAnItemMovesItBetweenDateGroupsKeepingItsIndex)

@@ -191,7 +191,7 @@ TEST(ItemListFilterBox, EnterFiltersEscClearsBlankShowsAll)
     QTest::keyClicks(edit, "A_P");
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(f.list->proxy()->rowCount(), 1) << "alpha";
-    EXPECT_EQ(f.list->footer()->textOf(ItemTableModel::ColCaption), "1 Items");
+    EXPECT_EQ(f.list->footer()->textOf(ItemTableModel::ColCaption), "1 Item");
     EXPECT_EQ(f.list->footer()->textOf(ItemTableModel::ColItemSize), "1.25");
     EXPECT_EQ(f.list->currentStoredRow(), 0) << "the first row is focused after filtering";
 
