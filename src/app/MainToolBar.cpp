@@ -2,10 +2,12 @@
 
 #include "OwnIcons.h"
 
+#include "commands/CommandShortcuts.h"
 #include "core/settings/Translation.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QPair>
 #include <QToolButton>
 
 namespace {
@@ -19,12 +21,12 @@ const QList<MainToolBar::Command> &MainToolBar::commands()
 {
     static const QList<Command> table{
         {"m_settingsButton", "Settings", "preferences-system", "settings", "Ctrl+,", false},
-        {"m_deleteButton", "Delete Selected", "edit-delete", "delete", "Del", false},
-        {"m_copyButton", "Copy To Clipboard", "edit-copy", "copy", "Ctrl+C", false},
-        {"m_editOpenButton", "Open/Edit Content", "document-edit", "open-edit", "F2", true},
+        {"m_deleteButton", "Delete Selected", "edit-delete", "delete", nullptr, false},
+        {"m_copyButton", "Copy To Clipboard", "edit-copy", "copy", nullptr, false},
+        {"m_editOpenButton", "Open/Edit Content", "document-edit", "open-edit", nullptr, true},
         {"m_addTextItemButton", "Add Text Item", "insert-text", "add-text", "Ctrl+N", true},
         {"m_addImageButton", "Add Image Item (Screen capture)", "camera-photo", "add-image", "Ctrl+Shift+N", false},
-        {"m_saveAsButton", "Save Item As...", "document-save-as", "save-as", "Ctrl+S", false},
+        {"m_saveAsButton", "Save Item As...", "document-save-as", "save-as", nullptr, false},
         {"m_calendarButton", "Show/Hide calendar", "x-office-calendar", "calendar", "Ctrl+K", true},
         {"m_cardsButton", "Cards Layout", "view-grid", "cards", "Ctrl+L", true},
         {"m_saveLayoutButton", "Save Data Layout", "document-save", "save-layout", "Ctrl+Shift+S", false},
@@ -33,6 +35,21 @@ const QList<MainToolBar::Command> &MainToolBar::commands()
 }
 
 namespace {
+// The item commands' buttons answer to the main key of the commands' own table, which the item menu shows.
+QKeySequence itemCommandKey(const QString &button)
+{
+    static const QList<QPair<QLatin1String, ItemCommand>> buttons{
+        {QLatin1String("m_deleteButton"), ItemCommand::DeleteSelected},
+        {QLatin1String("m_copyButton"), ItemCommand::CopyToClipboard},
+        {QLatin1String("m_editOpenButton"), ItemCommand::OpenEditContent},
+        {QLatin1String("m_saveAsButton"), ItemCommand::SaveAs},
+    };
+    for (const auto &[name, command] : buttons)
+        if (button == name)
+            return CommandShortcuts(command).value(0);
+    return {};
+}
+
 const MainToolBar::Command *commandOf(const QString &button)
 {
     for (const MainToolBar::Command &command : MainToolBar::commands())
@@ -87,7 +104,7 @@ void MainToolBar::equip(QToolButton *button)
     button->setAutoRaise(true);
     button->setCheckable(command->toggle);
     button->setIcon(OwnIcons::themed(QLatin1String(command->themeIcon), QLatin1String(command->ownIcon)));
-    button->setShortcut(QKeySequence(QLatin1String(command->keys)));
+    button->setShortcut(command->keys ? QKeySequence(QLatin1String(command->keys)) : itemCommandKey(button->objectName()));
     setHint(button, QLatin1String(command->hint));
 }
 

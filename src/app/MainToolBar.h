@@ -25,7 +25,7 @@ public:
         const char *hint;
         const char *themeIcon;
         const char *ownIcon;
-        const char *keys; // in QKeySequence's portable form
+        const char *keys; // in QKeySequence's portable form; null: the item commands' own key
         bool toggle;
     };
     // Every command in the band's order.
