@@ -484,8 +484,9 @@ TEST(JournalParser, DamageInsideOneRecordLosesThatRecordOnly)
         }
         EXPECT_LE(journal.goodLength, journal.size);
         // The last record may look cut short (a crash), which is no damage; any other is.
-        if (hit < 9)
+        if (hit < 9) {
             EXPECT_TRUE(journal.damaged());
+        }
         EXPECT_EQ(journal.baseSeq, 41u);
     }
 }
