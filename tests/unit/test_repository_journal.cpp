@@ -438,3 +438,56 @@ TEST_F(JournalTest, AForeignJournalIsSetAsideNotOverwritten)
     EXPECT_EQ(fileBytes(t.folders().settings + aside[0]), QByteArray("this is some other program's file, not a journal"));
 }
 } // namespace
+
+namespace {
+// Damage inside one record, anywhere in it, loses that record only; the parser never reads past the end.
+TEST(JournalParser, DamageInsideOneRecordLosesThatRecordOnly)
+{
+    std::vector<QByteArray> payloads;
+    QByteArray bytes = EncodeJournalHeader(41);
+    std::vector<qsizetype> starts;
+    for (int i = 0; i < 10; ++i) {
+        payloads.push_back(QByteArray(20 + 37 * i, char('a' + i)));
+        starts.push_back(bytes.size());
+        bytes += EncodeJournalRecord(42 + quint64(i), payloads.back());
+    }
+    starts.push_back(bytes.size());
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int hit = int(next(10));
+        const qsizetype from = starts[size_t(hit)];
+        const qsizetype length = starts[size_t(hit) + 1] - from;
+        QByteArray damaged = bytes;
+        if (round % 2 == 0)
+            damaged[from + qsizetype(next(quint32(length)))] ^= char(1 << next(8));
+        else {
+            const qsizetype at = from + qsizetype(next(quint32(length)));
+            const qsizetype run = std::min<qsizetype>(qsizetype(1 + next(64)), from + length - at);
+            damaged.replace(at, run, QByteArray(run, '\0'));
+        }
+        if (damaged == bytes)
+            continue;
+        const JournalContents journal = ParseJournal(damaged);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", record " << hit);
+        ASSERT_EQ(journal.records.size(), 9u);
+        size_t r = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (i == hit)
+                continue;
+            EXPECT_EQ(journal.records[r].seq, 42 + quint64(i));
+            EXPECT_EQ(journal.records[r].payload, payloads[size_t(i)]);
+            ++r;
+        }
+        EXPECT_LE(journal.goodLength, journal.size);
+        // The last record may look cut short (a crash), which is no damage; any other is.
+        if (hit < 9) {
+            EXPECT_TRUE(journal.damaged());
+        }
+        EXPECT_EQ(journal.baseSeq, 41u);
+    }
+}
+} // namespace
