@@ -33,6 +33,7 @@ const QString kHoardly = QStringLiteral("Hoardly");
 // text is not tested, so a copied book costs no copies).
 constexpr qsizetype kUrlPrefixScan = 16;
 constexpr qsizetype kMaxAddressLength = 1024;
+constexpr qsizetype kNormalFormLookupChars = 1 << 20;
 
 // Text of a format as UTF-8 up to its first zero byte.
 QString utf8UpToZero(const std::optional<QByteArray> &bytes)
@@ -414,7 +415,13 @@ void ClipboardWatcher::textStep(const QStringList &formats, bool &ignored)
     // Its kind is decided on the text without the blanks at either end.
     const QString text = clipboardText(textFormat(formats));
     const QStringView trimmed = TrimmedView(text);
-    if (!trimmed.isEmpty() && !FindContent(m_state, text)) {
+    // Items stored in the earlier normal form (trimmed, CR LF after each line) and written back to the
+    // clipboard by copy back (with this platform's line ends) are still the same item.
+    const auto stored = [&] {
+        return FindContent(m_state, text)
+               || (trimmed.size() <= kNormalFormLookupChars && FindContent(m_state, NormalLines(trimmed.toString())));
+    };
+    if (!trimmed.isEmpty() && !stored()) {
         const bool hasHtml = formats.contains(kHtmlMime);
         const int htmlStore = Read(store, Keys::HTMLStore);
         if (IsURL(trimmed.left(kUrlPrefixScan).toString())) {

@@ -74,13 +74,6 @@ public:
                              : QStringView();
     }
     std::size_t contentHash() const;
-    // The content as kept, for writers that copy it as it is: Latin-1 bytes, or (*wide set) UTF-16 code
-    // units in host order.
-    const QByteArray &rawContent(bool *wide) const
-    {
-        *wide = m_wideContent;
-        return m_content;
-    }
 
 private:
     QString m_texts[4]; // Caption, CopiedFrom, Group, ApplicationName

@@ -409,16 +409,8 @@ qsizetype MaxEncodedRecordSize(const ItemRecord &record)
 {
     const auto &fields = ItemFieldDefs();
     qsizetype size = 0;
-    for (int f = 0; f < ItemFieldCount; ++f) {
-        if (f == fTheContent && !record.values.isNull(fTheContent)) {
-            // The content is sized as kept, never turned into a string (it may be many megabytes).
-            bool wide = false;
-            const QByteArray &raw = record.values.rawContent(&wide);
-            size += 1 + 4 + (wide ? raw.size() : raw.size() * 2);
-            continue;
-        }
+    for (int f = 0; f < ItemFieldCount; ++f)
         size += valueSize(fields[size_t(f)].type, record.values[size_t(f)]);
-    }
     return size;
 }
 
@@ -426,31 +418,8 @@ char *EncodeItemRecord(const ItemRecord &record, char *out)
 {
     const auto &fields = ItemFieldDefs();
     Writer w(out);
-    for (int f = 0; f < ItemFieldCount; ++f) {
-        if (f == fTheContent && !record.values.isNull(fTheContent)) {
-            // Copied as kept: a Latin-1 content is one byte per character, a wide one has a character
-            // past Latin-1 and so goes as UTF-16.
-            bool wide = false;
-            const QByteArray &raw = record.values.rawContent(&wide);
-            w.number(kValuePresent);
-            if (!wide) {
-                w.number(quint32(raw.size()) | kNarrowText);
-                w.bytes(raw.constData(), size_t(raw.size()));
-            } else {
-                const qsizetype units = raw.size() / 2;
-                w.number(quint32(units));
-                if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-                    w.bytes(raw.constData(), size_t(units) * 2);
-                } else {
-                    const auto *u = reinterpret_cast<const quint16 *>(raw.constData());
-                    for (qsizetype i = 0; i < units; ++i)
-                        w.number(u[i]);
-                }
-            }
-            continue;
-        }
+    for (int f = 0; f < ItemFieldCount; ++f)
         writeValue(w, fields[size_t(f)].type, record.values[size_t(f)]);
-    }
     return w.position();
 }
 
