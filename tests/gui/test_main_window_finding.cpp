@@ -49,7 +49,7 @@ protected:
         for (const char *text : {"Crème brûlée recipe", "Bus times", "Köln hotel"}) {
             table.append();
             table.setValue(fCaption, QString::fromUtf8(text));
-            table.setValue(fTheContent, QString::fromUtf8(text) + QStringLiteral("\r\n"));
+            table.setValue(fTheContent, QString::fromUtf8(text) + QStringLiteral("\n"));
             table.setValue(fContentType, 0);
             table.setValue(fLastUsed, DayTime::fromDateTime(now.addSecs(-60 * minutesAgo--)));
             table.post();

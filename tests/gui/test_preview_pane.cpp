@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "items/ItemListView.h"
 #include "core/DateTime.h"
 #include "platform/PlatformServices.h"
 #include "core/settings/SettingsKeys.h"
@@ -470,6 +471,9 @@ protected:
         grid = app->mainWindow()->findChild<QTreeView *>("m_grid");
         pane = app->mainWindow()->findChild<PreviewPane *>("m_previewPane");
         ASSERT_NE(pane, nullptr);
+        // Rows in stored order (the list shows the newest first as designed), the first one focused.
+        app->mainWindow()->findChild<ItemListView *>("m_itemList")->sortByColumn(-1, Qt::AscendingOrder);
+        app->mainWindow()->FocusFirstRecord();
     }
     QString shown() const { return pane->textViewer()->toPlainText(); }
     QPoint rowCentre(int row) const { return grid->visualRect(grid->model()->index(row, 3)).center(); }
