@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -72,6 +73,22 @@ class CopyBackTest(unittest.TestCase):
             self.list_clicked = True
         self.env.xdotool("key", "--clearmodifiers", "Home", *(["Down"] * index))
 
+    def focus_caption(self, text):
+        """Finds the item with the keyboard: Ctrl+F, the filter's text replaced by text, then the pause after
+        which the filter applies. The list shows the newest item first and a copy back moves an item to the
+        top, so the test finds each item by what it says rather than by its row."""
+        self.window = self.env.wait_window()
+        self.env.activate(self.window)
+        self.env.xdotool("key", "--clearmodifiers", "ctrl+f")
+        self.env.xdotool("key", "--clearmodifiers", "ctrl+a")
+        self.env.xdotool("type", "--clearmodifiers", text)
+        time.sleep(0.6)
+
+    def copy_back_caption(self, text):
+        """Enter in the filter copies the item it found back."""
+        self.focus_caption(text)
+        self.env.xdotool("key", "--clearmodifiers", "Return")
+
     def copy_back_with_enter(self, index):
         self.focus_row(index)
         self.env.xdotool("key", "--clearmodifiers", "Return")
@@ -116,7 +133,7 @@ class CopyBackTest(unittest.TestCase):
 
             # Text: every plain-text target, exactly as copied (no line end added). Not stored again; used
             # once more.
-            self.copy_back_with_enter(0)
+            self.copy_back_caption("Hello copy back")
             self.wait_copied("Hello copy back", 2)
             expected = "Hello copy back\nsecond line \u2713".encode()
             for name in ("UTF8_STRING", "text/plain", "text/plain;charset=utf-8"):
@@ -125,14 +142,14 @@ class CopyBackTest(unittest.TestCase):
                              "STRING is Latin-1")
 
             # HTML: the fragment, its "HTML Format" block and its text.
-            self.copy_back_with_enter(1)
+            self.copy_back_caption("bold")
             self.wait_copied("Caf\u00e9 bold", 2)
             self.assertEqual(self.target("text/html"), html.encode())
             self.assertEqual(self.target("HTML Format"), html_format_block(html))
             self.assertEqual(self.target("UTF8_STRING"), "Caf\u00e9 bold".encode())
 
             # The picture, asked (GraphicsStore 0): Yes gives the image, No the stored file.
-            self.copy_back_with_enter(2)
+            self.copy_back_caption("image1")
             self.answer_question("y")
             self.wait_copied("image1.jpg", 2)
             self.assertIn("image/png", self.targets())
@@ -140,7 +157,7 @@ class CopyBackTest(unittest.TestCase):
             self.assertEqual((len(pixels), len(pixels[0])), (20, 40))
             for (x, y), colour in (((5, 10), RED), ((34, 10), BLUE), ((0, 0), RED), ((39, 19), BLUE)):
                 self.assertTrue(all(abs(a - b) <= 6 for a, b in zip(pixels[y][x], colour)), (x, y, pixels[y][x]))
-            self.copy_back_with_enter(2)
+            self.copy_back_caption("image1")
             self.answer_question("n")
             self.wait_copied("image1.jpg", 3)
             stored = (env.data_dir / "image1.jpg").as_uri().encode()
@@ -148,7 +165,7 @@ class CopyBackTest(unittest.TestCase):
             self.assertEqual(self.target("x-special/gnome-copied-files"), b"copy\n" + stored)
 
             # A file, this time with the toolbar button: its stored copy as a file list.
-            self.focus_row(3)
+            self.focus_caption("report")
             self.click_copy_button()
             self.wait_copied(source.name, 2)
             stored = (env.data_dir / source.name).as_uri().encode()
@@ -157,7 +174,7 @@ class CopyBackTest(unittest.TestCase):
             self.assertEqual(self.target("x-special/gnome-copied-files"), b"copy\n" + stored)
 
             # Rich text: the RTF under both names, the caption as its text.
-            self.copy_back_with_enter(4)
+            self.copy_back_caption("Rich first")
             self.wait_copied("Rich first", 2)
             self.assertEqual(self.target("text/rtf"), rtf.encode() + b"\r\n")
             self.assertEqual(self.target("application/rtf"), rtf.encode() + b"\r\n")
