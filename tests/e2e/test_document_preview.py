@@ -176,11 +176,11 @@ class DocumentPreviewTest(unittest.TestCase):
             self.xclip(source.as_uri() + "\r\n", target="text/uri-list")
             self.wait_item(source.name, "the document item")
             env.wait_until(self.office_program_running, 60, "soffice.bin converting")
-            self.focus_row(0)  # the text: the conversion is cancelled
+            self.focus_row(1)  # the text (the newest item is on top): the conversion is cancelled
             env.wait_until(lambda: not self.office_processes(), 3, "LibreOffice ended with the preview")
 
             # The next conversion is not held up by what the cancelled one left in the profile.
-            self.focus_row(1)
+            self.focus_row(0)
             pdf = env.settings_dir / "Temp" / "converted" / "long report.pdf"
             env.wait_until(lambda: pdf.is_file() and pdf.stat().st_size > 0, 120, "the converted PDF")
 
