@@ -293,14 +293,16 @@ TEST_F(JournalTest, CompactionWritesTheWholeFileKeepsThePreviousGenerationAndSta
     t.state.repositoryStore.setMinimumCompactionSize(2000);
     for (int i = 0; i < 40; ++i)
         addText(QStringLiteral("item %1 ").arg(i) + QString(100, QLatin1Char('c')));
-    // Changes made while a compaction runs stay in the journal after it.
+    // Changes made while a compaction runs stay in the journal after it. On a busy machine all of them may
+    // land there; one more change then starts the next compaction, so the journal ends short either way.
+    t.state.repositoryStore.waitForCompaction();
+    addText(QStringLiteral("one more"));
     t.state.repositoryStore.waitForCompaction();
     EXPECT_TRUE(QFileInfo::exists(files().previous));
     EXPECT_TRUE(QFileInfo::exists(files().previousJournal));
     EXPECT_LT(QFileInfo(files().journal).size(), 2000 + 2000);
     const auto fresh = restarted();
     EXPECT_EQ(contentOf(fresh->table()), contentOf(table()));
-
 }
 
 // A clean exit compacts by the rule a save follows: a large repository is not rewritten for a few changes.
