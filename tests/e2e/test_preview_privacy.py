@@ -56,7 +56,7 @@ class PreviewPrivacyTest(unittest.TestCase):
             self.wait_item(link, "the link item")
             # The capture focused the new item, so its preview is up: it shows the address only.
             time.sleep(SETTLE_S)
-            self.focus_row(1)
+            self.focus_row(0)  # the newest item, on top of the list
             time.sleep(SETTLE_S)
             self.assertEqual(server.received(), [], "copying or previewing a link fetched it")
 
@@ -79,7 +79,7 @@ class PreviewPrivacyTest(unittest.TestCase):
             self.xclip(html, target="text/html")
             self.wait_caption_start("Fragment with a picture", "the HTML item")
             time.sleep(SETTLE_S)
-            self.focus_row(1)
+            self.focus_row(0)  # the newest item, on top of the list
             time.sleep(SETTLE_S)
             self.assertEqual(server.received(), [], "the HTML preview fetched")
             self.assertEqual(self.dialogs(), [], "a script opened a dialog")
