@@ -129,7 +129,9 @@ class DocumentPreviewTest(unittest.TestCase):
             self.env, self.list_clicked = env, False
             env.start_hoardly()
             self.window = env.wait_window()
-            self.assertEqual(self.red_on_screen(tmp), 0, "nothing red before the document is shown")
+            # The window's own icons hold a few red pixels (the delete command's); the page adds hundreds.
+            red_before = self.red_on_screen(tmp)
+            self.assertLess(red_before, 200, "little red before the document is shown")
 
             source = Path(tmp) / "quarterly report.docx"
             write_docx(source, "RED PAGE")
@@ -144,7 +146,8 @@ class DocumentPreviewTest(unittest.TestCase):
             self.assertEqual(pdf.read_bytes()[:5], b"%PDF-")
             # The red heading fills hundreds of pixels once the page is drawn; "Cannot preview this file"
             # would be plain dark text.
-            env.wait_until(lambda: self.red_on_screen(tmp) > 500, 60, "the document's red text in the preview")
+            env.wait_until(lambda: self.red_on_screen(tmp) > red_before + 500, 60,
+                           "the document's red text in the preview")
 
 
     def test_capture_goes_on_during_a_conversion(self):

@@ -50,8 +50,9 @@ class SettingsDialogTest(unittest.TestCase):
             env.xdotool("type", "250")
             # Back to the tab row, on to "System", into its first box: the hot key's first modifier.
             self.keys(*["shift+Tab"] * 8, *["ctrl+Tab"] * 4, "Tab")
-            # Typing picks entries of the boxes. Six boxes further on: "Start Hoardly when I log in".
-            self.keys("c", "Tab", "a", "Tab", "k", *["Tab"] * 6, "space")
+            # Typing picks entries of the boxes. Seven stops further on (past the key-capture button): "Start
+            # Hoardly when I log in".
+            self.keys("c", "Tab", "a", "Tab", "k", *["Tab"] * 7, "space")
             self.keys("Return")
 
             env.wait_until(lambda: not env.find_windows(DIALOG), 10, "the dialog closed by OK")
