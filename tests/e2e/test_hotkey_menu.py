@@ -113,6 +113,23 @@ class HotKeyMenuTest(unittest.TestCase):
             env.wait_until(lambda: not self.popups(), 10, "the menu closed")
             env.xdotool("key", "Num_Lock")
 
+    def test_typing_searches_every_item_and_enter_pastes_the_first_match(self):
+        with X11Env() as env:
+            self.env = env
+            self.start("CTRL+ALT+V")
+            for text in ("alpha", "bravo", "charlie"):
+                self.copy(text)
+                time.sleep(0.3)  # distinct LastUsed times: "alpha" is the oldest, not the first entry
+            entry = TextEntry(env)
+            self.focus_target(entry)
+            env.xdotool("key", HOT_KEY)
+            env.wait_until(lambda: self.popups(), 10, "the hot-key menu")
+            time.sleep(0.3)
+            env.xdotool("type", "ALP")
+            env.xdotool("key", "Return")
+            env.wait_until(lambda: "alpha" in entry.text, 10, "the match pasted in the text window")
+            self.assertEqual(entry.text.strip(), "alpha")
+
     def test_super_as_a_modifier(self):
         with X11Env() as env:
             self.env = env
