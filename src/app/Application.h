@@ -51,8 +51,6 @@ public:
     // The "Active" switch: capture on or off, kept in "HoardlyActive".
     void setCaptureActive(bool active);
     bool captureActive() const { return m_captureActive; }
-    // Capture on or off for a while (during a document conversion), without touching "HoardlyActive".
-    void setCaptureActiveForNow(bool active) { m_captureActive = active; }
     // The list panel's height above the splitter, kept in "Main Splitter".
     void storeSplitterHeight(int height);
     // Copy back of the item at a stored row (the item list's rows are the table's stored rows).
