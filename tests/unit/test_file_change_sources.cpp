@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,7 +41,22 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return seen(path);
     }
+    // A file written in one go may be reported twice: once found already holding data (when the watcher
+    // comes to it late) and once closed after writing. Waits for the notice of the wanted kind.
+    bool waitFor(const QString &path, Kind kind, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!seen(path, kind) && timer.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return seen(path, kind);
+    }
     bool seen(const QString &path) const { return find(path) != nullptr; }
+    bool seen(const QString &path, Kind kind) const
+    {
+        return std::any_of(changes.cbegin(), changes.cend(),
+                           [&](const FileChange &c) { return c.path == path && c.kind == kind; });
+    }
     const FileChange *find(const QString &path) const
     {
         for (const FileChange &c : changes)
@@ -86,8 +103,7 @@ void checkWritesRenamesAndNewFolders(IFileChangeSource &source, const QString &r
 
     const QString notes = root + QStringLiteral("/docs/notes.txt");
     shell(QStringLiteral("printf hello > \"$1\""), {notes});
-    ASSERT_TRUE(got.waitFor(notes));
-    EXPECT_EQ(got.find(notes)->kind, Kind::Written);
+    EXPECT_TRUE(got.waitFor(notes, Kind::Written));
 
     const QString a = root + QStringLiteral("/docs/a.txt"), b = root + QStringLiteral("/docs/b.txt");
     shell(QStringLiteral("mv \"$1\" \"$2\""), {a, b});
