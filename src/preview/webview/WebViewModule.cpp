@@ -2,6 +2,7 @@
 // the first time the user opens a page, so a run that never does so does not pay for the engine.
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -77,9 +78,14 @@ private:
 // loadFinished(bool) and externalLinkRequested(QUrl).
 extern "C" Q_DECL_EXPORT QWidget *HoardlyCreateWebView(QWidget *parent)
 {
-    // The engine draws through a context shared with the program's own. Asking Qt for that at start
-    // (AA_ShareOpenGLContexts) would load the OpenGL driver into every run, ~60 MB, so the shared context
-    // is made here, the first time a page is shown.
+    // Pages are drawn by the engine's own software compositor into an ordinary widget. Drawn through
+    // OpenGL instead, the view is a texture that the main window would have to show through an OpenGL
+    // surface: Qt then destroys and re-creates the main window's native window the first time a page is
+    // shown, and the window vanishes and comes back. Software drawing also leaves WebGL out of a preview.
+    // It applies to every Qt Quick window of the program; the browser is the only one it has.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The engine reads the format of the context it would share with, drawing in software or not.
+    // Asking Qt for it at start (AA_ShareOpenGLContexts) would load the OpenGL driver into every run.
     if (!QOpenGLContext::globalShareContext()) {
         auto *shared = new QOpenGLContext(QCoreApplication::instance());
         shared->create();
