@@ -64,7 +64,7 @@ class CopyBackTest(unittest.TestCase):
         The list is clicked once only: from then on the window gives the keyboard focus back to it when it is
         activated, also after a question box. Clicking it again soon after would make a double click, and a
         double click copies the item under the pointer back on its own.
-        The window is looked up each time: the first page preview (the HTML item) makes its native window anew."""
+        The window is looked up each time, in case the window manager has re-parented or re-stacked it."""
         self.window = self.env.wait_window()
         self.env.activate(self.window)
         if not self.list_clicked:
