@@ -4,6 +4,7 @@
 
 #include "sharing/mail/MailMessage.h"
 #include "sharing/mail/MailSender.h"
+#include "settings/SettingsDialog.h"
 #include "sharing/view/EmailComposer.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -199,4 +201,14 @@ TEST_F(EmailComposerTest, AResultArrivingAfterTheComposerIsGoneIsStillShown)
     sender->release = true;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !t.prompts.messages.isEmpty(); }, 5000));
     EXPECT_EQ(t.prompts.messages, QStringList{QStringLiteral("Error: 550 5.1.1 <bob@example.com>: Recipient address rejected")});
+}
+
+TEST_F(EmailComposerTest, TheSettingsDialogOpensOnItsEmailPage)
+{
+    SettingsDialog dialog(t.state, SettingsDialogServices{});
+    dialog.showTab(SettingsTab::EmailFacebook);
+    auto *pages = dialog.findChild<QTabWidget *>(QStringLiteral("m_pages"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Email\\Facebook"));
+    EXPECT_NE(pages->currentWidget()->findChild<QWidget *>(QStringLiteral("m_serverEdit")), nullptr);
 }

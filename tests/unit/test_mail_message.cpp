@@ -144,6 +144,8 @@ TEST(MailHeaders, Mailboxes)
         {QStringLiteral("Lee, Ann \"A\""), "\"Lee, Ann \\\"A\\\"\" <me@example.org>", QString()},
         {QStringLiteral("Zoë Ünal"), QByteArray(), QStringLiteral("Zoë Ünal <me@example.org>")},
         {QStringLiteral("Eve\r\nBcc: all@example.org"), QByteArray(), QString()},
+        // Only what the user typed: a name that looks like an encoded word is encoded itself.
+        {QStringLiteral("=?UTF-8?B?SGk=?="), QByteArray(), QStringLiteral("=?UTF-8?B?SGk=?= <me@example.org>")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());

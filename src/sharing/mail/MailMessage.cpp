@@ -133,7 +133,7 @@ QByteArray EncodeMailbox(const QString &name, const QString &address)
     const QByteArray angle = " <" + address.toLatin1() + '>';
     if (phrase.isEmpty())
         return address.toLatin1();
-    if (phrase.size() <= kPlainHeaderLimit && std::all_of(phrase.begin(), phrase.end(), isAtomText))
+    if (!needsEncoding(phrase) && std::all_of(phrase.begin(), phrase.end(), isAtomText))
         return phrase.toLatin1() + angle;
     if (!needsEncoding(phrase)) {
         QString quoted = phrase;
