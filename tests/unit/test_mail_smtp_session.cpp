@@ -34,7 +34,7 @@ QString python()
 
 QString serverScript()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../support/mail_server.py"));
+    return QStringLiteral(HOARDLY_TESTS_DIR "/support/mail_server.py");
 }
 
 // The mail server process with its recordings.
@@ -282,7 +282,7 @@ TEST_F(MailSessionTest, TheFirstRefusedRecipientEndsTheSessionBeforeData)
     EXPECT_EQ(int(result.outcome), int(SendResult::Outcome::Refused));
     EXPECT_EQ(result.reply, QStringLiteral("550 5.1.1 <r30@example.org>: Recipient address rejected"));
     const QStringList commands = server->commands();
-    EXPECT_EQ(commands.size(), 1 + 1 + 30);
+    ASSERT_EQ(commands.size(), 1 + 1 + 30);
     EXPECT_EQ(commands.constLast(), QStringLiteral("RCPT r30@example.org"));
     EXPECT_FALSE(commands.contains(QStringLiteral("DATA")));
 }
