@@ -265,11 +265,22 @@ bool MainWindow::focusFirstSelectedItem()
 
 void MainWindow::openSettings()
 {
+    openSettingsOn(int(SettingsTab::General));
+}
+
+void MainWindow::openEmailSettings()
+{
+    openSettingsOn(int(SettingsTab::EmailFacebook));
+}
+
+void MainWindow::openSettingsOn(int tab)
+{
     if (!m_state.settings)
         return;
     bool accepted = false, changedWorkingFolder = false, changeHotKey = false;
     {
         SettingsDialog dialog(m_state, m_app.settingsDialogServices(), this);
+        dialog.showTab(SettingsTab(tab));
         accepted = dialog.exec() == QDialog::Accepted;
         changedWorkingFolder = dialog.changedWorkingFolder();
         changeHotKey = dialog.changeHotKey();
@@ -286,6 +297,7 @@ void MainWindow::openSettings()
 void MainWindow::connectPreview()
 {
     m_preview = std::make_unique<PreviewController>(m_state, *m_previewPane);
+    m_previewPane->setEmailSettingsOpener([this] { openEmailSettings(); });
     // Previews start when the window is first shown.
     m_preview->setWindowShown(false);
     // The pane's buttons (a link's "Open page") are where the widget map says once they are shown.

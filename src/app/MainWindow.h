@@ -71,6 +71,8 @@ public:
     void showReminderItem();
     // The settings dialog, modal; afterwards the list, the preview and the application follow the settings.
     void openSettings();
+    // The same on the e-mail page (the composer's "Email settings are missing").
+    void openEmailSettings();
     // Rebuilds the focused item's preview, whatever was shown before.
     void RefreshPreview() { previewFocusedRow(true); }
 
@@ -95,6 +97,7 @@ private:
     void updateTrayTip();
     void showLastCopied();
     void connectPreview();
+    void openSettingsOn(int tab);
     void connectItemCommands();
     void connectFilterKeys();
     // Shows the focused item's preview; refresh: whatever was shown before (RefreshPreview).

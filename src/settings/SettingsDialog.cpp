@@ -285,6 +285,11 @@ void SettingsDialog::buildSoundRow(QWidget *page, QVBoxLayout *layout)
     connect(m_playSoundButton, &QToolButton::clicked, this, &SettingsDialog::playSoundFile);
 }
 
+void SettingsDialog::showTab(SettingsTab tab)
+{
+    m_pages->setCurrentIndex(int(tab));
+}
+
 void SettingsDialog::buildEmailTab(QWidget *page, QVBoxLayout *layout)
 {
     layout->addWidget(new QLabel(QStringLiteral("The following is required for emailing and for sharing on Facebook"), page));

@@ -53,6 +53,8 @@ public:
     std::function<void(bool zip)> convertStoredCopies;
 
     QWidget *control(const QString &name) const { return m_controls.value(name); }
+    // Opens on that page instead of "General".
+    void showTab(SettingsTab tab);
     // The values the controls hold now, as "OK" would write them.
     SettingsDialogValues currentValues() const;
 

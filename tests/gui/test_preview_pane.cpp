@@ -15,11 +15,14 @@
 #include "preview/view/PagePreview.h"
 #include "preview/view/PreviewPane.h"
 #include "preview/view/PreviewTextViewer.h"
+#include "sharing/view/EmailComposer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -296,13 +299,23 @@ TEST_F(PreviewPaneTest, HtmlIsDrawnWithoutFetchingAnything)
     EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:a@b.org?subject=s"))});
 }
 
-TEST_F(PreviewPaneTest, EmailAddressIsAMailtoLink)
+TEST_F(PreviewPaneTest, EmailAddressShowsAComposerThatTheNextPreviewFrees)
 {
     PreviewContent c = content(PreviewViewer::Email, QStringLiteral("Ann <ann@example.org>"));
     c.url = QUrl(QStringLiteral("mailto:ann@example.org"));
     show(c);
-    EXPECT_EQ(pane.textViewer()->toPlainText(), QStringLiteral("Ann <ann@example.org>"));
-    EXPECT_TRUE(pane.textViewer()->toHtml().contains(QStringLiteral("href=\"mailto:ann@example.org\"")));
+    QPointer<EmailComposer> composer = pane.emailComposer();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(pane.currentWidget(), composer.data());
+    EXPECT_EQ(composer->findChild<QLineEdit *>(QStringLiteral("m_toEdit"))->text(), QStringLiteral("Ann <ann@example.org>"));
+    // No e-mail settings in this state: the composer says so.
+    EXPECT_FALSE(composer->sendEnabled());
+
+    show(content(PreviewViewer::Text, QStringLiteral("next")));
+    EXPECT_EQ(pane.emailComposer(), nullptr);
+    EXPECT_EQ(pane.currentWidget(), pane.textViewer());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(composer.isNull());
 }
 
 TEST_F(PreviewPaneTest, AddressInPlainTextOpensWhenClicked)

@@ -18,7 +18,8 @@ FEATURE_USES = {
     "items": {"capture", "reminders"},
     "settings": {"items", "capture"},
     "quickaccess": {"items", "capture"},
-    "preview": {"capture"},
+    "preview": {"capture", "sharing"},
+    "sharing": {"capture"},
     "commands": {"capture", "preview"},
     "reminders": {"preview", "capture"},
 }

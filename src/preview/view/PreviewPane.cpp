@@ -14,6 +14,9 @@
 #include "preview/PreviewBuilder.h"
 #include "preview/PreviewContent.h"
 #include "preview/PreviewLinks.h"
+#include "sharing/mail/CurlMailSender.h"
+#include "sharing/mail/SendMail.h"
+#include "sharing/view/EmailComposer.h"
 
 #include <QDesktopServices>
 #include <QTextBlock>
@@ -37,6 +40,7 @@ PreviewPane::PreviewPane(SharedState &state, QWidget *parent) : QStackedWidget(p
 {
     m_pageFactory = [](QWidget *parentWidget) -> PagePreview * { return WebPagePreview::create(parentWidget); };
     m_linkOpener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    m_mailSender = std::make_shared<CurlMailSender>();
     m_empty = named(new QWidget(this), "m_emptyPage");
     m_textViewer = named(new PreviewTextViewer(this), "m_textViewer");
     m_imageViewer = named(new ImageViewer(this), "m_imageViewer");
@@ -109,6 +113,13 @@ void PreviewPane::resetViewers()
     if (m_page)
         m_page->clear();
     closeWaitAlert();
+    // Later, not now: the reset may come from inside the composer (its settings link).
+    if (m_composer) {
+        removeWidget(m_composer);
+        m_composer->hide();
+        m_composer->deleteLater();
+        m_composer = nullptr;
+    }
 }
 
 void PreviewPane::showPreview(const PreviewContent &content)
@@ -185,11 +196,15 @@ void PreviewPane::showRichText(const PreviewContent &content)
     setCurrentWidget(m_textViewer);
 }
 
+// A composer addressed to the item's address. Mails it sends belong to the pane, so that they are
+// reported even after the preview has moved on.
 void PreviewPane::showEmail(const PreviewContent &content)
 {
-    m_textViewer->showHtml(QStringLiteral("<a href=\"%1\">%2</a>")
-                               .arg(content.url.toString(QUrl::FullyEncoded).toHtmlEscaped(), content.text.toHtmlEscaped()));
-    setCurrentWidget(m_textViewer);
+    m_composer = named(new EmailComposer(m_state, content.text, EmailSettingsPresent(m_state), m_mailSender, this, this),
+                       "m_emailComposer");
+    m_composer->openEmailSettings = m_emailSettingsOpener;
+    addWidget(m_composer);
+    setCurrentWidget(m_composer);
 }
 
 void PreviewPane::openPage(const QUrl &url)

@@ -1,12 +1,16 @@
 #pragma once
 #include "preview/PreviewViewers.h"
+#include "sharing/view/EmailComposer.h"
 
+#include <QPointer>
 #include <QStackedWidget>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class DocumentViewer;
+class IMailSender;
 class ImageViewer;
 class LinkPreview;
 class MediaPlayerView;
@@ -35,6 +39,11 @@ public:
     // Replaces what hands a link to the desktop (default QDesktopServices); it only ever gets links
     // that passed ExternalLink.
     void setLinkOpener(LinkOpener opener) { m_linkOpener = std::move(opener); }
+    // What the e-mail composer's "Email settings are missing" link runs: the settings dialog on its e-mail
+    // page, returning when it closes.
+    void setEmailSettingsOpener(std::function<void()> opener) { m_emailSettingsOpener = std::move(opener); }
+    // Replaces what sends the composer's mails (default: SMTP through libcurl).
+    void setMailSender(std::shared_ptr<IMailSender> sender) { m_mailSender = std::move(sender); }
     // The rich-text viewer's font size in points ("ClippedTextSize").
     void setTextSize(int points);
 
@@ -54,6 +63,8 @@ public:
     PagePreview *pagePreview() const { return m_page; }
     DocumentViewer *documentViewer() const { return m_document; }
     MediaPlayerView *mediaPlayer() const { return m_media; }
+    // The composer of the e-mail address shown; null when none is.
+    EmailComposer *emailComposer() const { return m_composer; }
     OfficeConverter *officeConverter();
 
 private:
@@ -75,6 +86,10 @@ private:
     DocumentViewer *m_document = nullptr;
     MediaPlayerView *m_media = nullptr;
     OfficeConverter *m_converter = nullptr;
+    // Made for each e-mail address shown and freed by the next reset.
+    QPointer<EmailComposer> m_composer;
+    std::shared_ptr<IMailSender> m_mailSender;
+    std::function<void()> m_emailSettingsOpener;
     PagePreviewFactory m_pageFactory;
     LinkOpener m_linkOpener;
     // A wait alert of the pane is open: the site's until the page has loaded, the conversion's until it ends.
