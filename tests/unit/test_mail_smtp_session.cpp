@@ -357,3 +357,34 @@ TEST_F(MailSessionTest, AnAttachmentThatCannotBeReadIsReported)
     EXPECT_EQ(int(result.outcome), int(SendResult::Outcome::AttachmentUnreadable));
     EXPECT_TRUE(server->commands().isEmpty());
 }
+
+// With "SSL" off a password is still never sent in the clear over the network: STARTTLS is required then,
+// unless the server is on this machine or no login is made.
+TEST(MailLoginEncryption, APasswordLeavesTheMachineOnlyEncrypted)
+{
+    struct Case
+    {
+        const char *host;
+        const char *user;
+        bool needsTls;
+    };
+    const Case cases[] = {
+        {"mail.example.org", "me@example.org", true},
+        {"192.0.2.7", "me", true},
+        {"2001:db8::1", "me", true},
+        {"mail.example.org", "", false},
+        {"127.0.0.1", "me", false},
+        {"127.8.9.10", "me", false},
+        {"::1", "me", false},
+        {"localhost", "me", false},
+        {"LocalHost", "me", false},
+        {"relay.localhost", "me", false},
+        {"localhost.example.org", "me", true},
+    };
+    for (const Case &c : cases) {
+        SmtpServer server;
+        server.host = QString::fromLatin1(c.host);
+        server.user = QString::fromLatin1(c.user);
+        EXPECT_EQ(CurlMailSender::loginNeedsTls(server), c.needsTls) << c.host << " / " << c.user;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 
 #include <curl/curl.h>
@@ -184,6 +185,9 @@ SendResult resultOf(const Attempt &a)
         result.reply = reply;
     } else if (a.talk.cancel->load() || a.code == CURLE_ABORTED_BY_CALLBACK) {
         result.outcome = SendResult::Outcome::Cancelled;
+    } else if (a.code == CURLE_USE_SSL_FAILED) {
+        result.outcome = SendResult::Outcome::LoginFailed;
+        result.reply = QStringLiteral("the server offers no encryption, and the password is never sent unencrypted");
     } else if (certificateRefused(a.code)) {
         result.outcome = SendResult::Outcome::UntrustedCertificate;
         result.reply = QString::fromUtf8(a.error);
@@ -210,6 +214,16 @@ void initCurlOnce()
 }
 }
 
+bool CurlMailSender::loginNeedsTls(const SmtpServer &server)
+{
+    if (server.user.isEmpty())
+        return false;
+    const QString host = server.host.toLower();
+    const bool local = host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost"))
+                       || QHostAddress(server.host).isLoopback();
+    return !local;
+}
+
 bool CurlMailSender::tlsAvailable()
 {
     initCurlOnce();
@@ -228,7 +242,8 @@ SendResult CurlMailSender::send(const SmtpServer &server, const OutgoingMail &ma
             return {SendResult::Outcome::AttachmentUnreadable, file.errorString()};
     }
     if (!server.ssl)
-        return resultOf(attempt(server, mail, TlsMode::None, m_caFile, cancel));
+        return resultOf(attempt(server, mail, loginNeedsTls(server) ? TlsMode::StartTls : TlsMode::None, m_caFile,
+                                cancel));
     // TLS from the first byte, unless the server turns out to speak plain SMTP first: then STARTTLS,
     // which is required. The submission ports speak plain first, so they start with STARTTLS.
     const bool plainFirst = server.port == 25 || server.port == 587;

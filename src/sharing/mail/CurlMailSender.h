@@ -15,6 +15,10 @@ public:
     // Whether libcurl was built with TLS support.
     static bool tlsAvailable();
 
+    // With "SSL" off a password still never crosses the network unencrypted: STARTTLS is then required,
+    // except for a server on this machine (the password does not leave it).
+    static bool loginNeedsTls(const SmtpServer &server);
+
 private:
     QString m_caFile;
 };
