@@ -205,6 +205,8 @@ void ClipboardWatcher::contentRead(ClipboardContent content)
         {
             watcher.m_running = false;
             watcher.m_content = {}; // a large content is not kept until the next change
+            watcher.m_decodedTextMime.clear();
+            watcher.m_decodedText.clear();
         }
     };
     {
@@ -579,7 +581,20 @@ QStringList ClipboardWatcher::localFileList(const QStringList &formats)
 
 QString ClipboardWatcher::clipboardText(const QString &mime)
 {
-    return mime.isEmpty() ? QString() : utf8UpToZero(readFormat(mime));
+    if (mime.isEmpty())
+        return QString();
+    if (!m_decodedTextMime.isEmpty() && mime == m_decodedTextMime) {
+        ++m_reads.asked;
+        ++m_reads.arrived;
+        return m_decodedText;
+    }
+    std::optional<QByteArray> bytes = readFormat(mime);
+    if (!bytes)
+        return QString();
+    m_content.data.remove(mime);
+    m_decodedText = utf8UpToZero(bytes);
+    m_decodedTextMime = mime;
+    return m_decodedText;
 }
 
 void ClipboardWatcher::PlayNotifySound()

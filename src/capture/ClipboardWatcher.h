@@ -120,6 +120,10 @@ private:
     SharedState &m_state;
     ISound *m_sound;
     ClipboardContent m_content; // what the pass running now looks at
+    // The text format once decoded, its bytes then dropped from m_content: a long text is held once as
+    // text instead of twice, also by a pass that is tried again.
+    QString m_decodedTextMime;
+    QString m_decodedText;
     UnresponsiveOwners m_owners;
     bool m_reading = false;
     bool m_running = false;
