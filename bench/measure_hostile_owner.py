@@ -1,21 +1,28 @@
 #!/usr/bin/env python3
 """How responsive the main window stays while a hostile clipboard owner takes the clipboard every 3 s and
 answers slowly. Runs the real program under Xvfb with the main window shown, starts such an owner
-(tests/e2e/selection_owner.cpp) and pings the window (_NET_WM_PING, answered on the GUI thread) every
-100 ms for the given time with bench/window_ping. Prints the median, 99th percentile and worst answer
-time, the time spent in stalls over 100 ms, and whether a copy made by another program meanwhile was
-stored. The same pings without the owner come first, as the baseline of the loaded machine.
+(tests/e2e/selection_owner.cpp) and probes the program's GUI thread every 100 ms for the given time, then
+prints the median, 99th percentile and worst answer time, the time spent in answers over 100 ms, and
+whether a copy made by another program meanwhile was stored. The same probes without the owner come
+first, as the baseline of the loaded machine.
+
+The probe is a round trip through the GUI thread's event loop: a connection to the program's
+single-instance socket that sends a line that is no request and closes its writing side; the program
+accepts, reads and drops the connection on its GUI thread, and the probe times until its end is closed.
 
     HOARDLY_BIN=build/src/app/hoardly HOARDLYCTL_BIN=build/tools/hoardlyctl/hoardlyctl \\
-    E2E_SELECTION_OWNER=build/tests/e2e/e2e_selection_owner WINDOW_PING=build/bench/window_ping \\
+    E2E_SELECTION_OWNER=build/tests/e2e/e2e_selection_owner \\
         python3 bench/measure_hostile_owner.py --seconds 60 --slow 2500
 """
 import argparse
+import hashlib
 import json
 import os
+import socket
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -26,14 +33,37 @@ from x11env import X11Env  # noqa: E402
 STALL_MS = 100.0
 
 
-def pings(env, window, seconds):
-    """The answer times of the pings, in ms; a ping unanswered at the end counts from its sending."""
-    out = subprocess.run([os.environ["WINDOW_PING"], str(window), "--every", "100", "--seconds", str(seconds)],
-                         env=env.env, capture_output=True, text=True, check=True, timeout=seconds + 30).stdout
+def instance_socket(env):
+    """The path of the program's single-instance socket: named after a hash of its working folder, in
+    the temporary folder."""
+    folder = str(env.data_dir)
+    for working in (folder + "/", folder):
+        name = "hoardly-" + hashlib.sha256(working.encode()).hexdigest()[:24]
+        path = Path(tempfile.gettempdir()) / name
+        if path.exists():
+            return str(path)
+    raise RuntimeError("the program's single-instance socket was not found")
+
+
+def pings(path, seconds):
+    """The answer times of the probes, in ms; one unanswered at the end counts from its sending."""
     times = []
-    for line in out.splitlines():
-        at, answer = line.split()
-        times.append(seconds * 1000 - float(at) if answer == "lost" else float(answer))
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        sent = time.monotonic()
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            probe.settimeout(max(0.1, end - sent))
+            try:
+                probe.connect(path)
+                probe.sendall(b"probe\n")
+                probe.shutdown(socket.SHUT_WR)
+                while probe.recv(64):
+                    pass
+            except socket.timeout:
+                pass
+        answered = time.monotonic()
+        times.append((answered - sent) * 1000)
+        time.sleep(max(0.0, 0.1 - (answered - sent)))
     return times
 
 
@@ -60,9 +90,10 @@ def main():
     args = parser.parse_args()
     with X11Env() as env:
         env.start_hoardly()
-        window = int(env.wait_window())
+        env.wait_window()
         time.sleep(2.0)
-        baseline = pings(env, window, min(10.0, args.seconds))
+        path = instance_socket(env)
+        baseline = pings(path, min(10.0, args.seconds))
         owner_args = ["--text", "hostile", "--slow", str(args.slow), "--retake", str(args.retake)]
         if args.size:
             owner_args = ["--size", str(args.size), "--slow", str(args.slow), "--retake", str(args.retake)]
@@ -81,7 +112,7 @@ def main():
 
         copier = threading.Thread(target=copy_later)
         copier.start()
-        hostile = pings(env, window, args.seconds)
+        hostile = pings(path, args.seconds)
         copier.join()
         stored = copied in contents(env)
         env.stop(owner)
