@@ -32,6 +32,17 @@ def status_mb(pid, key):
     return 0.0
 
 
+def repository_bytes(env):
+    """Bytes of the repository files (repository, journal, previous generation)."""
+    total = 0
+    for path in env.settings_dir.glob("ClipboardContainer*"):
+        try:
+            total += path.stat().st_size
+        except FileNotFoundError:
+            pass  # renamed by a compaction meanwhile
+    return total
+
+
 def count(env):
     return int(env.hoardlyctl("count").stdout)
 
@@ -69,6 +80,7 @@ def measure_large(megabytes, perf_dir=None):
         while count(env) < 1:
             time.sleep(0.05)
         time.sleep(1.0)
+        stored_before = repository_bytes(env)
         line = "x" * 79 + "\n"
         text = line * (megabytes * 1024 * 1024 // len(line))
         recorder = None
@@ -79,9 +91,14 @@ def measure_large(megabytes, perf_dir=None):
         xclip = env.spawn(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
         xclip.stdin.write(text.encode())
         xclip.stdin.close()
-        while count(env) < 2:
-            time.sleep(0.05)
+        # Stored when the journal (or a rewritten repository) holds the text: watched by the files' sizes,
+        # which costs nothing, where asking hoardlyctl every moment would load the whole repository each
+        # time and take the CPU from the program; hoardlyctl then confirms.
+        while repository_bytes(env) < stored_before + len(text):
+            time.sleep(0.01)
         stored_s = time.monotonic() - started
+        if count(env) < 2:
+            sys.exit("the files grew but the item is not there")
         time.sleep(1.0)
         hwm_after = status_mb(proc.pid, "VmHWM")
         if recorder:
