@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QObject>
@@ -126,6 +127,9 @@ private:
     QString m_decodedText;
     UnresponsiveOwners m_owners;
     bool m_reading = false;
+    // Each read is numbered: the answer of a read given up for a newer one is dropped.
+    quint64 m_readNumber = 0;
+    QElapsedTimer m_readStarted;
     bool m_running = false;
     bool m_pending = false;
 };
