@@ -34,6 +34,7 @@ const QString kHoardly = QStringLiteral("Hoardly");
 constexpr qsizetype kUrlPrefixScan = 16;
 constexpr qsizetype kMaxAddressLength = 1024;
 constexpr qsizetype kNormalFormLookupChars = 1 << 20;
+constexpr qint64 kSlowReadMs = 1000;
 
 // Text of a format as UTF-8 up to its first zero byte.
 QString utf8UpToZero(const std::optional<QByteArray> &bytes)
@@ -90,6 +91,12 @@ void ClipboardWatcher::handleClipboardChange()
 {
     // A change arriving while a content is read, or while a pass lets events run (waiting for a sound or
     // for files), is read right after: the clipboard holds only its newest content.
+    // A read that has waited this long is for an owner that answers slowly; its content is no longer on the
+    // clipboard, and waiting for it would let the owner's next take hide the copy made now.
+    if (m_reading && !m_running && m_readStarted.isValid() && m_readStarted.elapsed() >= kSlowReadMs) {
+        startRead();
+        return;
+    }
     if (m_running || m_reading) {
         m_pending = true;
         return;
@@ -118,16 +125,18 @@ void ClipboardWatcher::startRead()
     if (!captureOn())
         return;
     m_reading = true;
+    const quint64 number = ++m_readNumber;
+    m_readStarted.start();
     const QPointer<ClipboardWatcher> alive(this);
-    m_state.clipboard->read(readRequest(false), [this, alive](ClipboardContent content) {
-        if (!alive)
+    m_state.clipboard->read(readRequest(false), [this, alive, number](ClipboardContent content) {
+        if (!alive || number != m_readNumber)
             return;
         // A content marked by a password manager is read no further than its mark; the rest only when
         // the mark says it is no secret after all.
         const auto hint = content.data.constFind(kSecretHintMime);
         if (hint != content.data.cend() && hint->trimmed() != "secret" && content.data.size() == 1) {
-            m_state.clipboard->read(readRequest(true), [this, alive](ClipboardContent whole) {
-                if (!alive)
+            m_state.clipboard->read(readRequest(true), [this, alive, number](ClipboardContent whole) {
+                if (!alive || number != m_readNumber)
                     return;
                 m_reading = false;
                 contentRead(std::move(whole));
@@ -205,6 +214,8 @@ void ClipboardWatcher::contentRead(ClipboardContent content)
         {
             watcher.m_running = false;
             watcher.m_content = {}; // a large content is not kept until the next change
+            watcher.m_decodedTextMime.clear();
+            watcher.m_decodedText.clear();
         }
     };
     {
@@ -579,7 +590,20 @@ QStringList ClipboardWatcher::localFileList(const QStringList &formats)
 
 QString ClipboardWatcher::clipboardText(const QString &mime)
 {
-    return mime.isEmpty() ? QString() : utf8UpToZero(readFormat(mime));
+    if (mime.isEmpty())
+        return QString();
+    if (!m_decodedTextMime.isEmpty() && mime == m_decodedTextMime) {
+        ++m_reads.asked;
+        ++m_reads.arrived;
+        return m_decodedText;
+    }
+    std::optional<QByteArray> bytes = readFormat(mime);
+    if (!bytes)
+        return QString();
+    m_content.data.remove(mime);
+    m_decodedText = utf8UpToZero(bytes);
+    m_decodedTextMime = mime;
+    return m_decodedText;
 }
 
 void ClipboardWatcher::PlayNotifySound()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QObject>
@@ -120,8 +121,15 @@ private:
     SharedState &m_state;
     ISound *m_sound;
     ClipboardContent m_content; // what the pass running now looks at
+    // The text format once decoded, its bytes then dropped from m_content: a long text is held once as
+    // text instead of twice, also by a pass that is tried again.
+    QString m_decodedTextMime;
+    QString m_decodedText;
     UnresponsiveOwners m_owners;
     bool m_reading = false;
+    // Each read is numbered: the answer of a read given up for a newer one is dropped.
+    quint64 m_readNumber = 0;
+    QElapsedTimer m_readStarted;
     bool m_running = false;
     bool m_pending = false;
 };

@@ -75,6 +75,12 @@ QString boundedText(const QString &text, bool *cut)
     return shown;
 }
 
+// The same of an item's content, copying no more of a content of many megabytes than is shown.
+QString boundedContent(const ItemRecord &item, bool *cut)
+{
+    return boundedText(item.values.contentLeft(kPreviewTextLimit + 1), cut);
+}
+
 QString headerLine(const SharedState &state, const char *english)
 {
     return Translate(state, QString::fromLatin1(english)) + QLatin1Char(':');
@@ -179,7 +185,7 @@ void listBelow(PreviewContent &content, const QString &caption, int textLines)
 PreviewContent byKind(SharedState &state, const ItemRecord &item, const QString &caption, int kind)
 {
     bool cut = false;
-    const QString theContent = boundedText(item.values[fTheContent].toString(), &cut);
+    const QString theContent = boundedContent(item, &cut);
     PreviewContent content;
     switch (kind) {
     case ContentKind::Html:
@@ -259,7 +265,7 @@ PreviewContent BuildItemPreview(SharedState &state, const ItemRecord &item)
         content.viewer = PreviewViewer::Link;
         content.url = QUrl::fromUserInput(caption);
         bool cut = false;
-        content.text = boundedText(item.values[fTheContent].toString(), &cut);
+        content.text = boundedContent(item, &cut);
     } else if (!decided && IsEmailAddress(caption)) {
         content.viewer = PreviewViewer::Email;
         content.text = caption;

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -586,6 +587,25 @@ TEST_F(WatcherTest, ChangesDuringASlowReadAreReadAfterIt)
     clip.deliver();
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(clip.heldReads(), 0u);
+}
+
+// A read that has waited a second is for an owner that answers slowly: a change then gives it up and reads
+// the new content at once, so that the slow owner taking the clipboard back cannot hide a copy. Its late
+// answer is dropped.
+TEST_F(WatcherTest, AChangeGivesUpAReadThatHasWaitedASecond)
+{
+    clip.holdReads = true;
+    copy({{kText, QByteArrayLiteral("slow owner")}});
+    ASSERT_EQ(clip.readsStarted, 1);
+    QThread::msleep(1100);
+    copy({{kText, QByteArrayLiteral("copied meanwhile")}});
+    EXPECT_EQ(clip.readsStarted, 2) << "the new content is read at once";
+    clip.deliver(); // the late answer of the read given up
+    EXPECT_EQ(count(), 0);
+    clip.deliver();
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(field(0, fTheContent).toString(), QStringLiteral("copied meanwhile"));
+    EXPECT_EQ(clip.readsStarted, 2);
 }
 
 // An owner that does not answer costs one time-out per change until it has missed twice; then its copies

@@ -4,6 +4,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 
 namespace {
 int textSlot(std::size_t field)
@@ -23,10 +25,17 @@ int textSlot(std::size_t field)
 }
 
 // A content is kept as Latin-1 exactly when all its characters fit, so a text and an item of the same
-// characters are always kept the same way and their bytes can be hashed as they are.
+// characters are always kept the same way and their bytes can be hashed as they are. The bytes are hashed
+// in pieces of a fixed size, each seeded with the hash so far, so that a text can be hashed piece by piece
+// through a small buffer instead of a whole Latin-1 copy.
+constexpr qsizetype kHashPiece = 64 * 1024;
+
 std::size_t hashBytes(const char *bytes, qsizetype count, bool wide)
 {
-    return qHashBits(bytes, size_t(count), wide ? 1 : 0);
+    std::size_t h = wide ? 1 : 0;
+    for (qsizetype at = 0; at < count || at == 0; at += kHashPiece)
+        h = qHashBits(bytes + at, size_t(std::min(kHashPiece, count - at)), h);
+    return h;
 }
 
 bool fitsLatin1(QStringView text)
@@ -42,8 +51,16 @@ std::size_t ContentHash(QStringView text)
 {
     if (!fitsLatin1(text))
         return hashBytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2, true);
-    const QByteArray latin1 = text.toLatin1();
-    return hashBytes(latin1.constData(), latin1.size(), false);
+    // The same pieces as hashBytes, each made Latin-1 in turn.
+    std::size_t h = 0;
+    char piece[kHashPiece];
+    for (qsizetype at = 0; at < text.size() || at == 0; at += kHashPiece) {
+        const qsizetype n = std::min(kHashPiece, text.size() - at);
+        for (qsizetype i = 0; i < n; ++i)
+            piece[i] = char(text[at + i].unicode());
+        h = qHashBits(piece, size_t(n), h);
+    }
+    return h;
 }
 
 std::size_t ItemValues::size() const
@@ -188,6 +205,20 @@ bool ItemValues::contentEquals(QStringView text) const
     if (m_wideContent)
         return QStringView(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2) == text;
     return QLatin1String(m_content) == text;
+}
+
+qsizetype ItemValues::contentSize() const
+{
+    return m_wideContent ? m_content.size() / 2 : m_content.size();
+}
+
+QString ItemValues::contentLeft(qsizetype count) const
+{
+    if (isNull(fTheContent))
+        return QString();
+    if (m_wideContent)
+        return contentWide().left(count).toString();
+    return QLatin1StringView(m_content).left(count).toString();
 }
 
 std::size_t ItemValues::contentHash() const

@@ -74,6 +74,10 @@ public:
                              : QStringView();
     }
     std::size_t contentHash() const;
+    // The content's length in characters, and its first count characters (all of it when shorter): a
+    // preview of a content of many megabytes copies only what it shows.
+    qsizetype contentSize() const;
+    QString contentLeft(qsizetype count) const;
 
 private:
     QString m_texts[4]; // Caption, CopiedFrom, Group, ApplicationName

@@ -76,13 +76,15 @@ void writeAll(int fd, const char *data, qsizetype size, int *error)
 }
 } // namespace
 
-QByteArray EncodeChangeBatch(const ItemChangeBatch &batch)
+namespace {
+// The batch written into out after offset bytes left for a header; out is cut to the end of the batch.
+void encodeChangeBatchAt(const ItemChangeBatch &batch, QByteArray &out, qsizetype offset)
 {
-    qsizetype size = 8;
+    qsizetype size = offset + 8;
     for (const ItemChange &c : batch.changes)
         size += 5 + (c.record ? MaxEncodedRecordSize(*c.record) : 0);
-    QByteArray out(size, Qt::Uninitialized);
-    char *p = out.data();
+    out = QByteArray(size, Qt::Uninitialized);
+    char *p = out.data() + offset;
     qToLittleEndian(quint32(batch.nextId), p);
     qToLittleEndian(quint32(batch.changes.size()), p + 4);
     p += 8;
@@ -94,6 +96,13 @@ QByteArray EncodeChangeBatch(const ItemChangeBatch &batch)
             p = EncodeItemRecord(*c.record, p);
     }
     out.resize(p - out.constData());
+}
+} // namespace
+
+QByteArray EncodeChangeBatch(const ItemChangeBatch &batch)
+{
+    QByteArray out;
+    encodeChangeBatchAt(batch, out, 0);
     return out;
 }
 
@@ -146,6 +155,23 @@ QByteArray EncodeJournalHeader(quint64 baseSeq)
     qToLittleEndian(kJournalVersion, p + 8);
     qToLittleEndian(baseSeq, p + 12);
     qToLittleEndian(ItemPacketChecksum(0, p, 20), p + 20);
+    ScrambleInPlace(out);
+    return out;
+}
+
+QByteArray EncodeJournalRecord(quint64 seq, const ItemChangeBatch &batch)
+{
+    // The batch is encoded behind room for the header, so that a large item is not copied once more.
+    QByteArray out;
+    encodeChangeBatchAt(batch, out, kJournalRecordHeaderSize);
+    char *p = out.data();
+    const qsizetype payloadSize = out.size() - kJournalRecordHeaderSize;
+    std::memcpy(p, kRecordMagic, sizeof(kRecordMagic));
+    qToLittleEndian(quint32(payloadSize), p + 4);
+    qToLittleEndian(seq, p + 8);
+    quint32 crc = ItemPacketChecksum(0, p + 4, 12);
+    crc = ItemPacketChecksum(crc, p + kJournalRecordHeaderSize, payloadSize);
+    qToLittleEndian(crc, p + 16);
     ScrambleInPlace(out);
     return out;
 }

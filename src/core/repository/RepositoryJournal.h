@@ -47,6 +47,8 @@ constexpr qsizetype kJournalRecordHeaderSize = 20;
 // Scrambled bytes of a journal header and of one record.
 QByteArray EncodeJournalHeader(quint64 baseSeq);
 QByteArray EncodeJournalRecord(quint64 seq, const QByteArray &payload);
+// The same of EncodeChangeBatch(batch), built in one buffer.
+QByteArray EncodeJournalRecord(quint64 seq, const ItemChangeBatch &batch);
 
 struct JournalRecord
 {

@@ -129,7 +129,7 @@ public:
             units(s);
         }
     }
-    void units(const QString &s)
+    void units(QStringView s)
     {
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
             bytes(s.constData(), size_t(s.size()) * 2);
@@ -204,6 +204,50 @@ void writeValue(Writer &w, FieldType type, const QVariant &v)
             w.text(v.toString());
         break;
     }
+}
+
+// Sizes and writes of a record's values straight from ItemValues: a text field is taken as kept, never
+// through a QVariant, so that a content of many megabytes is not copied to UTF-16 once to size it and
+// once more to write it.
+qsizetype keptValueSize(const ItemValues &values, std::size_t field, FieldType type)
+{
+    if (values.isNull(field))
+        return 1;
+    if (field == fTheContent)
+        return 1 + fixedSize(type)
+               + (values.contentIsWide() ? values.contentWide().size() : values.contentLatin1().size()) * 2;
+    if (isText(type))
+        return 1 + fixedSize(type) + values.text(field).size() * 2;
+    return valueSize(type, values.get(field));
+}
+
+void writeKeptValue(Writer &w, const ItemValues &values, std::size_t field, FieldType type)
+{
+    if (values.isNull(field)) {
+        w.number(kValueNull);
+        return;
+    }
+    if (field == fTheContent && !values.contentIsWide()) {
+        // Kept as Latin-1 exactly when every character fits: the stored narrow form, byte for byte.
+        const QLatin1StringView latin1 = values.contentLatin1();
+        w.number(kValuePresent);
+        w.number(quint32(latin1.size()) | kNarrowText);
+        w.bytes(latin1.data(), size_t(latin1.size()));
+        return;
+    }
+    if (field == fTheContent) {
+        const QStringView wide = values.contentWide();
+        w.number(kValuePresent);
+        w.number(quint32(wide.size()));
+        w.units(wide);
+        return;
+    }
+    if (isText(type)) {
+        w.number(kValuePresent);
+        w.text(values.text(field));
+        return;
+    }
+    writeValue(w, type, values.get(field));
 }
 
 class Reader
@@ -410,7 +454,7 @@ qsizetype MaxEncodedRecordSize(const ItemRecord &record)
     const auto &fields = ItemFieldDefs();
     qsizetype size = 0;
     for (int f = 0; f < ItemFieldCount; ++f)
-        size += valueSize(fields[size_t(f)].type, record.values[size_t(f)]);
+        size += keptValueSize(record.values, size_t(f), fields[size_t(f)].type);
     return size;
 }
 
@@ -419,7 +463,7 @@ char *EncodeItemRecord(const ItemRecord &record, char *out)
     const auto &fields = ItemFieldDefs();
     Writer w(out);
     for (int f = 0; f < ItemFieldCount; ++f)
-        writeValue(w, fields[size_t(f)].type, record.values[size_t(f)]);
+        writeKeptValue(w, record.values, size_t(f), fields[size_t(f)].type);
     return w.position();
 }
 

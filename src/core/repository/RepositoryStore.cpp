@@ -130,7 +130,7 @@ void RepositoryStore::save(const QString &repositoryPath)
     }
     if (m_pending.isEmpty())
         return;
-    m_journal.append(EncodeJournalRecord(m_lastSeq + 1, EncodeChangeBatch(pendingBatch())));
+    m_journal.append(EncodeJournalRecord(m_lastSeq + 1, pendingBatch()));
     ++m_lastSeq;
     clearPending();
     startCompactionIfDue();

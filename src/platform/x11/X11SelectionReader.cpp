@@ -209,11 +209,16 @@ void X11SelectionReader::readProperty()
         if (bytes.isEmpty() && piece->type == m_incr) {
             // A long content comes in pieces: deleting the property asks for the next one. Its value is a
             // lower bound of the whole size.
-            if (xcb_get_property_value_length(piece.get()) >= 4
-                && *static_cast<const uint32_t *>(xcb_get_property_value(piece.get())) > quint64(limit)) {
+            const quint64 announced = xcb_get_property_value_length(piece.get()) >= 4
+                                          ? *static_cast<const uint32_t *>(xcb_get_property_value(piece.get()))
+                                          : 0;
+            if (announced > quint64(limit)) {
                 tooLarge();
                 return;
             }
+            // Room for what is announced, taken once: growing piece by piece would copy a long content
+            // several times over. Pages not yet written cost no memory.
+            job.buffer.reserve(qsizetype(announced));
             job.incr = true;
             xcb_delete_property(m_connection, m_window, job.property);
             xcb_flush(m_connection);
