@@ -21,6 +21,7 @@ FEATURE_USES = {
     "preview": {"capture"},
     "commands": {"capture", "preview"},
     "reminders": {"preview", "capture"},
+    "errors": set(),
 }
 # Programs beside the application that share the lower layers.
 TOOLS_USE = {"platform", "core", "capture"}
