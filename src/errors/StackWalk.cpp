@@ -71,8 +71,6 @@ void AppendToString(void *context, const char *text, std::size_t length)
     static_cast<std::string *>(context)->append(text, length);
 }
 
-void Discard(void *, const char *, std::size_t) {}
-
 QString Demangled(const QString &name)
 {
     int status = 0;
@@ -128,6 +126,11 @@ QString ReadableTrace(const QString &trace)
 
 void PrepareStackWalk()
 {
+    // No cache: its lock could be held by the very code that faulted.
     unw_set_caching_policy(unw_local_addr_space, UNW_CACHE_NONE);
-    WalkStack(Discard, nullptr, false);
+    // One step sets the unwinder up; the names are not looked up, which keeps the start fast.
+    unw_context_t uc;
+    unw_cursor_t cursor;
+    if (unw_getcontext(&uc) == 0 && unw_init_local(&cursor, &uc) == 0)
+        unw_step(&cursor);
 }
