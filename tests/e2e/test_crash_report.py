@@ -44,6 +44,8 @@ class CrashReportTest(unittest.TestCase):
             env.wait_window()
             report_path = env.settings_dir / "CrashReport.txt"
             self.assertFalse(report_path.exists())
+            # Idle in its event loop, so that the trace reaches down to main() within its frame limit.
+            time.sleep(3)
             os.kill(app.pid, signal.SIGSEGV)
             # The signal still ends the process as it demands.
             self.assertEqual(app.wait(20), -signal.SIGSEGV)
