@@ -5,6 +5,7 @@ import json
 import os
 import signal
 import stat
+import subprocess
 import sys
 import time
 import unittest
@@ -20,15 +21,22 @@ def items(env):
     return [(item["Caption"], item["TheContent"]) for item in json.loads(env.hoardlyctl("export", "--json").stdout)]
 
 
-def wait_message_box(env):
-    """A visible window titled "Hoardly" that is not the tray icon: a message box."""
-    found = []
+def message_boxes(env):
+    """Visible windows titled "Hoardly" that are not the tray icon: message boxes. A window that closes while
+    it is looked at is passed over."""
+    boxes = []
+    for window in env.find_windows("^Hoardly$"):
+        try:
+            if env.window_geometry(window)[2] > 64:
+                boxes.append(window)
+        except subprocess.CalledProcessError:
+            pass
+    return boxes
 
-    def shown():
-        found[:] = [w for w in env.xdotool("search", "--onlyvisible", "--name", "^Hoardly$", check=False).split()
-                    if env.window_geometry(w)[2] > 64]
-        return bool(found)
-    env.wait_until(shown, 20, "the message box")
+
+def wait_message_box(env):
+    found = []
+    env.wait_until(lambda: bool(found.extend(message_boxes(env)) or found), 20, "the message box")
     return found[0]
 
 
@@ -97,15 +105,14 @@ class CrashReportTest(unittest.TestCase):
             box = wait_message_box(env)
             env.activate(box)
             env.xdotool("key", "--clearmodifiers", "Escape")
-            env.wait_until(lambda: not [w for w in env.find_windows("^Hoardly$") if env.window_geometry(w)[2] > 64],
-                           10, "the question to close")
+            env.wait_until(lambda: not message_boxes(env), 10, "the question to close")
             self.assertFalse((env.settings_dir / "CrashReport.txt").exists())
             self.assertEqual(env.stop(app), 0)
 
             app = env.start_hoardly()
             env.wait_window()
             time.sleep(2)
-            self.assertEqual([w for w in env.find_windows("^Hoardly$") if env.window_geometry(w)[2] > 64], [])
+            self.assertEqual(message_boxes(env), [])
             self.assertEqual(env.find_windows("^Bug Report$"), [])
             self.assertEqual(env.stop(app), 0)
 
