@@ -34,6 +34,21 @@ def message_boxes(env):
     return boxes
 
 
+def answer(env, box, key):
+    """Presses key in the message box until it has closed (a key pressed before the box has the focus is
+    lost)."""
+    def closed():
+        if box not in message_boxes(env):
+            return True
+        try:
+            env.activate(box)
+            env.xdotool("key", "--clearmodifiers", key, check=False)
+        except subprocess.CalledProcessError:
+            pass
+        return False
+    env.wait_until(closed, 15, "the answer")
+
+
 def wait_message_box(env):
     found = []
     env.wait_until(lambda: bool(found.extend(message_boxes(env)) or found), 20, "the message box")
@@ -73,8 +88,7 @@ class CrashReportTest(unittest.TestCase):
             env.wait_window()
             box = wait_message_box(env)
             self.assertFalse(report_path.exists())
-            env.activate(box)
-            env.xdotool("key", "--clearmodifiers", "Return")
+            answer(env, box, "Return")
             window = env.wait_window("^Bug Report$")
             self.assertIsNone(app.poll())
 
@@ -103,9 +117,7 @@ class CrashReportTest(unittest.TestCase):
             app = env.start_hoardly()
             env.wait_window()
             box = wait_message_box(env)
-            env.activate(box)
-            env.xdotool("key", "--clearmodifiers", "Escape")
-            env.wait_until(lambda: not message_boxes(env), 10, "the question to close")
+            answer(env, box, "Escape")
             self.assertFalse((env.settings_dir / "CrashReport.txt").exists())
             self.assertEqual(env.stop(app), 0)
 
