@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "BugReports.h"
 #include "DialogPrompts.h"
 #include "FileDrops.h"
 #include "MainWindow.h"
@@ -40,7 +41,8 @@
 
 Application::Application(const QString &executablePath, PlatformServices services, QObject *parent)
     : QObject(parent), m_executablePath(executablePath), m_services(std::move(services)),
-      m_prompts(std::make_unique<DialogPrompts>(m_state))
+      m_prompts(std::make_unique<DialogPrompts>(m_state)),
+      m_bugReports(std::make_unique<BugReports>(m_state, *m_prompts))
 {
     m_state.prompts = m_prompts.get();
     m_state.clipboard = m_services.clipboard.get();
@@ -107,6 +109,7 @@ Application::StartResult Application::start()
     connect(m_reminders.get(), &ReminderController::openRequested, m_window.get(), &MainWindow::showReminderItem);
     startShellWatcher();
     m_window->finishStart(m_state.store(), m_state.folders.settings);
+    m_bugReports->followSettingsFolder(true);
     m_startFinished = true;
     return StartResult::Running;
 }
@@ -384,6 +387,7 @@ void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder,
     if (accepted && changedWorkingFolder) {
         runAndReport([this] { LoadSettingsAndItems(m_state, false); });
         m_state.secrets.moveFromStore(m_state.store(), m_state.folders.working);
+        m_bugReports->followSettingsFolder(false);
         if (m_window)
             m_window->FocusFirstRecord();
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class BugReports;
 class ClipboardWatcher;
 class DialogPrompts;
 class MainWindow;
@@ -46,6 +47,7 @@ public:
     SharedState &shared() { return m_state; }
     MainWindow *mainWindow() const { return m_window.get(); }
     IPrompts &prompts();
+    BugReports &bugReports() { return *m_bugReports; }
 
     // --- what the main window forwards
     // The "Active" switch: capture on or off, kept in "HoardlyActive".
@@ -124,6 +126,7 @@ private:
     QString m_executablePath;
     PlatformServices m_services;
     std::unique_ptr<DialogPrompts> m_prompts;
+    std::unique_ptr<BugReports> m_bugReports;
     WindowLifecycle m_lifecycle{m_state};
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<ClipboardWatcher> m_watcher;

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "ApplicationStyle.h"
 #include "MainWindow.h"
+#include "ReportingApplication.h"
 #include "core/Version.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/HeapTuning.h"
@@ -15,7 +16,8 @@ int main(int argc, char **argv)
     // The preview's web engine refuses to start its sandbox as root; only then is it switched off.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication qtApp(argc, argv);
+    // Catches what event handlers let escape, and installs the crash handler.
+    ReportingApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hoardly"));
     QApplication::setApplicationVersion(QStringLiteral(HOARDLY_VERSION));
     // The window may hide in the notification area; the program ends when everything has shut down.

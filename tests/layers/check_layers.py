@@ -22,6 +22,7 @@ FEATURE_USES = {
     "sharing": {"capture"},
     "commands": {"capture", "preview"},
     "reminders": {"preview", "capture"},
+    "errors": set(),
 }
 # Programs beside the application that share the lower layers.
 TOOLS_USE = {"platform", "core", "capture"}
