@@ -17,8 +17,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${HOARDLY_WEB_SITE})
 # Office previews convert through LibreOffice when it is there; pages open in the desktop's browser.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-writer-nogui, xdg-utils")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "clipboard manager for X11 desktops")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "clipboard manager for X11 desktops
-Hoardly keeps what you copy (texts, web pages, rich text, links, pictures,
+# CPack puts the summary on the first line; this is the long text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Hoardly keeps what you copy (texts, web pages, rich text, links, pictures,
 files and folders) as items of a local repository, and lets you find them
 again, preview them and put them back on the clipboard. It lives in the
 notification area; its history is readable by the user alone.")

@@ -50,7 +50,7 @@ class InstalledCopyTest(unittest.TestCase):
     def test_files_in_their_usual_places(self):
         for name in ("hoardly", "hoardlyctl"):
             self.assertTrue(os.access(self.installed("bin/" + name), os.X_OK), name)
-        modules = list(self.prefix.glob("lib*/**/hoardly/libhoardly_webview.so"))
+        modules = list(self.prefix.glob("lib*/**/hoardly/modules/libhoardly_webview.so"))
         self.assertEqual(len(modules), 1, modules)
         self.installed("share/applications/hoardly.desktop")
         self.installed("share/metainfo/hoardly.metainfo.xml")

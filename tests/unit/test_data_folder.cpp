@@ -173,8 +173,10 @@ TEST_F(DataFolderTest, AReadOnlyFolderOfTheProcessIsWritableOnlyForRoot)
 {
     const DataFolderEnvironment e = DataFolderEnvironment::fromProcess();
     EXPECT_TRUE(e.canWrite(program()));
+    EXPECT_TRUE(e.canWrite(program() + QStringLiteral("not/yet/made"))) << "made below a folder the user can write";
     ASSERT_EQ(::chmod(QFile::encodeName(program()).constData(), 0500), 0);
     EXPECT_EQ(e.canWrite(program()), ::geteuid() == 0);
+    EXPECT_EQ(e.canWrite(program() + QStringLiteral("not/yet/made")), ::geteuid() == 0);
     const DataFolderChoice choice = ChooseDataFolder(program(), e);
     EXPECT_EQ(choice.perUser, ::geteuid() != 0);
     ::chmod(QFile::encodeName(program()).constData(), 0700);

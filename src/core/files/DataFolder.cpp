@@ -87,8 +87,13 @@ DataFolderEnvironment DataFolderEnvironment::fromProcess()
     environment.home = qEnvironmentVariable("HOME");
     if (!isAbsolute(environment.home))
         environment.home = homeOfUser();
+    // A folder that does not exist yet (hoardlyctl --program-folder NEW) is as writable as the nearest
+    // folder above it that does, where it would be created.
     environment.canWrite = [](const QString &folder) {
-        return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+        QString existing = QDir::cleanPath(folder);
+        while (!entryExists(existing) && existing != QLatin1String("/") && !existing.isEmpty())
+            existing = QFileInfo(existing).path();
+        return ::access(QFile::encodeName(existing).constData(), W_OK | X_OK) == 0;
     };
     return environment;
 }
