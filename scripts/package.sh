@@ -14,5 +14,5 @@ deb="$(ls -t "$BUILD_DIR"/hoardly_*.deb | head -n 1)"
 echo "Package: $deb"
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
-# Warnings are listed and explained in the README's Install section; errors fail.
-lintian --no-tag-display-limit --fail-on error "$deb"
+# Errors fail; warnings are shown (none are left at present).
+lintian --tag-display-limit 0 --fail-on error "$deb"
