@@ -12,6 +12,7 @@
 #include "capture/ImageItems.h"
 #include "capture/ShellWatcher.h"
 #include "core/Errors.h"
+#include "core/files/DataFolder.h"
 #include "core/files/FileHelpers.h"
 #include "core/repository/Limits.h"
 #include "core/repository/Repository.h"
@@ -81,7 +82,14 @@ Application::StartResult Application::start()
     m_state.fCurrentDay = quint16(m_state.now().date().day());
     m_state.fCurrentSelectedRow = -1;
     m_state.fCloseForUpdate = false;
-    m_state.folders = Folders::forProgramFolder(QFileInfo(m_executablePath).absolutePath());
+    const QString programFolder = QFileInfo(m_executablePath).absolutePath();
+    const DataFolderChoice data = ChooseDataFolder(programFolder);
+    m_state.folders = Folders::forDataFolder(programFolder, data.folder, data.perUser);
+    if (!data.problem.isEmpty()) {
+        qWarning().noquote() << data.problem;
+        m_prompts->showMessage(data.problem);
+        return StartResult::DataFolderUnusable;
+    }
 
     runAndReport([this] { CreateStartupFolders(m_state.folders); });
     if (const StartResult instance = acquireInstance(); instance != StartResult::Running)

@@ -34,12 +34,13 @@ public:
     Application(const QString &executablePath, PlatformServices services, QObject *parent = nullptr);
     ~Application() override;
 
-    enum class StartResult { Running, AlreadyRunning, FolderInUse };
+    enum class StartResult { Running, AlreadyRunning, FolderInUse, DataFolderUnusable };
     // The start-up steps; the main window exists afterwards (not shown yet). AlreadyRunning: another
     // instance of the same working folder holds it and was asked to come to the front; this one has
     // written nothing and must end without showing itself. FolderInUse: another process (not a running
     // Hoardly, e.g. an import by hoardlyctl) holds the folder; the person was told, and this one must
-    // end with an error.
+    // end with an error. DataFolderUnusable: the data folder is a link or a file, or there is no home
+    // folder for it; the person was told.
     StartResult start();
     // A termination request (SIGTERM) arrived; after start() the program then shuts down at once.
     bool terminationRequested() const { return m_terminationRequested; }

@@ -30,6 +30,8 @@ int main(int argc, char **argv)
         return 0;
     case Application::StartResult::FolderInUse:
         return 3;
+    case Application::StartResult::DataFolderUnusable:
+        return 4;
     case Application::StartResult::Running:
         break;
     }

@@ -337,7 +337,7 @@ void SettingsDialog::loadValues()
     m_foldersList->addItems(folders);
     if (m_foldersList->count() > 0)
         m_foldersList->setCurrentRow(0);
-    m_currentFolderEdit->setText(GetCurrentWorkingFolder(m_state.folders.program));
+    m_currentFolderEdit->setText(GetCurrentWorkingFolder(m_state.folders.data()));
     m_languageLabel->setText(Translate(m_state, QStringLiteral("Language:")) + QLatin1Char(' ') + Read(store, Keys::Language));
 
     const SoundFileChoice::Shown sound = SoundFileChoice::AtOpen(store, m_state.folders.settings);

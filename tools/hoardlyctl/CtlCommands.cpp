@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/SharedState.h"
 #include "core/files/AtomicFile.h"
+#include "core/files/DataFolder.h"
 #include "core/files/Folders.h"
 #include "core/files/Scrambler.h"
 #include "core/repository/Repository.h"
@@ -30,7 +31,8 @@ const char *const kUsage =
     "  count\n"
     "  export --json\n"
     "  import FILE.json\n"
-    "  layout\n";
+    "  layout\n"
+    "  folder\n";
 
 // A failure to report on stderr with exit code 2.
 struct CtlFailure
@@ -156,6 +158,10 @@ int run(const QStringList &args, SharedState &state, QTextStream &out)
     }
     if (command == QLatin1String("import") && args.size() == 2)
         return importCommand(args[1], state);
+    if (command == QLatin1String("folder") && args.size() == 1) {
+        out << state.folders.working << '\n';
+        return Done;
+    }
     if (command == QLatin1String("layout") && args.size() == 1) {
         // The item list's saved layout, unscrambled: this program's JSON form. Nothing when there is none.
         const QString path = QDir(state.folders.settings).filePath(QStringLiteral("DataLayout.stm"));
@@ -185,8 +191,15 @@ int RunHoardlyCtl(const QStringList &arguments, const QString &defaultProgramFol
         args = args.mid(2);
     }
     SharedState state;
-    state.folders = Folders::forProgramFolder(QDir(programFolder).absolutePath());
-    state.folders.setWorking(ResolveWorkingFolder(state.folders.program));
+    // The same decision as the program's, so that both find the same data folder.
+    const QString program = QDir(programFolder).absolutePath();
+    const DataFolderChoice data = ChooseDataFolder(program);
+    if (!data.problem.isEmpty()) {
+        err << data.problem << '\n';
+        return Failure;
+    }
+    state.folders = Folders::forDataFolder(program, data.folder, data.perUser);
+    state.folders.setWorking(ResolveWorkingFolder(state.folders.data()));
     try {
         const int code = run(args, state, out);
         if (code == Usage)

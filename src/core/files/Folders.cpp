@@ -7,9 +7,17 @@ QString WithTrailingSlash(const QString &path)
 
 Folders Folders::forProgramFolder(const QString &programFolder)
 {
+    const QString program = WithTrailingSlash(programFolder);
+    return forDataFolder(program, program + QStringLiteral("data/"), false);
+}
+
+Folders Folders::forDataFolder(const QString &programFolder, const QString &dataFolder, bool perUser)
+{
     Folders f;
     f.program = WithTrailingSlash(programFolder);
-    f.setWorking(f.data());
+    f.dataFolder = WithTrailingSlash(dataFolder);
+    f.perUser = perUser;
+    f.setWorking(f.dataFolder);
     return f;
 }
 

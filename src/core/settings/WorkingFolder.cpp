@@ -8,21 +8,21 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString GetCurrentWorkingFolder(const QString &programFolder)
+QString GetCurrentWorkingFolder(const QString &dataFolder)
 {
-    const Folders folders = Folders::forProgramFolder(programFolder);
+    const QString data = WithTrailingSlash(dataFolder);
     SettingsStore dataSettings;
-    LoadSettings(dataSettings, folders.settings);
-    const QString named = Read(dataSettings, Keys::CurrentWorkingFolder, folders.data());
+    LoadSettings(dataSettings, data + QStringLiteral("HoardlySettings/"));
+    const QString named = Read(dataSettings, Keys::CurrentWorkingFolder, data);
     if (named.isEmpty() || !QFileInfo(named).isDir())
-        return folders.data();
+        return data;
     return WithTrailingSlash(named);
 }
 
-QString ResolveWorkingFolder(const QString &programFolder)
+QString ResolveWorkingFolder(const QString &dataFolder)
 {
-    const QString folder = GetCurrentWorkingFolder(programFolder);
+    const QString folder = GetCurrentWorkingFolder(dataFolder);
     if (!QFileInfo(folder + QStringLiteral("HoardlySettings")).isDir())
-        return Folders::forProgramFolder(programFolder).data();
+        return WithTrailingSlash(dataFolder);
     return folder;
 }

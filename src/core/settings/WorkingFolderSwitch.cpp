@@ -7,7 +7,7 @@
 
 QString WorkingFolderToSwitchTo(const Folders &folders)
 {
-    const QString target = GetCurrentWorkingFolder(folders.program);
+    const QString target = GetCurrentWorkingFolder(folders.data());
     if (target == folders.working || !QFileInfo(target + QStringLiteral("HoardlySettings")).isDir())
         return {};
     return target;

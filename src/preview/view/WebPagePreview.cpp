@@ -7,11 +7,14 @@
 namespace {
 using CreateWebView = QWidget *(*)(QWidget *parent);
 
-// The module lies beside the program; a program run from its build folder finds it there as well.
+// The module lies beside the program, or in an installed copy's private folder under the prefix; a program
+// run from its build folder finds it there as well.
 CreateWebView webViewFactory()
 {
     static CreateWebView factory = [] {
-        const QStringList folders = {QCoreApplication::applicationDirPath(), QStringLiteral(HOARDLY_MODULE_DIR)};
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        const QStringList folders = {programFolder, programFolder + QStringLiteral("/" HOARDLY_MODULE_FROM_BIN),
+                                     QStringLiteral(HOARDLY_MODULE_DIR)};
         for (const QString &folder : folders) {
             QLibrary module(folder + QStringLiteral("/libhoardly_webview.so"));
             if (module.load())
