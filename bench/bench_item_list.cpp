@@ -159,18 +159,16 @@ void BM_OneCaptureIntoGroupedList(benchmark::State &s)
     ItemTable &table = data.state.items;
     int n = 0;
     for (auto _ : s) {
-        table.append();
-        table.setValue(fCaption, QStringLiteral("captured %1").arg(n++));
-        table.setValue(fLastUsed, DayTime::fromDateTime(data.now));
-        table.setValue(fItemSize, 0.01);
-        table.post();
-        table.edit();
-        table.setValue(fTimesUsed, 1);
-        table.post();
-        table.showCurrent();
+        ItemRecord item;
+        item.values[fCaption] = QStringLiteral("captured %1").arg(n++);
+        item.values[fLastUsed] = DayTime::fromDateTime(data.now);
+        item.values[fItemSize] = 0.01;
+        const int id = table.appendItem(std::move(item));
+        table.updateItem(id, {{fTimesUsed, 1}});
+        table.requestShowItem(id);
         list.grid()->viewport()->repaint();
         s.PauseTiming();
-        table.remove();
+        table.deleteItems({id});
         s.ResumeTiming();
     }
 }

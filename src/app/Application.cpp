@@ -80,7 +80,6 @@ Application::StartResult Application::start()
     m_prompts->setMainWindow(m_window.get());
 
     m_state.fCurrentDay = quint16(m_state.now().date().day());
-    m_state.fCurrentSelectedRow = -1;
     m_state.fCloseForUpdate = false;
     const QString programFolder = QFileInfo(m_executablePath).absolutePath();
     const DataFolderChoice data = ChooseDataFolder(programFolder);
@@ -212,11 +211,11 @@ void Application::joinClipboard()
 }
 
 // After a capture, the first selected row of the item list becomes the current one, so that the view
-// shows what was selected; the remembered row is forgotten.
+// shows what was selected.
 void Application::selectionFollowsCapture()
 {
-    if (m_window && m_window->focusFirstSelectedItem())
-        m_state.fCurrentSelectedRow = -1;
+    if (m_window)
+        m_window->focusFirstSelectedItem();
 }
 
 void Application::storeDroppedPaths(const QStringList &paths)

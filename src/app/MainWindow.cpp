@@ -70,8 +70,6 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Hoardly " HOARDLY_VERSION));
     setWindowIcon(Glyphs::application());
-    // A record brought into sight is previewed anew, also when it is the row shown already.
-    connect(&m_state.items, &ItemTable::showCurrentRequested, this, [this] { m_state.fCurrentSelectedRow = -1; });
     buildWidgets();
     resize(853, 662);
 
@@ -249,10 +247,15 @@ bool MainWindow::IsWindowCovered() const
 void MainWindow::FocusFirstRecord()
 {
     // The new focus rebuilds the preview; when the focused row stays the same, it is rebuilt here.
-    m_state.fCurrentSelectedRow = -1;
+    m_preview->forgetShownRow();
     m_itemList->FocusFirstRecord();
-    if (m_state.fCurrentSelectedRow == -1)
+    if (m_preview->shownRow() == -1)
         previewFocusedRow(true);
+}
+
+int MainWindow::previewedRow() const
+{
+    return m_preview->shownRow();
 }
 
 bool MainWindow::focusFirstSelectedItem()
@@ -260,6 +263,7 @@ bool MainWindow::focusFirstSelectedItem()
     if (!m_itemList->focusFirstSelectedRow())
         return false;
     previewFocusedRow();
+    m_preview->forgetShownRow();
     return true;
 }
 
@@ -314,8 +318,10 @@ void MainWindow::connectPreview()
         }
     });
     connect(m_itemList, &ItemListView::itemClicked, this, [this] { previewFocusedRow(); });
-    // After the item list has brought a record into sight (see the constructor).
-    connect(&m_state.items, &ItemTable::showCurrentRequested, this, [this] { previewFocusedRow(); });
+    // A record the list brought into sight at the table's request is previewed anew, also when it is the
+    // row shown already.
+    connect(m_itemList, &ItemListView::aboutToShowRequestedItem, this, [this] { m_preview->forgetShownRow(); });
+    connect(m_itemList, &ItemListView::requestedItemShown, this, [this] { previewFocusedRow(); });
 }
 
 // Nothing is previewed while the window cannot be seen (hidden in the notification area or minimised): a
@@ -335,6 +341,7 @@ void MainWindow::connectItemCommands()
     hooks.storedRowOf = [this](const QModelIndex &index) { return m_itemList->proxy()->storedRowAt(index); };
     hooks.showPreview = [this](bool rebuild) { previewFocusedRow(rebuild); };
     hooks.resetPreview = [this] { m_preview->ResetPreview(); };
+    hooks.forgetPreviewedRow = [this] { m_preview->forgetShownRow(); };
     hooks.focusFirstRecord = [this] { FocusFirstRecord(); };
     hooks.copyFocused = [this] { copyFocusedItem(); };
     hooks.toggleReminder = [this](int storedRow) { m_app.toggleReminder(storedRow); };
@@ -342,6 +349,8 @@ void MainWindow::connectItemCommands()
                                                   ItemTableModel::ColGroup};
     m_commands = new ItemCommandsController(m_state, m_app.launcher(), m_itemList->grid(), m_previewPane->textViewer(),
                                             this, hooks, columns);
+    // An item edited in the preview keeps the list's focus when a capture asks to show its new item.
+    m_itemList->setInPlaceEditCheck([this] { return m_commands->editing(); });
     m_toolbar->placeCommandButtons(m_commands->deleteButton(), m_commands->editOpenButton(), m_commands->saveAsButton());
     connect(m_commands, &ItemCommandsController::itemsChanged, this, [this] { m_app.refreshSidebarLists(); });
     // In the card view the commands act on the cards' selection: its menu and Delete key come from the list.

@@ -62,8 +62,11 @@ public:
     QRect savedBounds() const { return QRect(pos(), size()); }
     bool IsWindowCovered() const;
     void FocusFirstRecord();
-    // Makes the first selected item the current one; false when nothing is selected.
+    // Makes the first selected item the current one and previews it, forgetting the row previewed so that
+    // the next focus change rebuilds the preview; false when nothing is selected.
     bool focusFirstSelectedItem();
+    // The list row the preview pane shows, -1 when none.
+    int previewedRow() const;
     // "Show/Hide calendar": the calendar in place of the list and the preview, or back.
     void showCalendar(bool shown);
     CalendarView *calendar() const { return m_calendar; }

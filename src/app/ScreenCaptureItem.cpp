@@ -23,8 +23,8 @@ bool AddScreenCaptureItem(SharedState &state, const ScreenCaptureSteps &steps)
     if (inside.isEmpty())
         return false;
     StoreImage(state, screen.copy(inside));
-    // The stored picture, new or found, is the current item: it goes back on the clipboard, as the capture
+    // The stored picture, new or found, is the capture's item: it goes back on the clipboard, as the capture
     // button's own copy (no focused row of the list is asked for).
-    CopyItemToClipboard(state, state.items.storedRowOfCurrent());
+    CopyItemToClipboard(state, state.items.storedRowOfId(state.capture.itemId));
     return true;
 }

@@ -231,21 +231,22 @@ void ClipboardWatcher::contentRead(ClipboardContent content)
 
 ClipboardWatcher::NewItemUseScope::NewItemUseScope(SharedState &state) : m_state(state)
 {
-    m_state.captureUsesNewItem = true;
-    m_state.usedNewItemId = -1;
+    m_state.capture.countsNewItemUsed = true;
+    m_state.capture.usedNewItemId = -1;
 }
 
 ClipboardWatcher::NewItemUseScope::~NewItemUseScope()
 {
-    m_state.captureUsesNewItem = false;
-    m_state.usedNewItemId = -1;
+    m_state.capture.countsNewItemUsed = false;
+    m_state.capture.usedNewItemId = -1;
 }
 
 void ClipboardWatcher::markNewItemUsed()
 {
     // The item was saved as used when it was appended; only a save that failed then is tried again.
     ItemTable &table = m_state.items;
-    table.setLastCopied(table.text(fCaption), table.integer(fContentType));
+    if (const ItemRecord *item = table.record(m_state.capture.itemId))
+        table.setLastCopied(item->values[fCaption].toString(), item->values[fContentType].toInt());
     if (m_state.repositoryStore.hasPendingChanges())
         table.repeatAfterPost();
 }
@@ -316,7 +317,7 @@ void ClipboardWatcher::runNotice()
         // Marking the item as used saves the repository too. When that fails the user hears of it once,
         // instead of the error escaping the event loop.
         try {
-            if (m_state.usedNewItemId >= 0 && m_state.items.currentId() == m_state.usedNewItemId)
+            if (m_state.capture.usedNewItemId >= 0 && m_state.capture.itemId == m_state.capture.usedNewItemId)
                 markNewItemUsed();
             else
                 TouchItem(m_state, true);

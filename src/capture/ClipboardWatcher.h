@@ -98,7 +98,7 @@ private:
     void reportSkippedForSize();
     void markNewItemUsed();
 
-    // For one capture: the item appended is saved as used at once (SharedState::captureUsesNewItem).
+    // For one capture: the item appended is saved as used at once (CaptureTarget::countsNewItemUsed).
     struct NewItemUseScope
     {
         explicit NewItemUseScope(SharedState &state);

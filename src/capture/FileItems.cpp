@@ -50,11 +50,11 @@ int findCaption(const ItemTable &table, const QString &caption, const QString *s
     return -1;
 }
 
-void makeCurrent(ItemTable &table, int storedRow)
+// The item at storedRow becomes the capture's item, which the capture marks used.
+void makeCurrent(SharedState &state, int storedRow)
 {
-    const int pos = table.viewPositionOfStoredRow(storedRow);
-    if (pos >= 0)
-        table.moveTo(pos);
+    if (storedRow >= 0 && storedRow < state.items.storedCount())
+        state.capture.itemId = state.items.storedRecord(storedRow).values[fID].toInt();
 }
 
 // The working folder lies inside the folder: copying it there would copy the copy without end.
@@ -132,15 +132,8 @@ QString numberedName(const SharedState &state, const QString &name, bool isFile)
 // that the list never shows an item that the repository file does not hold.
 void dropUnsavedItem(ItemTable &table, int id)
 {
-    if (table.state() != ItemTable::State::Browse)
-        table.cancel();
-    const int row = table.storedRowOfId(id);
-    const int pos = row >= 0 ? table.viewPositionOfStoredRow(row) : -1;
-    if (pos < 0)
-        return;
     const ItemTableHooksSuspended noSave(table);
-    table.moveTo(pos);
-    table.remove();
+    table.deleteItems({id});
 }
 
 // Copies path in as name and appends its item (content = the source folder + name). When the item cannot
@@ -181,7 +174,7 @@ bool storeFrom(SharedState &state, const QString &incomingPath, int fd)
         // item it came from becomes current so that the pass marks it used.
         const int named = findCaption(state.items, StoredNameFor(QFileInfo(path).fileName()));
         if (named >= 0)
-            makeCurrent(state.items, named);
+            makeCurrent(state, named);
         return true;
     }
     if (IsInsideOwnFolders(state.folders, path))
@@ -211,12 +204,12 @@ bool storeFrom(SharedState &state, const QString &incomingPath, int fd)
         return true;
     }
 
-    makeCurrent(table, named);
+    makeCurrent(state, named);
 
     const QString from = folderPart(path);
     const int same = nameChanged ? -1 : findCaption(table, name, &from);
     if (same >= 0) {
-        makeCurrent(table, same);
+        makeCurrent(state, same);
         const QString storedName = table.storedRecord(same).values[fCaption].toString();
         const bool zipOn = Read(state.store(), Keys::ZipFolder);
         if (isFile)

@@ -143,14 +143,13 @@ quint32 fileCrc(const QString &path, JpegDigest &d)
     return d.crc;
 }
 
-bool locateCaption(ItemTable &table, const QString &caption)
+// The first item with that caption becomes the capture's item.
+bool locateCaption(SharedState &state, const QString &caption)
 {
+    const ItemTable &table = state.items;
     for (int row = 0; row < table.storedCount(); ++row) {
         if (table.storedRecord(row).values[fCaption].toString() == caption) {
-            const int pos = table.viewPositionOfStoredRow(row);
-            if (pos < 0)
-                continue;
-            table.moveTo(pos);
+            state.capture.itemId = table.storedRecord(row).values[fID].toInt();
             return true;
         }
     }
@@ -226,11 +225,11 @@ bool IsDuplicateImage(SharedState &state, const QByteArray &jpeg)
             const bool equal = bytesEqualFile(extracted, jpeg);
             QFile::remove(extracted);
             if (equal)
-                return locateCaption(state.items, QFileInfo(extracted).fileName());
+                return locateCaption(state, QFileInfo(extracted).fileName());
         } else {
             if (fileCrc(path, d) != crc || !bytesEqualFile(path, jpeg))
                 continue;
-            return locateCaption(state.items, name);
+            return locateCaption(state, name);
         }
     }
     return false;

@@ -166,17 +166,14 @@ void rebuildItemIcons(SharedState &state)
             const ItemRecord &record = table.storedRecord(row);
             if (!ContentKind::isFileLike(int(record.values.number(fContentType))))
                 continue;
-            const QString caption = record.values.text(fCaption); // a copy: the edit below replaces the record
+            const QString caption = record.values.text(fCaption); // a copy: the update below replaces the record
             // A caption is a bare name in the working folder; anything else could reach outside it.
             if (!IsStoredCopyName(caption))
                 continue;
             const QString folder = UnpackStoredCopy(folders, caption, ContentKind::File, zipped, folders.temp);
             if (QFileInfo(folder + caption).isFile()) {
                 const int icon = addItemIcon(state, folder + caption, false);
-                table.moveTo(table.viewPositionOfStoredRow(row));
-                table.edit();
-                table.setValue(fContentType, icon);
-                table.post();
+                table.updateItem(record.values[fID].toInt(), {{fContentType, icon}});
                 changed = true;
             }
             QFile::remove(folders.temp + caption);

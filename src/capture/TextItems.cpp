@@ -28,11 +28,11 @@ bool isLineEnd(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// Shows the current item however the append ends (after the views resume).
-struct ShowCurrentAtEnd
+// Asks the views to show the capture's item however the append ends (after the views resume).
+struct ShowCaptureItemAtEnd
 {
-    ItemTable &table;
-    ~ShowCurrentAtEnd() { table.showCurrent(); }
+    SharedState &state;
+    ~ShowCaptureItemAtEnd() { state.items.requestShowItem(state.capture.itemId); }
 };
 
 bool firstLineBlank(QStringView text)
@@ -83,18 +83,18 @@ double textSizeKB(const QString &text)
 
 // A file-like content is one path; a line break can only be part of a folder's name there, so the caption
 // (the stored name) is taken from the whole path, never from its first line.
-void fillFileFields(SharedState &state, ItemTable &table, QString source, int kind, const QString &extra)
+void fillFileFields(SharedState &state, ItemValues &values, QString source, int kind, const QString &extra)
 {
     while (source.endsWith(QLatin1Char('\n')) || source.endsWith(QLatin1Char('\r')))
         source.chop(1);
     const qsizetype slash = source.lastIndexOf(QLatin1Char('/'));
-    table.setValue(fCaption, source.mid(slash + 1).left(kCaptionWidth));
+    values[fCaption] = source.mid(slash + 1).left(kCaptionWidth);
     QString path = extra.isEmpty() ? source : extra;
     if (!path.contains(QLatin1Char('/')))
         path = state.folders.working + path;
-    table.setValue(fCopiedFrom, slash >= 0 ? source.left(slash + 1) : GetForegroundTitle(state));
+    values[fCopiedFrom] = slash >= 0 ? source.left(slash + 1) : GetForegroundTitle(state);
     const qint64 kb = kind == ContentKind::Folder ? FolderSizeKB(WithTrailingSlash(path)) : FileSizeKB(path);
-    table.setValue(fItemSize, double(kb));
+    values[fItemSize] = double(kb);
 }
 }
 
@@ -103,12 +103,13 @@ namespace {
 // (the HTML beside its text, one file of a list) goes back to unused, saved with the next append.
 void stopCountingEarlierAppend(SharedState &state)
 {
-    if (state.usedNewItemId < 0)
+    CaptureTarget &capture = state.capture;
+    if (capture.usedNewItemId < 0)
         return;
-    const int row = state.items.storedRowOfId(state.usedNewItemId);
+    const int row = state.items.storedRowOfId(capture.usedNewItemId);
     if (row >= 0)
         state.items.setStoredValue(row, fTimesUsed, qint64(0));
-    state.usedNewItemId = -1;
+    capture.usedNewItemId = -1;
 }
 }
 
@@ -116,83 +117,84 @@ bool AppendItem(SharedState &state, const QString &text, int kind, const QString
 {
     EnforceLimits(state);
     ItemTable &table = state.items;
-    const ShowCurrentAtEnd showCurrent{table};
+    const ShowCaptureItemAtEnd showItem{state};
     const ItemUpdateGuard viewsSuspended(table);
-    if (state.captureUsesNewItem)
+    CaptureTarget &capture = state.capture;
+    if (capture.countsNewItemUsed)
         stopCountingEarlierAppend(state);
-    table.append();
-    table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
-    table.setValue(fTheContent, text);
     // A text is kept as copied, its blanks at either end included; one of blanks only is no item. The
     // other kinds need a first line that is not blank.
     const bool plainText = kind == ContentKind::Text || kind == ContentKind::Url;
-    if (plainText ? TrimmedView(text).isEmpty() : firstLineBlank(text)) {
-        table.cancel();
+    if (plainText ? TrimmedView(text).isEmpty() : firstLineBlank(text))
         return false;
+    ItemRecord item;
+    ItemValues &values = item.values;
+    values[fLastUsed] = DayTime::fromDateTime(state.now());
+    values[fTheContent] = text;
+    switch (kind) {
+    case ContentKind::Text:
+    case ContentKind::Url:
+        values[fCaption] = TextCaption(text);
+        values[fCopiedFrom] = GetForegroundTitle(state);
+        values[fItemSize] = textSizeKB(text);
+        break;
+    case ContentKind::Html: {
+        const QString caption = HtmlContentCaption(text);
+        if (caption.isEmpty())
+            return false;
+        values[fCaption] = caption;
+        values[fCopiedFrom] = GetSourceUrl(state, SplitLines(text.left(kHtmlHeaderScan)));
+        values[fItemSize] = textSizeKB(text);
+        break;
     }
-    try {
-        switch (kind) {
-        case ContentKind::Text:
-        case ContentKind::Url:
-            table.setValue(fCaption, TextCaption(text));
-            table.setValue(fCopiedFrom, GetForegroundTitle(state));
-            table.setValue(fItemSize, textSizeKB(text));
-            break;
-        case ContentKind::Html: {
-            const QString caption = HtmlContentCaption(text);
-            if (caption.isEmpty()) {
-                table.cancel();
-                return false;
-            }
-            table.setValue(fCaption, caption);
-            table.setValue(fCopiedFrom, GetSourceUrl(state, SplitLines(text.left(kHtmlHeaderScan))));
-            table.setValue(fItemSize, textSizeKB(text));
-            break;
-        }
-        case ContentKind::RichText:
-            table.setValue(fCaption, extra);
-            table.setValue(fCopiedFrom, GetForegroundTitle(state));
-            table.setValue(fItemSize, textSizeKB(text));
-            break;
-        default:
-            fillFileFields(state, table, text, kind, extra);
-            break;
-        }
-        table.setValue(fApplicationName, GetClipboardOwnerApp(state));
-        table.setValue(fGroup, QString());
-        table.setValue(fContentType, kind);
-        table.setValue(fProtected, false);
-        table.setValue(fFavorite, false);
-        table.setValue(fTimesUsed, qint64(state.captureUsesNewItem ? 1 : 0));
-        table.setValue(fReminderDate, 0.0);
-        table.setValue(fWithReminder, 0);
-    } catch (...) {
-        table.cancel();
-        throw;
+    case ContentKind::RichText:
+        values[fCaption] = extra;
+        values[fCopiedFrom] = GetForegroundTitle(state);
+        values[fItemSize] = textSizeKB(text);
+        break;
+    default:
+        fillFileFields(state, values, text, kind, extra);
+        break;
     }
-    // Known before the post: a failed save leaves the item in the table, already counted as used.
-    if (state.captureUsesNewItem)
-        state.usedNewItemId = table.nextId();
-    table.post();
+    values[fApplicationName] = GetClipboardOwnerApp(state);
+    values[fGroup] = QString();
+    values[fContentType] = kind;
+    values[fProtected] = false;
+    values[fFavorite] = false;
+    values[fTimesUsed] = qint64(capture.countsNewItemUsed ? 1 : 0);
+    values[fReminderDate] = 0.0;
+    values[fWithReminder] = 0;
+    values[fEventType] = 0;
+    // The ID is known before the save: a failed save leaves the item in the table, the capture's item and
+    // already counted as used.
+    const int id = table.nextId();
+    values[fID] = id;
+    capture.itemId = id;
+    if (capture.countsNewItemUsed)
+        capture.usedNewItemId = id;
+    table.appendItem(std::move(item));
     return true;
 }
 
 void TouchItem(SharedState &state, bool showInLastCopied)
 {
     ItemTable &table = state.items;
-    if (!table.hasCurrent())
+    const int id = state.capture.itemId;
+    const ItemRecord *item = table.record(id);
+    if (!item)
         return;
     if (showInLastCopied)
-        table.setLastCopied(table.text(fCaption), table.integer(fContentType));
-    table.edit();
-    table.setValue(fLastUsed, DayTime::fromDateTime(state.now()));
-    table.setValue(fTimesUsed, table.largeInt(fTimesUsed) + 1);
-    table.post();
+        table.setLastCopied(item->values[fCaption].toString(), item->values[fContentType].toInt());
+    table.touchItem(id, DayTime::fromDateTime(state.now()));
 }
 
 bool FindContent(SharedState &state, const QString &text)
 {
-    return state.items.locateContent(text);
+    const int id = state.items.findContent(text);
+    if (id < 0)
+        return false;
+    state.capture.itemId = id;
+    return true;
 }
 
 bool IsURL(const QString &text)

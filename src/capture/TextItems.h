@@ -7,13 +7,15 @@
 
 struct SharedState;
 
-// Enforces the item limits, then appends one item of the given kind and makes it current. extra is the
+// Enforces the item limits, then appends one item of the given kind, makes it the capture's item
+// (SharedState::capture) and asks the views to show it. extra is the
 // caption for rich text, or the path whose size a file-like item takes. Returns false when nothing was
 // appended (a blank first line, or an HTML block without a readable caption). Save errors propagate.
 bool AppendItem(SharedState &state, const QString &text, int kind, const QString &extra = QString());
-// Marks the current item as used (LastUsed now, TimesUsed + 1) and optionally shows it as "Last copied".
+// Marks the capture's item as used (LastUsed now, TimesUsed + 1) and optionally shows it as "Last copied".
 void TouchItem(SharedState &state, bool showInLastCopied);
-// True when some item's TheContent equals text exactly; the first such item in table order becomes current.
+// True when some item's TheContent equals text exactly; the first such item in table order becomes the
+// capture's item.
 bool FindContent(SharedState &state, const QString &text);
 
 bool IsURL(const QString &text);

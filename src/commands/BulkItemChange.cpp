@@ -4,25 +4,16 @@
 
 void RunBulkItemChange(SharedState &state, const std::function<bool()> &work)
 {
-    ItemTable &table = state.items;
     bool changed = false;
-    const auto saveOnce = [&] {
-        if (!changed)
-            return;
-        state.UpdateHKMenu = true;
-        table.afterBulkChange();
-    };
     try {
-        const ItemUpdateGuard viewsPaused(table);
-        const ItemTableHooksSuspended noSaves(table);
-        changed = work();
+        state.items.bulkChange([&] { changed = work(); });
     } catch (...) {
         // The work reports nothing when it throws: whatever it did before is saved all the same.
-        changed = true;
-        saveOnce();
+        state.UpdateHKMenu = true;
         throw;
     }
-    saveOnce();
+    if (changed)
+        state.UpdateHKMenu = true;
 }
 
 bool SetItemField(ItemTable &table, int storedRow, int field, const QVariant &value)
@@ -30,14 +21,8 @@ bool SetItemField(ItemTable &table, int storedRow, int field, const QVariant &va
     if (storedRow < 0 || storedRow >= table.storedCount())
         return false;
     const ItemField f = ItemField(field);
-    if (table.storedRecord(storedRow).values[f] == ItemTable::fitToField(f, value))
+    const ItemRecord &item = table.storedRecord(storedRow);
+    if (item.values[f] == ItemTable::fitToField(f, value))
         return false;
-    const int pos = table.viewPositionOfStoredRow(storedRow);
-    if (pos < 0)
-        return false;
-    table.moveTo(pos);
-    table.edit();
-    table.setValue(f, value);
-    table.post();
-    return true;
+    return table.updateItem(item.values[fID].toInt(), {{f, value}});
 }

@@ -99,14 +99,12 @@ DeleteOutcome DeleteSelectedItems(SharedState &state, const QList<int> &selected
     doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
     RunBulkItemChange(state, [&] {
         for (const int row : doomed) {
-            const int position = table.viewPositionOfStoredRow(row);
-            if (position < 0)
-                continue; // not in the table's current view: never delete another record in its place
+            if (row < 0 || row >= table.storedCount())
+                continue;
             const ItemRecord &record = table.storedRecord(row);
+            const int id = record.values[fID].toInt();
             DeleteItemFiles(state, record.values[fContentType].toInt(), record.values[fCaption].toString());
-            table.moveTo(position);
-            table.remove();
-            ++outcome.deleted;
+            outcome.deleted += table.deleteItems({id});
         }
         return outcome.deleted > 0;
     });

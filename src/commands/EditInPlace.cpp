@@ -34,18 +34,11 @@ std::optional<EditedItem> FinishRichTextEdit(const QByteArray &viewerRtf, bool m
 
 bool ApplyEditedItem(SharedState &state, int id, const EditedItem &edited)
 {
-    ItemTable &table = state.items;
-    const int row = table.storedRowOfId(id);
-    const int position = table.viewPositionOfStoredRow(row);
-    if (position < 0)
-        return false;
-    table.moveTo(position);
-    table.edit();
-    table.setValue(fTheContent, edited.content);
+    ItemFieldValues values{{fTheContent, edited.content}, {fItemSize, edited.itemSize}};
     if (edited.caption)
-        table.setValue(fCaption, *edited.caption);
-    table.setValue(fItemSize, edited.itemSize);
-    table.post();
+        values.push_back({fCaption, *edited.caption});
+    if (!state.items.updateItem(id, values))
+        return false;
     state.UpdateHKMenu = true;
     return true;
 }

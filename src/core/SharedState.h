@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CaptureTarget.h"
 #include "core/Prompts.h"
 #include "core/files/Folders.h"
 #include "core/repository/ItemIconList.h"
@@ -36,13 +37,10 @@ struct SharedState
     // The program has just written the clipboard itself: do not store that content again.
     bool CopyFromWithin = false;
     bool UpdateHKMenu = false;
-    // While a capture runs, a new item counts as used from its append on, so that the append and the first
-    // use are one save (one journal record); usedNewItemId is the item appended so, -1 when none.
-    bool captureUsesNewItem = false;
-    int usedNewItemId = -1;
+    // The item the capture found or appended last, which it marks used.
+    CaptureTarget capture;
     bool VersionChecked = false;
     bool fCloseForUpdate = false;
-    int fCurrentSelectedRow = -1;
     int UpdateRetries = 0;
     quint16 fCurrentDay = 0;
 

@@ -149,11 +149,9 @@ CopyBackResult CopyItemToClipboard(SharedState &state, int storedRow, bool quick
     ItemTable &table = state.items;
     if (!state.clipboard || storedRow < 0 || storedRow >= table.storedCount())
         return CopyBackResult::NothingToCopy;
-    // The focused item is the current one: the watcher's pass over this write marks the current item used.
-    const int position = table.viewPositionOfStoredRow(storedRow);
-    if (position >= 0)
-        table.moveTo(position);
     const ItemRecord item = table.storedRecord(storedRow);
+    // The watcher's pass over this write marks this item used.
+    state.capture.itemId = item.values[fID].toInt();
 
     switch (item.values[fContentType].toInt()) {
     case ContentKind::Text:

@@ -11,6 +11,8 @@ public:
     using QTreeView::QTreeView;
 
     static constexpr int ArrowWidth = 20;
+    // A cell editor (the group cell's) is open.
+    bool editingCell() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -132,7 +132,7 @@ ItemListView::ItemListView(SharedState &state, QWidget *parent) : QWidget(parent
     const ItemTable &table = state.items;
     connect(&table, &ItemTable::bulkUpdateStarted, this, [this] { m_stack->setUpdatesEnabled(false); m_grid->setUpdatesEnabled(false); });
     connect(&table, &ItemTable::bulkUpdateFinished, this, [this] { m_stack->setUpdatesEnabled(true); m_grid->setUpdatesEnabled(true); });
-    connect(&table, &ItemTable::showCurrentRequested, this, &ItemListView::focusRow);
+    connect(&table, &ItemTable::showItemRequested, this, &ItemListView::showRequestedItem);
 
     m_dayChangeTimer = new QTimer(this);
     m_dayChangeTimer->setObjectName(QStringLiteral("m_dayChangeTimer"));
@@ -252,6 +252,21 @@ bool ItemListView::focusItemId(int id)
         return false;
     focusRow(storedRow);
     return true;
+}
+
+bool ItemListView::editingInPlace() const
+{
+    const auto *grid = static_cast<const ItemGridView *>(m_grid);
+    return (shownView() == m_grid && grid->editingCell()) || (m_isEditing && m_isEditing());
+}
+
+void ItemListView::showRequestedItem(int id)
+{
+    if (editingInPlace())
+        return;
+    emit aboutToShowRequestedItem();
+    focusItemId(id);
+    emit requestedItemShown();
 }
 
 bool ItemListView::focusFirstSelectedRow()

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "DataLayout.h"
 #include "DateRanges.h"
 #include "ItemColumnValues.h"
@@ -50,6 +51,11 @@ public:
     void FocusFirstRecord();
     // Focuses and selects the row of a stored record, opening its group, and scrolls to it.
     void focusRow(int storedRow);
+    // The table's request to show an item (a new capture): honoured unless an item is being edited in
+    // place (a cell editor of the shown view, or the edit isEditing reports), which keeps its focus.
+    void showRequestedItem(int id);
+    void setInPlaceEditCheck(std::function<bool()> isEditing) { m_isEditing = std::move(isEditing); }
+    bool editingInPlace() const;
     // When items are selected: makes the first of them (in display order) the current and only selected
     // one. Returns whether there was a selection.
     bool focusFirstSelectedRow();
@@ -121,6 +127,9 @@ public:
 signals:
     // The focused item or group row of the shown view changed.
     void currentItemChanged();
+    // Around bringing an item into sight at the table's request (showRequestedItem).
+    void aboutToShowRequestedItem();
+    void requestedItemShown();
     void itemClicked(const QModelIndex &index);
     void itemDoubleClicked(const QModelIndex &index);
     // Enter or Return in a view: copy back the focused item.
@@ -172,4 +181,5 @@ private:
     bool m_focusFirstAfterReset = false;
     int m_groupColumnBeforeReset = -1;
     QList<GroupKey> m_openGroups;
+    std::function<bool()> m_isEditing;
 };

@@ -17,13 +17,13 @@ void PreviewController::ShowItemPreview(int focusedRow, const ItemRecord *item)
 {
     if (!m_windowShown) {
         // Built when the window comes back (setWindowShown), for whatever row is focused then.
-        m_state.fCurrentSelectedRow = -1;
+        m_shownRow = -1;
         return;
     }
-    if (focusedRow == m_state.fCurrentSelectedRow)
+    if (focusedRow == m_shownRow)
         return;
     ResetPreview();
-    m_state.fCurrentSelectedRow = focusedRow;
+    m_shownRow = focusedRow;
     if (!item)
         return;
     BusyCursorGuard busy(*m_state.prompts);
@@ -35,7 +35,7 @@ void PreviewController::ShowItemPreview(int focusedRow, const ItemRecord *item)
 
 void PreviewController::RefreshPreview(int focusedRow, const ItemRecord *item)
 {
-    m_state.fCurrentSelectedRow = -1;
+    m_shownRow = -1;
     if (!item) {
         ResetPreview();
         return;
@@ -45,7 +45,7 @@ void PreviewController::RefreshPreview(int focusedRow, const ItemRecord *item)
 
 void PreviewController::ResetPreview()
 {
-    m_state.fCurrentSelectedRow = -1;
+    m_shownRow = -1;
     m_listing->abandon();
     m_listing->disconnect();
     m_viewers.resetViewers();

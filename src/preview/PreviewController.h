@@ -8,7 +8,7 @@ struct PreviewContent;
 struct SharedState;
 
 // Keeps the preview pane in step with the focused item of the item list. The preview is rebuilt only
-// when the focused row differs from the one shown (SharedState::fCurrentSelectedRow); RefreshPreview
+// when the focused row differs from the one shown (shownRow()); RefreshPreview
 // rebuilds it whatever was shown. While the window is hidden nothing is previewed: the pane stays reset
 // until the window is shown again and the caller refreshes.
 class PreviewController
@@ -25,6 +25,10 @@ public:
     void RefreshPreview(int focusedRow, const ItemRecord *item);
     // Hides every viewer, abandons a listing under way and forgets the row shown.
     void ResetPreview();
+    // The list row whose preview the pane shows (-1: none). Forgetting it makes the next preview of any row
+    // a rebuild.
+    int shownRow() const { return m_shownRow; }
+    void forgetShownRow() { m_shownRow = -1; }
 
     // Whether the window that holds the pane can be seen. Hiding it resets the preview; previews asked
     // for meanwhile are not built. Returns true when the window has just come back: the caller refreshes.
@@ -38,4 +42,5 @@ private:
     IPreviewViewers &m_viewers;
     std::unique_ptr<FolderListingJob> m_listing;
     bool m_windowShown = true;
+    int m_shownRow = -1;
 };

@@ -5,35 +5,6 @@
 #include "reminders/ReminderRules.h"
 
 namespace {
-// Puts the table's cursor on a stored row for an edit and back where it was afterwards, also when the
-// save throws.
-class CursorOnRow
-{
-public:
-    CursorOnRow(ItemTable &table, int storedRow) : m_table(table), m_previousId(table.currentId())
-    {
-        const int position = table.viewPositionOfStoredRow(storedRow);
-        m_found = position >= 0;
-        if (m_found)
-            table.moveTo(position);
-    }
-    ~CursorOnRow()
-    {
-        if (m_table.state() != ItemTable::State::Browse)
-            m_table.cancel();
-        if (m_previousId >= 0)
-            m_table.moveToId(m_previousId);
-    }
-    CursorOnRow(const CursorOnRow &) = delete;
-    CursorOnRow &operator=(const CursorOnRow &) = delete;
-    bool found() const { return m_found; }
-
-private:
-    ItemTable &m_table;
-    int m_previousId;
-    bool m_found = false;
-};
-
 // Writes the reminder fields of the item at a stored row in one post; a null moment keeps ReminderDate.
 bool writeReminder(SharedState &state, int storedRow, int withReminder, const std::optional<QDateTime> &moment)
 {
@@ -44,15 +15,10 @@ bool writeReminder(SharedState &state, int storedRow, int withReminder, const st
     const bool sameFlag = item.values[fWithReminder].isValid() && item.values[fWithReminder].toInt() == withReminder;
     if (sameFlag && !moment)
         return true;
-    CursorOnRow cursor(table, storedRow);
-    if (!cursor.found())
-        return false;
-    table.edit();
+    ItemFieldValues values{{fWithReminder, withReminder}};
     if (moment)
-        table.setValue(fReminderDate, DayTime::fromDateTime(*moment));
-    table.setValue(fWithReminder, withReminder);
-    table.post();
-    return true;
+        values.insert(values.begin(), {fReminderDate, DayTime::fromDateTime(*moment)});
+    return table.updateItem(item.values[fID].toInt(), values);
 }
 }
 

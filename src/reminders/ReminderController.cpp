@@ -100,9 +100,9 @@ void ReminderController::snooze(const QList<int> &ids, int minutes)
 void ReminderController::open(int id)
 {
     ItemTable &table = m_state.items;
-    if (!table.moveToId(id))
+    if (!table.contains(id))
         return;
     emit openRequested(id);
     m_state.prompts->bringToFront();
-    table.showCurrent();
+    table.requestShowItem(id);
 }

@@ -337,7 +337,7 @@ TEST(ItemListView, ACaptureIntoACollapsedGroupOpensItAndFocusesTheItem)
     ListFixture f;
     f.list->groupByColumn(ItemTableModel::ColFavorite);
     f.add("epsilon", true, 1.0);
-    f.t.table().showCurrent();
+    f.t.table().requestShowItem(5);
     EXPECT_EQ(f.captionOfId(f.list->currentItemId()), "epsilon");
     EXPECT_TRUE(f.list->grid()->isExpanded(f.list->grid()->currentIndex().parent()));
     EXPECT_EQ(f.list->selectedItemIds(), QList<int>({5}));

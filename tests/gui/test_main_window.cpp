@@ -332,8 +332,7 @@ TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
         table.post();
     }
     EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isHidden());
-    table.moveTo(1);
-    table.showCurrent();
+    table.requestShowItem(2);
     auto *grid = frm.findChild<QTreeView *>("m_grid");
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);

@@ -81,7 +81,7 @@ TEST_F(MainWindowFindingTest, FindTypeGoDownAndCopyBackWithoutTheMouse)
     QTest::keyClicks(filter, "CREME");
     QTRY_COMPARE(list->proxy()->rowCount(), 1);
     EXPECT_EQ(focusedCaption(), "Crème brûlée recipe");
-    EXPECT_EQ(app->shared().fCurrentSelectedRow, list->currentStoredRow()) << "the preview follows";
+    EXPECT_EQ(app->mainWindow()->previewedRow(), list->currentStoredRow()) << "the preview follows";
 
     // Enter in the filter copies the focused item back.
     QTest::keyClick(filter, Qt::Key_Return);
@@ -133,11 +133,11 @@ TEST_F(MainWindowFindingTest, EscEmptiesTheFilterThenHidesTheWindow)
 
 TEST_F(MainWindowFindingTest, NothingMatchingClearsThePreviewAndSaysSo)
 {
-    ASSERT_GE(app->shared().fCurrentSelectedRow, 0);
+    ASSERT_GE(app->mainWindow()->previewedRow(), 0);
     QTest::keyClicks(filter, "zzz");
     QTRY_COMPARE(list->proxy()->rowCount(), 0);
     EXPECT_TRUE(list->noMatchLabel()->isVisible());
-    EXPECT_EQ(app->shared().fCurrentSelectedRow, -1) << "no preview of an item that is not shown";
+    EXPECT_EQ(app->mainWindow()->previewedRow(), -1) << "no preview of an item that is not shown";
     QTest::keyClick(filter, Qt::Key_Return);
     EXPECT_EQ(clip->writes, 0) << "Enter with nothing shown copies nothing";
 }

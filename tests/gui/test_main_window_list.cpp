@@ -1,13 +1,17 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "capture/TextItems.h"
 #include "commands/view/ItemCommandsController.h"
 #include "commands/view/ItemMenu.h"
 #include "core/SharedState.h"
+#include "core/repository/Limits.h"
+#include "core/settings/SettingsKeys.h"
 #include "items/DataLayout.h"
 #include "items/ItemListProxy.h"
 #include "items/ItemListView.h"
 #include "items/ItemTableModel.h"
 #include "platform/PlatformServices.h"
+#include "preview/view/PreviewTextViewer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -49,6 +53,51 @@ struct WindowFixture
     W *child(const char *name) const { return frm->findChild<W *>(name); }
 };
 
+// Background work acts on items by ID: a capture (which asks the list to show its new item) and a limits
+// pass (which deletes the oldest item) leave an item being edited in the preview, its text and the list's
+// focus alone, and the edit saves afterwards.
+TEST(MainWindowItemList, ACaptureOrALimitsPassDuringAnEditLeavesTheEditAndTheFocusAlone)
+{
+    WindowFixture f;
+    ASSERT_NE(f.frm, nullptr);
+    f.frm->show();
+    SharedState &state = f.app.shared();
+    const int banana = state.items.storedRecord(1).values[fID].toInt();
+    f.list->focusRow(1);
+    auto *editButton = f.child<QToolButton>("m_editOpenButton");
+    auto *viewer = f.frm->findChild<PreviewTextViewer *>();
+    ASSERT_NE(editButton, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    editButton->click();
+    ASSERT_FALSE(viewer->isReadOnly());
+    viewer->moveCursor(QTextCursor::End);
+    viewer->insertPlainText(" split");
+    const QString edited = viewer->toPlainText();
+
+    const auto editAndFocusKept = [&](const char *step) {
+        EXPECT_TRUE(editButton->isChecked()) << step;
+        EXPECT_FALSE(viewer->isReadOnly()) << step;
+        EXPECT_EQ(viewer->toPlainText(), edited) << step;
+        EXPECT_EQ(f.list->currentItemId(), banana) << step;
+    };
+    ASSERT_TRUE(AppendItem(state, QStringLiteral("kiwi\r\n"), 0));
+    TouchItem(state, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.items.storedCount(), 5);
+    editAndFocusKept("after a capture");
+
+    Write(state.store(), Keys::LimitItems, 5);
+    EnforceLimits(state);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.items.storedCount(), 4) << "the oldest item went";
+    EXPECT_FALSE(state.items.contains(1));
+    editAndFocusKept("after a limits pass");
+
+    editButton->click();
+    ASSERT_NE(state.items.record(banana), nullptr);
+    EXPECT_EQ(state.items.record(banana)->values[fTheContent].toString(), QStringLiteral("banana split\r\n"));
+}
+
 TEST(MainWindowItemList, FilterBoxFiltersTheListAndThePreviewFollows)
 {
     WindowFixture f;
@@ -61,13 +110,13 @@ TEST(MainWindowItemList, FilterBoxFiltersTheListAndThePreviewFollows)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(f.list->proxy()->rowCount(), 2);
     EXPECT_EQ(f.list->currentStoredRow(), 0);
-    EXPECT_EQ(f.app.shared().fCurrentSelectedRow, 0) << "the first item left is previewed";
+    EXPECT_EQ(f.frm->previewedRow(), 0) << "the first item left is previewed";
 
     // Down moves to "green apple" (stored row 2) and the preview follows it.
     f.list->grid()->setFocus();
     QTest::keyClick(f.list->grid(), Qt::Key_Down);
     EXPECT_EQ(f.list->currentStoredRow(), 2);
-    EXPECT_EQ(f.app.shared().fCurrentSelectedRow, 2);
+    EXPECT_EQ(f.frm->previewedRow(), 2);
 
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(f.list->proxy()->rowCount(), 4);
@@ -80,7 +129,7 @@ TEST(MainWindowItemList, GroupRowsResetThePreview)
     f.frm->show();
     f.list->groupByColumn(ItemTableModel::ColFavorite);
     EXPECT_TRUE(f.list->currentIsGroupRow());
-    EXPECT_EQ(f.app.shared().fCurrentSelectedRow, -1);
+    EXPECT_EQ(f.frm->previewedRow(), -1);
 }
 
 TEST(MainWindowItemList, CardsAndSaveLayoutButtons)

@@ -216,16 +216,14 @@ TEST_F(ReminderControllerTest, OpenMakesTheItemCurrentAndAsksTheMainWindowToShow
 {
     addReminderItem(t.table(), QStringLiteral("other"), t.clock.addDays(1));
     const int id = addReminderItem(t.table(), QStringLiteral("open me"), t.clock.addSecs(-1));
-    t.table().first();
     notifications.running = false;
     controller->start();
     EXPECT_TRUE(notifications.shown.isEmpty()) << "no service, no notice";
-    QSignalSpy shown(&t.table(), &ItemTable::showCurrentRequested);
+    QSignalSpy shown(&t.table(), &ItemTable::showItemRequested);
     QSignalSpy opened(controller.get(), &ReminderController::openRequested);
     controller->window()->findChild<QPushButton *>(QStringLiteral("m_openButton"))->click();
-    EXPECT_EQ(t.table().currentId(), id);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0][0].toInt(), t.table().storedRowOfId(id));
+    EXPECT_EQ(shown[0][0].toInt(), id);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(t.prompts.events.contains(QStringLiteral("front")));
 }

@@ -57,7 +57,7 @@ TEST_F(ScreenCaptureTest, TheAreaIsStoredAndCopiedBackAndAnEqualAreaAddsNothing)
     EXPECT_EQ(t.prompts.messages[0], QStringLiteral("Click \"OK\" to start. 1) Drag the mouse to define the borders or "
                                                     "2) Press the \"ESC\" key to cancel."));
     ASSERT_EQ(imageItems(), 1);
-    const QImage stored(t.folders().working + t.table().text(fCaption));
+    const QImage stored(t.folders().working + t.captured().text(fCaption));
     ASSERT_EQ(stored.size(), QSize(100, 100));
     EXPECT_LT(qAbs(stored.pixelColor(10, 50).red() - 200), 12);
     EXPECT_LT(qAbs(stored.pixelColor(90, 50).blue() - 200), 12);

@@ -10,6 +10,19 @@
 
 #include <memory>
 
+// The fields of one record (none: every field null), read as the table's cursor reads the current record.
+struct RecordFields
+{
+    const ItemRecord *record = nullptr;
+    QVariant value(ItemField f) const { return record ? record->values[f] : QVariant(); }
+    bool isNull(ItemField f) const { return !value(f).isValid(); }
+    QString text(ItemField f) const { return value(f).toString(); }
+    int integer(ItemField f) const { return value(f).toInt(); }
+    qint64 largeInt(ItemField f) const { return value(f).toLongLong(); }
+    double number(ItemField f) const { return value(f).toDouble(); }
+    bool boolean(ItemField f) const { return value(f).toBool(); }
+};
+
 // A fresh shared state over a temporary program folder whose data, settings, temp, versions and unzip
 // folders exist; a fixed clock; scripted prompts and a fake source.
 class TestState
@@ -25,6 +38,9 @@ public:
     const Folders &folders() const { return state.folders; }
     ItemTable &table() { return state.items; }
     SettingsStore &settings() { return *state.settings; }
+    // The item the capture found or appended last (SharedState::capture), and any item by ID.
+    RecordFields captured() const { return {state.items.record(state.capture.itemId)}; }
+    RecordFields item(int id) const { return {state.items.record(id)}; }
     // The "Last copied" entry as the item table holds it.
     bool lastCopiedShown() const { return state.items.lastCopied().has_value(); }
     QString lastCopiedCaption() const { return lastCopiedShown() ? state.items.lastCopied()->caption : QString(); }

@@ -8,13 +8,12 @@
 inline int AddUsedItem(ItemTable &table, const QString &caption, double lastUsed, qint64 timesUsed,
                        bool favorite = false, int kind = 0)
 {
-    table.append();
-    table.setValue(fCaption, caption);
-    table.setValue(fTheContent, caption);
-    table.setValue(fContentType, kind);
-    table.setValue(fLastUsed, lastUsed);
-    table.setValue(fTimesUsed, timesUsed);
-    table.setValue(fFavorite, favorite);
-    table.post();
-    return table.integer(fID);
+    ItemRecord item;
+    item.values[fCaption] = caption;
+    item.values[fTheContent] = caption;
+    item.values[fContentType] = kind;
+    item.values[fLastUsed] = lastUsed;
+    item.values[fTimesUsed] = timesUsed;
+    item.values[fFavorite] = favorite;
+    return table.appendItem(std::move(item));
 }

@@ -247,6 +247,7 @@ TEST_F(WatcherTest, RichTextOffStoresNothingButTouchesTheCurrentItem)
 {
     Write(t.settings(), Keys::CopyRTF, false);
     t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
+    t.state.capture.itemId = 1; // the item an earlier capture left
     copy({{kText, QByteArrayLiteral("styled")}, {kRtf, QByteArrayLiteral("{\\rtf1 styled}")}});
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 1);

@@ -156,7 +156,7 @@ TEST_F(CopyBackTest, TextGoesBackAndIsSavedExactlyAsStored)
         EXPECT_EQ(written(kText), c.expected);
         EXPECT_EQ(written(kUtf8TextMime), c.expected);
         EXPECT_FALSE(t.state.CopyFromWithin) << "text is recognised by the duplicate test";
-        EXPECT_EQ(t.table().storedRowOfCurrent(), row);
+        EXPECT_EQ(t.table().storedRowOfId(t.state.capture.itemId), row);
         if (c.kind != 0)
             continue; // an address is saved as a link file
         dialogs.saveAnswer = outside.filePath(QStringLiteral("saved.txt"));
@@ -486,12 +486,13 @@ TEST_F(CopyBackTest, WatcherDoesNotStoreCopiedBackItemsAgainButMarksThemUsed)
     for (const int row : {text, url, page, rich, picture, picture, file, folder, zipped}) {
         SCOPED_TRACE(t.table().storedRecord(row).values[fCaption].toString().toStdString());
         const qint64 used = t.table().storedRecord(row).values[fTimesUsed].toLongLong();
-        t.table().moveTo(t.table().viewPositionOfStoredRow(row == text ? url : text)); // another item is current
+        const int other = row == text ? url : text;
+        t.state.capture.itemId = t.table().storedRecord(other).values[fID].toInt(); // another item is current
         ASSERT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
         watcher.handleClipboardChange();
         EXPECT_EQ(t.table().storedCount(), count);
         EXPECT_EQ(t.table().storedRecord(row).values[fTimesUsed].toLongLong(), used + 1);
-        EXPECT_EQ(t.table().storedRowOfCurrent(), row);
+        EXPECT_EQ(t.table().storedRowOfId(t.state.capture.itemId), row);
         EXPECT_FALSE(t.state.CopyFromWithin);
     }
     EXPECT_TRUE(t.prompts.answers.isEmpty());

@@ -56,7 +56,7 @@ protected:
     };
     Fields current()
     {
-        ItemTable &tb = t.table();
+        const RecordFields tb = t.captured();
         return {tb.text(fCaption), tb.text(fTheContent), tb.text(fCopiedFrom), tb.integer(fContentType),
                 tb.number(fItemSize)};
     }
@@ -102,7 +102,7 @@ TEST_F(FileItems, NumberedNamesPassOverCopiesOfTheOtherFormAndItemNames)
     t.addRecord(QStringLiteral("A2.txt"), 1, t.clock); // an item whose copy is gone still owns its name
     Write(t.settings(), Keys::ZipFolder, true);
     ASSERT_TRUE(StoreFileOrFolder(t.state, file(QStringLiteral("Third/a.txt"), "third")));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("a3.txt"));
+    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("a3.txt"));
     EXPECT_EQ(ReadWholeFile(working(QStringLiteral("a1.txt"))), "other");
     EXPECT_EQ(ReadFirstZipEntry(working(QStringLiteral("a3.txt-File.zip"))), "third");
 }
@@ -202,7 +202,7 @@ TEST_F(FileItems, ZippedCopiesAndTheirEntryNames)
     EXPECT_EQ(entries, (QStringList{QStringLiteral("2026/dec/x.png"), QStringLiteral("top.jpg")}));
     EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("a.txt"))));
     EXPECT_FALSE(QFileInfo::exists(working(QStringLiteral("Photos"))));
-    EXPECT_EQ(t.table().integer(fContentType), 2);
+    EXPECT_EQ(t.captured().integer(fContentType), 2);
 
     // The archive itself is versioned while copies are zipped.
     file(QStringLiteral("Docs/a.txt"), "A2");
@@ -227,7 +227,7 @@ TEST_F(FileItems, ZippedCopiesAndTheirEntryNames)
     // Numbered names are taken by their zipped form.
     file(QStringLiteral("Other/a.txt"), "O");
     ASSERT_TRUE(StoreFileOrFolder(t.state, src + QStringLiteral("Other/a.txt")));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("a1.txt"));
+    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("a1.txt"));
     EXPECT_EQ(ZipEntryNames(working(QStringLiteral("a1.txt-File.zip"))), QStringList{QStringLiteral("a1.txt")});
 }
 
@@ -418,7 +418,7 @@ TEST_F(FileItems, DropsCountOnlyTheLastName)
         t.state.UpdateHKMenu = false;
         EXPECT_EQ(StoreDroppedPaths(t.state, dropped), !c.lastRefused) << c.why;
         EXPECT_EQ(t.table().storedCount(), c.items) << c.why;
-        EXPECT_EQ(t.table().largeInt(fTimesUsed), c.timesUsed) << c.why;
+        EXPECT_EQ(t.captured().largeInt(fTimesUsed), c.timesUsed) << c.why;
         EXPECT_TRUE(t.state.UpdateHKMenu);
         std::swap(t.state.folders, fresh.state.folders);
     }
@@ -457,7 +457,7 @@ TEST_F(FileItems, VersionsAreFoundForSourceFoldersLongerThanTheCopiedFromField)
         deep += QStringLiteral("/a-rather-long-folder-name");
     const QString path = file(deep + QStringLiteral("/a.txt"), "v1");
     ASSERT_TRUE(StoreFileOrFolder(t.state, path));
-    ASSERT_EQ(t.table().text(fCopiedFrom).size(), 255) << "the field is cut";
+    ASSERT_EQ(t.captured().text(fCopiedFrom).size(), 255) << "the field is cut";
     file(deep + QStringLiteral("/a.txt"), "v2");
     ASSERT_TRUE(StoreFileOrFolder(t.state, path));
     EXPECT_EQ(t.table().storedCount(), 1) << "the same source again is a version, not a new item";
@@ -563,7 +563,7 @@ TEST_F(FileItems, HostilePathsNeverDeleteTheProgramOrItsData)
                     ASSERT_EQ(ReadWholeFile(f), "precious") << qPrintable(trace) << " " << qPrintable(f);
                 ASSERT_TRUE(QFileInfo(t.folders().versions).isDir()) << qPrintable(trace);
                 if (!c.refused && !diskFull) {
-                    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("sub")) << qPrintable(trace);
+                    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("sub")) << qPrintable(trace);
                 }
             }
             // What the cases stored goes again before the next round.

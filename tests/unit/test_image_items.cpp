@@ -76,7 +76,7 @@ TEST_P(ImageItems, SamePictureTwiceIsStoredOnceAndItsItemBecomesCurrent)
             ForgetStoredImageDigests();
         t.table().last();
         EXPECT_FALSE(StoreImage(t.state, TestPicture(1)));
-        EXPECT_EQ(t.table().text(fCaption), QStringLiteral("image1.jpg"));
+        EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("image1.jpg"));
     }
     EXPECT_EQ(captions(), (QStringList{QStringLiteral("image1.jpg"), QStringLiteral("image2.jpg")}));
 }
@@ -92,7 +92,7 @@ TEST_P(ImageItems, NextPictureTakesTheFirstFreeNumber)
     t.addRecord(QStringLiteral("IMAGE4.jpg"), 7, t.clock);
     EXPECT_EQ(FreeImageName(t.state), QStringLiteral("image5.jpg"));
     ASSERT_TRUE(StoreImage(t.state, TestPicture(5)));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("image5.jpg"));
+    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("image5.jpg"));
     EXPECT_EQ(ReadWholeFile(otherForm), "z");
 }
 
@@ -125,7 +125,7 @@ TEST(ImageDuplicates, ClipboardPictureEqualToStoredJpegFileItemTouchesThatItem)
     t.addRecord(QStringLiteral("photo.jpg"), 7, t.clock, false, QStringLiteral("/home/u/photo.jpg"));
     t.addRecord(QStringLiteral("note"), 0, t.clock);
     EXPECT_FALSE(StoreImage(t.state, TestPicture(4)));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("photo.jpg"));
+    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("photo.jpg"));
     EXPECT_EQ(t.table().storedCount(), 2);
 }
 
@@ -155,7 +155,7 @@ TEST(ImageDuplicates, DamagedArchiveInWorkingFolderIsPassedOver)
     Write(t.settings(), Keys::ZipFolder, true);
     t.writeFile(t.folders().working + QStringLiteral("image1.jpg-File.zip"), "not a zip archive");
     ASSERT_TRUE(StoreImage(t.state, TestPicture(3)));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("image2.jpg"));
+    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("image2.jpg"));
     EXPECT_FALSE(StoreImage(t.state, TestPicture(3)));
 }
 

@@ -487,7 +487,7 @@ TEST(PreviewController, RebuildsOnlyWhenTheFocusedRowChanges)
     EXPECT_EQ(viewers.shown, QList<PreviewViewer>{PreviewViewer::Text});
     controller.ShowItemPreview(1, &b);
     EXPECT_EQ(viewers.shown.size(), 2);
-    EXPECT_EQ(t.state.fCurrentSelectedRow, 1);
+    EXPECT_EQ(controller.shownRow(), 1);
     controller.RefreshPreview(1, &b); // always
     EXPECT_EQ(viewers.shown.size(), 3);
     EXPECT_EQ(viewers.resets, 3);
@@ -497,7 +497,7 @@ TEST(PreviewController, RebuildsOnlyWhenTheFocusedRowChanges)
     controller.RefreshPreview(-1, nullptr);
     EXPECT_EQ(viewers.resets, 4);
     EXPECT_EQ(viewers.shown.size(), 3);
-    EXPECT_EQ(t.state.fCurrentSelectedRow, -1);
+    EXPECT_EQ(controller.shownRow(), -1);
 }
 
 TEST(PreviewController, FailureLeavesThePaneResetAndTheCursorNormal)
@@ -511,6 +511,6 @@ TEST(PreviewController, FailureLeavesThePaneResetAndTheCursorNormal)
     EXPECT_EQ(viewers.resets, 1);
     EXPECT_EQ(t.prompts.busyDepth, 0);
     // The row counts as shown, so the error is not repeated for every key press on it; a refresh retries.
-    EXPECT_EQ(t.state.fCurrentSelectedRow, 2);
+    EXPECT_EQ(controller.shownRow(), 2);
 }
 }

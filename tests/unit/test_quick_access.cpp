@@ -322,7 +322,7 @@ TEST_F(CopyAndPasteTest, CopiesTheItemGivesTheFocusBackAndPastes)
     EXPECT_EQ(clipboardText(), QStringLiteral("second"));
     EXPECT_EQ(log.events, (QStringList{QStringLiteral("menu closed"), QStringLiteral("restore %1").arg(0x777),
                                        QStringLiteral("paste")}));
-    EXPECT_EQ(t.table().currentId(), id) << "the watcher marks the current item used";
+    EXPECT_EQ(t.state.capture.itemId, id) << "the watcher marks the current item used";
 }
 
 TEST_F(CopyAndPasteTest, DeletedItemDoesNothing)

@@ -218,7 +218,7 @@ TEST_F(ShellWatcherTest, RenameStoresTheNewName)
     source.deliver(Kind::MovedIn, b, home + QStringLiteral("/a.txt"));
     settle();
     EXPECT_EQ(captions(), QStringList({"b.txt"}));
-    EXPECT_EQ(t.table().text(fTheContent), b);
+    EXPECT_EQ(t.captured().text(fTheContent), b);
 }
 
 TEST_F(ShellWatcherTest, SavingAgainReplacesTheCopyAndKeepsAVersion)
@@ -236,7 +236,7 @@ TEST_F(ShellWatcherTest, SavingAgainReplacesTheCopyAndKeepsAVersion)
     ASSERT_TRUE(version.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored(QStringLiteral("notes.txt")), "second");
     EXPECT_EQ(version.readAll(), "first");
-    EXPECT_EQ(t.table().integer(fTimesUsed), 2); // touched at each store
+    EXPECT_EQ(t.captured().integer(fTimesUsed), 2); // touched at each store
 }
 
 // Names the copy cannot keep as they are: they never take another file's copy, and are still taken.
@@ -394,7 +394,7 @@ TEST_F(ShellWatcherTest, PathsArrivingWhileAQuestionIsOpenWaitTheirTurn)
     source.deliver(Kind::Written, big);
     settle();
     EXPECT_EQ(captions(), QStringList({"big.txt", "small.txt"}));
-    EXPECT_EQ(t.table().integer(fTimesUsed), 1);
+    EXPECT_EQ(t.captured().integer(fTimesUsed), 1);
 }
 
 TEST_F(ShellWatcherTest, AFailedCopyIsToldInTheStatusBarAndTheNextFileIsStored)

@@ -164,8 +164,8 @@ TEST_F(AppendItemTest, PlainTextFillsEveryField)
 {
     const QString content = NormalLines(TrimBlanks(QStringLiteral("  hello  ")));
     ASSERT_TRUE(AppendItem(t.state, content, 0));
-    ItemTable &table = t.table();
-    ASSERT_EQ(table.storedCount(), 1);
+    ASSERT_EQ(t.table().storedCount(), 1);
+    const RecordFields table = t.captured();
     EXPECT_EQ(table.text(fTheContent), QStringLiteral("hello\r\n"));
     EXPECT_EQ(table.text(fCaption), QStringLiteral("hello"));
     EXPECT_DOUBLE_EQ(table.number(fItemSize), 7.0 / 1024.0);
@@ -190,16 +190,16 @@ TEST_F(AppendItemTest, BlankContentAppendsNothing)
     EXPECT_EQ(t.table().storedCount(), 0);
     EXPECT_EQ(t.table().state(), ItemTable::State::Browse);
     ASSERT_TRUE(AppendItem(t.state, QStringLiteral("   \r\nsecond\r\n"), 0));
-    EXPECT_EQ(t.table().text(fTheContent), QStringLiteral("   \r\nsecond\r\n"));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("second"));
+    EXPECT_EQ(t.captured().text(fTheContent), QStringLiteral("   \r\nsecond\r\n"));
+    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("second"));
 }
 
 TEST_F(AppendItemTest, HtmlTakesCaptionAndSourceAddress)
 {
     const QString block = QStringLiteral("Version:0.9\r\nsourceurl:https://example.org/page\r\n<html><body><b>Hi</b> there</body></html>\r\n");
     ASSERT_TRUE(AppendItem(t.state, block, 5));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("Hi there"));
-    EXPECT_EQ(t.table().text(fCopiedFrom), QStringLiteral("https://example.org/page"));
+    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("Hi there"));
+    EXPECT_EQ(t.captured().text(fCopiedFrom), QStringLiteral("https://example.org/page"));
     EXPECT_FALSE(AppendItem(t.state, QStringLiteral("Version:0.9\r\n<div>x</div>\r\n"), 5));
     EXPECT_EQ(t.table().storedCount(), 1);
 }
@@ -208,15 +208,15 @@ TEST_F(AppendItemTest, SourceUrlSearchStopsAtMarkup)
 {
     const QString block = QStringLiteral("Version:0.9\r\n<html><body>x</body></html>\r\nSourceURL:http://late/\r\n");
     ASSERT_TRUE(AppendItem(t.state, block, 5));
-    EXPECT_EQ(t.table().text(fCopiedFrom), QStringLiteral("Editor - notes.txt"));
+    EXPECT_EQ(t.captured().text(fCopiedFrom), QStringLiteral("Editor - notes.txt"));
 }
 
 TEST_F(AppendItemTest, OwnerNotFoundFallsBackToOwnExecutable)
 {
     t.source.ownerPid.reset();
     ASSERT_TRUE(AppendItem(t.state, QStringLiteral("x\r\n"), 0));
-    EXPECT_FALSE(t.table().text(fApplicationName).isEmpty());
-    EXPECT_NE(t.table().text(fApplicationName), QStringLiteral("xclip"));
+    EXPECT_FALSE(t.captured().text(fApplicationName).isEmpty());
+    EXPECT_NE(t.captured().text(fApplicationName), QStringLiteral("xclip"));
 }
 
 TEST_F(AppendItemTest, FileItemTakesNameFolderAndSize)
@@ -224,10 +224,10 @@ TEST_F(AppendItemTest, FileItemTakesNameFolderAndSize)
     const QString path = t.writeFile(t.folders().program + QStringLiteral("src/report.txt"), QByteArray(1536, 'x'));
     t.writeFile(t.folders().working + QStringLiteral("report.txt"), QByteArray(1536, 'x'));
     ASSERT_TRUE(AppendItem(t.state, path + QStringLiteral("\r\n"), 9, QStringLiteral("report.txt")));
-    EXPECT_EQ(t.table().text(fCaption), QStringLiteral("report.txt"));
-    EXPECT_EQ(t.table().text(fCopiedFrom), t.folders().program + QStringLiteral("src/"));
-    EXPECT_DOUBLE_EQ(t.table().number(fItemSize), 2.0);
-    EXPECT_EQ(t.table().integer(fContentType), 9);
+    EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("report.txt"));
+    EXPECT_EQ(t.captured().text(fCopiedFrom), t.folders().program + QStringLiteral("src/"));
+    EXPECT_DOUBLE_EQ(t.captured().number(fItemSize), 2.0);
+    EXPECT_EQ(t.captured().integer(fContentType), 9);
 }
 
 TEST_F(AppendItemTest, TouchAndFindContent)
@@ -235,19 +235,19 @@ TEST_F(AppendItemTest, TouchAndFindContent)
     ASSERT_TRUE(AppendItem(t.state, QStringLiteral("one\r\n"), 0));
     ASSERT_TRUE(AppendItem(t.state, QStringLiteral("two\r\n"), 0));
     ASSERT_TRUE(AppendItem(t.state, QStringLiteral("one\r\n"), 0)); // a later duplicate, as an edit could leave
-    t.table().moveTo(1);
+    t.state.capture.itemId = 2;
     EXPECT_FALSE(FindContent(t.state, QStringLiteral("ONE\r\n")));
-    EXPECT_EQ(t.table().integer(fID), 2) << "a failed lookup leaves the current item";
+    EXPECT_EQ(t.captured().integer(fID), 2) << "a failed lookup leaves the current item";
     ASSERT_TRUE(FindContent(t.state, QStringLiteral("one\r\n")));
-    EXPECT_EQ(t.table().integer(fID), 1) << "the first match in table order wins";
+    EXPECT_EQ(t.captured().integer(fID), 1) << "the first match in table order wins";
 
     t.clock = t.clock.addSecs(60);
     TouchItem(t.state, true);
-    EXPECT_EQ(t.table().largeInt(fTimesUsed), 1);
+    EXPECT_EQ(t.captured().largeInt(fTimesUsed), 1);
     EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("one"));
     EXPECT_EQ(t.lastCopiedKind(), 0);
     TouchItem(t.state, false);
-    EXPECT_EQ(t.table().largeInt(fTimesUsed), 2);
+    EXPECT_EQ(t.captured().largeInt(fTimesUsed), 2);
 }
 
 TEST_F(AppendItemTest, TouchWithoutCurrentItemDoesNothing)

@@ -122,10 +122,10 @@ int importCommand(const QString &file, SharedState &state)
     {
         ItemTableHooksSuspended suspended(table);
         for (const ImportedItem &item : items) {
-            table.append();
+            ItemRecord record;
             for (const auto &[field, value] : item.values)
-                table.setValue(field, value);
-            table.post();
+                record.values[size_t(field)] = ItemTable::fitToField(field, value);
+            table.appendItem(std::move(record));
         }
     }
     SaveRepository(state);

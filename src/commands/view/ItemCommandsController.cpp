@@ -329,7 +329,8 @@ void ItemCommandsController::dropEditing()
     }
     m_editingId = -1;
     // The next click rebuilds the preview from the stored item.
-    m_state.fCurrentSelectedRow = -1;
+    if (m_hooks.forgetPreviewedRow)
+        m_hooks.forgetPreviewedRow();
     m_state.prompts->setStatusText(QString());
 }
 

@@ -34,6 +34,7 @@ public:
         std::function<int(const QModelIndex &)> storedRowOf; // the record of a view row; -1 for a group row
         std::function<void(bool rebuild)> showPreview;       // previews the focused row (rebuild: always)
         std::function<void()> resetPreview;
+        std::function<void()> forgetPreviewedRow;             // the next preview of any row is a rebuild
         std::function<void()> focusFirstRecord;
         std::function<void()> copyFocused;                    // copy back of the focused item
         std::function<void(int storedRow)> toggleReminder;    // sets or cancels the item's reminder

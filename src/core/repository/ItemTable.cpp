@@ -107,10 +107,11 @@ bool ItemTable::moveToId(int id)
 
 int ItemTable::storedRowOfId(int id) const
 {
-    for (size_t i = 0; i < m_records.size(); ++i)
-        if (m_records[i]->values[fID].toInt() == id)
-            return int(i);
-    return -1;
+    const auto it = m_seqOfId.constFind(id);
+    if (it == m_seqOfId.cend())
+        return -1;
+    const auto seqIt = std::lower_bound(m_seq.begin(), m_seq.end(), *it);
+    return seqIt != m_seq.end() && *seqIt == *it ? int(seqIt - m_seq.begin()) : -1;
 }
 
 int ItemTable::viewPositionOfStoredRow(int storedRow) const
@@ -123,6 +124,18 @@ int ItemTable::viewPositionOfStoredRow(int storedRow) const
     return it == m_view.end() ? -1 : int(it - m_view.begin());
 }
 
+void ItemTable::sortRows(std::vector<int> &rows, const QString &ordering,
+                         const std::vector<std::shared_ptr<const ItemRecord>> &records)
+{
+    auto key = [&records](int row, ItemField f) { return records[size_t(row)]->values[f].toDouble(); };
+    if (ordering == QLatin1String("checklimits"))
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return key(a, fLastUsed) < key(b, fLastUsed); });
+    else if (ordering == QLatin1String("lastused"))
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return key(a, fLastUsed) > key(b, fLastUsed); });
+    else if (ordering == QLatin1String("mostused"))
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return key(a, fTimesUsed) > key(b, fTimesUsed); });
+}
+
 void ItemTable::rebuildView(int keepStoredRow)
 {
     m_view.clear();
@@ -130,13 +143,7 @@ void ItemTable::rebuildView(int keepStoredRow)
     for (size_t i = 0; i < m_records.size(); ++i)
         if (!m_filter || m_filter(*m_records[i]))
             m_view.push_back(int(i));
-    auto key = [this](int row, ItemField f) { return m_records[size_t(row)]->values[f].toDouble(); };
-    if (m_index == QLatin1String("checklimits"))
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) { return key(a, fLastUsed) < key(b, fLastUsed); });
-    else if (m_index == QLatin1String("lastused"))
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) { return key(a, fLastUsed) > key(b, fLastUsed); });
-    else if (m_index == QLatin1String("mostused"))
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) { return key(a, fTimesUsed) > key(b, fTimesUsed); });
+    sortRows(m_view, m_index, m_records);
 
     int pos = viewPositionOfStoredRow(keepStoredRow);
     if (pos < 0)
@@ -220,30 +227,107 @@ void ItemTable::unindexContent(int storedRow)
     m_contentHash.remove(m_records[size_t(storedRow)]->values.contentHash(), m_seq[size_t(storedRow)]);
 }
 
+int ItemTable::insertRecord(ItemRecord record)
+{
+    if (!record.values[fID].isValid())
+        record.values[fID] = m_nextId;
+    const int id = record.values[fID].toInt();
+    m_nextId = std::max(m_nextId, id + 1);
+    m_records.push_back(std::make_shared<const ItemRecord>(std::move(record)));
+    m_seq.push_back(m_nextSeq++);
+    m_seqOfId.insert(id, m_seq.back());
+    const int storedRow = int(m_records.size()) - 1;
+    indexContent(storedRow);
+    ++m_changeCount;
+    return storedRow;
+}
+
+// Shows an inserted record in the cursor's view; the cursor moves to it only for a post.
+void ItemTable::placeInserted(int storedRow, bool moveCursor)
+{
+    if (!m_filter && m_index.isEmpty()) {
+        m_view.push_back(storedRow);
+        emit recordInserted(storedRow);
+        if (moveCursor) {
+            m_eof = false;
+            setPos(storedRow);
+        } else if (m_pos < 0) {
+            m_eof = false;
+            setPos(storedRow);
+        }
+    } else {
+        emit recordInserted(storedRow);
+        rebuildView(moveCursor ? storedRow : storedRowOfCurrent());
+    }
+}
+
+void ItemTable::replaceRecord(int storedRow, std::shared_ptr<const ItemRecord> record)
+{
+    const int oldId = m_records[size_t(storedRow)]->values[fID].toInt();
+    unindexContent(storedRow);
+    m_records[size_t(storedRow)] = std::move(record);
+    indexContent(storedRow);
+    const int newId = m_records[size_t(storedRow)]->values[fID].toInt();
+    if (newId != oldId) {
+        m_seqOfId.remove(oldId);
+        m_seqOfId.insert(newId, m_seq[size_t(storedRow)]);
+    }
+    ++m_changeCount;
+}
+
+// Takes a record out of the table and out of the cursor's view: a record after the cursor's keeps the
+// cursor where it is, the cursor's own makes the next one current.
+void ItemTable::eraseRecord(int storedRow)
+{
+    const int current = storedRowOfCurrent();
+    const int pos = m_pos;
+    emit recordAboutToBeRemoved(storedRow);
+    unindexContent(storedRow);
+    if (const auto it = m_seqOfId.constFind(m_records[size_t(storedRow)]->values[fID].toInt());
+        it != m_seqOfId.cend() && *it == m_seq[size_t(storedRow)])
+        m_seqOfId.erase(it);
+    m_records.erase(m_records.begin() + storedRow);
+    m_seq.erase(m_seq.begin() + storedRow);
+    ++m_changeCount;
+    const int keep = current < 0 || current == storedRow ? -1 : current > storedRow ? current - 1 : current;
+    if (!m_filter && m_index.isEmpty()) {
+        m_view.pop_back(); // identity view: rows shift down by one
+        emit recordRemoved(storedRow);
+        m_eof = m_view.empty();
+        setPos(m_view.empty() ? -1 : keep >= 0 ? keep : std::min(pos, int(m_view.size()) - 1));
+    } else {
+        emit recordRemoved(storedRow);
+        rebuildView(keep);
+        if (keep < 0) {
+            m_eof = m_view.empty();
+            setPos(m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1));
+        }
+    }
+}
+
+void ItemTable::runAfterPost()
+{
+    if (m_hooksEnabled && m_afterPost)
+        m_afterPost();
+}
+
+void ItemTable::runAfterDelete()
+{
+    if (m_hooksEnabled && m_afterDelete)
+        m_afterDelete();
+}
+
 void ItemTable::post()
 {
     if (m_state == State::Browse)
         return;
     int storedRow = -1;
     if (m_state == State::Insert) {
-        if (!m_buffer.values[fID].isValid())
-            m_buffer.values[fID] = m_nextId;
-        m_nextId = std::max(m_nextId, m_buffer.values[fID].toInt() + 1);
-        m_records.push_back(std::make_shared<const ItemRecord>(std::move(m_buffer)));
-        m_seq.push_back(m_nextSeq++);
-        storedRow = int(m_records.size()) - 1;
-        indexContent(storedRow);
+        storedRow = insertRecord(std::move(m_buffer));
         m_state = State::Browse;
         m_buffer = ItemRecord{};
-        if (!m_filter && m_index.isEmpty()) {
-            m_view.push_back(storedRow);
-            emit recordInserted(storedRow);
-            m_eof = false;
-            setPos(storedRow);
-        } else {
-            emit recordInserted(storedRow);
-            rebuildView(storedRow);
-        }
+        placeInserted(storedRow, true);
+        emit itemsChanged(Change::Appended, {m_records[size_t(storedRow)]->values[fID].toInt()}, AllItemFields);
     } else {
         // The record being edited, even when a new ordering or filter moved the cursor meanwhile.
         const auto seqIt = std::lower_bound(m_seq.begin(), m_seq.end(), m_editSeq);
@@ -252,29 +336,28 @@ void ItemTable::post()
             return;
         }
         storedRow = int(seqIt - m_seq.begin());
-        unindexContent(storedRow);
-        m_records[size_t(storedRow)] = std::make_shared<const ItemRecord>(std::move(m_buffer));
-        indexContent(storedRow);
+        ItemFieldSet fields = 0;
+        for (int f = 0; f < ItemFieldCount; ++f)
+            if (m_records[size_t(storedRow)]->values[size_t(f)] != m_buffer.values[size_t(f)])
+                fields |= FieldBit(ItemField(f));
+        replaceRecord(storedRow, std::make_shared<const ItemRecord>(std::move(m_buffer)));
         m_state = State::Browse;
         m_buffer = ItemRecord{};
         emit recordUpdated(storedRow);
+        emit itemsChanged(Change::Updated, {m_records[size_t(storedRow)]->values[fID].toInt()}, fields);
         if (m_filter || !m_index.isEmpty())
             rebuildView(storedRow);
     }
-    if (m_hooksEnabled && m_afterPost)
-        m_afterPost();
+    runAfterPost();
 }
 
 void ItemTable::setStoredValue(int storedRow, ItemField field, const QVariant &value)
 {
     auto record = std::make_shared<ItemRecord>(*m_records[size_t(storedRow)]);
     record->values[size_t(field)] = fitToField(field, value);
-    if (field == fTheContent)
-        unindexContent(storedRow);
-    m_records[size_t(storedRow)] = std::move(record);
-    if (field == fTheContent)
-        indexContent(storedRow);
+    replaceRecord(storedRow, std::move(record));
     emit recordUpdated(storedRow);
+    emit itemsChanged(Change::Updated, {m_records[size_t(storedRow)]->values[fID].toInt()}, FieldBit(field));
     if (m_filter || !m_index.isEmpty())
         rebuildView(storedRowOfCurrent());
 }
@@ -286,24 +369,122 @@ void ItemTable::remove()
     const int storedRow = storedRowOfCurrent();
     if (storedRow < 0)
         return;
-    const int pos = m_pos;
-    emit recordAboutToBeRemoved(storedRow);
-    unindexContent(storedRow);
-    m_records.erase(m_records.begin() + storedRow);
-    m_seq.erase(m_seq.begin() + storedRow);
-    if (!m_filter && m_index.isEmpty()) {
-        m_view.pop_back(); // identity view: rows shift down by one
-        emit recordRemoved(storedRow);
-        m_eof = m_view.empty();
-        setPos(m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1));
-    } else {
-        emit recordRemoved(storedRow);
-        rebuildView(-1);
-        m_eof = m_view.empty();
-        setPos(m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1));
+    const int id = m_records[size_t(storedRow)]->values[fID].toInt();
+    eraseRecord(storedRow);
+    emit itemsChanged(Change::Deleted, {id}, AllItemFields);
+    runAfterDelete();
+}
+
+const ItemRecord *ItemTable::record(int id) const
+{
+    const int row = storedRowOfId(id);
+    return row >= 0 ? m_records[size_t(row)].get() : nullptr;
+}
+
+int ItemTable::findContent(const QString &text) const
+{
+    const int row = findStoredRowByContent(text);
+    return row >= 0 ? m_records[size_t(row)]->values[fID].toInt() : -1;
+}
+
+int ItemTable::appendItem(ItemRecord record)
+{
+    if (!record.values[fEventType].isValid())
+        record.values[fEventType] = 0;
+    for (int f = 0; f < ItemFieldCount; ++f)
+        if (ItemFieldDefs()[size_t(f)].type == FieldType::String && !record.values.isNull(size_t(f)))
+            record.values[size_t(f)] = fitToField(ItemField(f), record.values[size_t(f)]);
+    const int storedRow = insertRecord(std::move(record));
+    const int id = m_records[size_t(storedRow)]->values[fID].toInt();
+    placeInserted(storedRow, false);
+    emit itemsChanged(Change::Appended, {id}, AllItemFields);
+    runAfterPost();
+    return id;
+}
+
+bool ItemTable::updateItem(int id, const ItemFieldValues &values)
+{
+    const int storedRow = storedRowOfId(id);
+    if (storedRow < 0)
+        return false;
+    auto record = std::make_shared<ItemRecord>(*m_records[size_t(storedRow)]);
+    ItemFieldSet fields = 0;
+    for (const auto &[field, value] : values) {
+        record->values[size_t(field)] = fitToField(field, value);
+        fields |= FieldBit(field);
     }
-    if (m_hooksEnabled && m_afterDelete)
-        m_afterDelete();
+    replaceRecord(storedRow, std::move(record));
+    emit recordUpdated(storedRow);
+    emit itemsChanged(Change::Updated, {m_records[size_t(storedRow)]->values[fID].toInt()}, fields);
+    if (m_filter || !m_index.isEmpty())
+        rebuildView(storedRowOfCurrent());
+    runAfterPost();
+    return true;
+}
+
+bool ItemTable::touchItem(int id, double lastUsed)
+{
+    const ItemRecord *item = record(id);
+    if (!item)
+        return false;
+    const qint64 timesUsed = item->values[fTimesUsed].toLongLong() + 1;
+    return updateItem(id, {{fLastUsed, lastUsed}, {fTimesUsed, timesUsed}});
+}
+
+int ItemTable::deleteItems(const QList<int> &ids)
+{
+    QList<int> deleted;
+    for (const int id : ids) {
+        const int storedRow = storedRowOfId(id);
+        if (storedRow < 0)
+            continue;
+        eraseRecord(storedRow);
+        deleted.append(id);
+    }
+    if (deleted.isEmpty())
+        return 0;
+    emit itemsChanged(Change::Deleted, deleted, AllItemFields);
+    runAfterDelete();
+    return int(deleted.size());
+}
+
+void ItemTable::bulkChange(const std::function<void()> &change)
+{
+    const bool outermost = m_hooksEnabled;
+    const quint64 before = m_changeCount;
+    const auto saveOnce = [&] {
+        if (outermost && m_changeCount != before)
+            afterBulkChange();
+    };
+    try {
+        const ItemUpdateGuard viewsPaused(*this);
+        const ItemTableHooksSuspended noSaves(*this);
+        change();
+    } catch (...) {
+        // Whatever changed before the failure is saved all the same.
+        saveOnce();
+        throw;
+    }
+    saveOnce();
+}
+
+std::vector<int> ItemTable::orderedIds(const QString &ordering, const Filter &filter) const
+{
+    std::vector<int> rows;
+    rows.reserve(m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (!filter || filter(*m_records[i]))
+            rows.push_back(int(i));
+    sortRows(rows, ordering, m_records);
+    for (int &row : rows)
+        row = m_records[size_t(row)]->values[fID].toInt();
+    return rows;
+}
+
+void ItemTable::requestShowItem(int id)
+{
+    if (contains(id))
+        emit showItemRequested(id);
 }
 
 int ItemTable::findStoredRowByContent(const QString &text) const
@@ -342,16 +523,22 @@ void ItemTable::replaceAll(std::vector<ItemRecord> records)
     m_records.clear();
     m_seq.clear();
     m_contentHash.clear();
+    m_seqOfId.clear();
     m_nextId = 1;
     m_records.reserve(records.size());
     m_seq.reserve(records.size());
     m_contentHash.reserve(qsizetype(records.size()));
+    m_seqOfId.reserve(qsizetype(records.size()));
     for (ItemRecord &r : records) {
         m_nextId = std::max(m_nextId, int(r.values.number(fID)) + 1);
         m_records.push_back(std::make_shared<const ItemRecord>(std::move(r)));
         m_seq.push_back(m_nextSeq++);
+        // Of twins in a damaged file, the first keeps the ID.
+        if (const int id = m_records.back()->values[fID].toInt(); !m_seqOfId.contains(id))
+            m_seqOfId.insert(id, m_seq.back());
         indexContent(int(m_records.size()) - 1);
     }
+    ++m_changeCount;
     emit tableReset();
     rebuildView(0);
 }
@@ -366,13 +553,6 @@ void ItemTable::endBulkUpdate()
 {
     if (m_bulkDepth > 0 && --m_bulkDepth == 0)
         emit bulkUpdateFinished();
-}
-
-void ItemTable::showCurrent()
-{
-    const int row = storedRowOfCurrent();
-    if (row >= 0)
-        emit showCurrentRequested(row);
 }
 
 void ItemTable::setLastCopied(const QString &caption, int contentType)

@@ -51,19 +51,59 @@ struct ItemRecord
     ItemValues values;
 };
 
-// The in-memory item table: records in stored order, a cursor over the current view (an ordering and a
-// filter may be applied), append/edit/post/cancel/delete, and after-post/after-delete hooks that the
-// repository attaches to save the file. Exceptions thrown by a hook reach the caller of post() or remove();
-// the change stays in memory.
+// The fields a change touched, one bit per field.
+using ItemFieldSet = quint32;
+constexpr ItemFieldSet FieldBit(ItemField field)
+{
+    return ItemFieldSet(1) << int(field);
+}
+constexpr ItemFieldSet AllItemFields = (ItemFieldSet(1) << ItemFieldCount) - 1;
+// New values for some fields of one record.
+using ItemFieldValues = std::vector<std::pair<ItemField, QVariant>>;
+
+// The in-memory item table: records in stored order, addressed by ID. The features change it through the
+// operations by ID (appendItem, updateItem, touchItem, deleteItems, bulkChange): each runs the save hook
+// the repository attaches once and raises itemsChanged naming the IDs and fields; none of them moves the
+// current item of any view. Orderings and filters are computed over the table (orderedIds); each view keeps
+// its own current item, and a view shows an item the features name only when asked (requestShowItem).
+// Exceptions thrown by a hook reach the caller; the change stays in memory.
+//
+// The record-at-a-time cursor (first/next/append/edit/post/remove over an ordering and a filter) remains
+// for loading and for the tests of the table itself.
 class ItemTable : public QObject
 {
     Q_OBJECT
 public:
     enum class State { Browse, Insert, Edit };
+    enum class Change { Appended, Updated, Deleted };
     using Filter = std::function<bool(const ItemRecord &)>;
 
     explicit ItemTable(QObject *parent = nullptr);
     ~ItemTable() override;
+
+    // --- records by ID
+    const ItemRecord *record(int id) const; // null when there is no such record
+    bool contains(int id) const { return storedRowOfId(id) >= 0; }
+    // The ID of the first record in stored order whose TheContent equals text exactly; -1 when none.
+    int findContent(const QString &text) const;
+    // Adds a record (EventType 0 when null; texts cut to their fields) and returns its ID: the record's own
+    // when it has one, the next new ID otherwise. Runs the save hook once.
+    int appendItem(ItemRecord record);
+    // Sets fields of the record with id as one change; false when there is no such record.
+    bool updateItem(int id, const ItemFieldValues &values);
+    // Marks the record as used: LastUsed = lastUsed, TimesUsed + 1. False when there is no such record.
+    bool touchItem(int id, double lastUsed);
+    // Deletes the records with these IDs (IDs of no record are passed over) as one change; the number deleted.
+    int deleteItems(const QList<int> &ids);
+    // Runs change as one: the views pause, and the save hook runs once at the end when anything changed,
+    // also when change throws. Nests: only the outermost bulk change saves.
+    void bulkChange(const std::function<void()> &change);
+    // The IDs in an ordering ("checklimits", "lastused", "mostused" or empty for stored order) of the
+    // records filter passes (all without one). Equal keys keep stored order.
+    std::vector<int> orderedIds(const QString &ordering, const Filter &filter = {}) const;
+    // Asks the views to bring the record with id into sight and make it their current item. A view may
+    // decline (the list does while an item is being edited in place).
+    void requestShowItem(int id);
 
     // --- the current view (ordering + filter) and its cursor
     int count() const { return int(m_view.size()); }
@@ -157,8 +197,8 @@ public:
     void beginBulkUpdate();
     void endBulkUpdate();
     bool inBulkUpdate() const { return m_bulkDepth > 0; }
-    // Asks the views to bring the current record into sight and select it (after an append).
-    void showCurrent();
+    // requestShowItem for the cursor's record.
+    void showCurrent() { requestShowItem(currentId()); }
     // The "Last copied" entry: the caption and kind of the item a capture took last, or none.
     struct LastCopied
     {
@@ -181,10 +221,20 @@ signals:
     void currentChanged();
     void bulkUpdateStarted();
     void bulkUpdateFinished();
-    void showCurrentRequested(int storedRow);
+    void showItemRequested(int id);
     void lastCopiedChanged();
+    // After every change of records: which ones and which fields (all fields for appends and deletions).
+    void itemsChanged(ItemTable::Change change, const QList<int> &ids, ItemFieldSet fields);
 
 private:
+    int insertRecord(ItemRecord record);
+    void placeInserted(int storedRow, bool moveCursor);
+    void replaceRecord(int storedRow, std::shared_ptr<const ItemRecord> record);
+    void eraseRecord(int storedRow);
+    void runAfterPost();
+    void runAfterDelete();
+    static void sortRows(std::vector<int> &rows, const QString &ordering,
+                         const std::vector<std::shared_ptr<const ItemRecord>> &records);
     void rebuildView(int keepStoredRow);
     void indexContent(int storedRow);
     void unindexContent(int storedRow);
@@ -192,6 +242,8 @@ private:
 
     std::vector<std::shared_ptr<const ItemRecord>> m_records;
     std::vector<quint64> m_seq;        // stored-order key of each record, ascending
+    QHash<int, quint64> m_seqOfId;     // ID -> stored-order key
+    quint64 m_changeCount = 0;         // changes of records so far (a bulk change saves when it grew)
     QMultiHash<size_t, quint64> m_contentHash; // hash of TheContent -> seq
     std::vector<int> m_view;           // stored rows in view order
     QString m_index;

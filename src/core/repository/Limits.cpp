@@ -27,28 +27,15 @@ void EnforceLimits(SharedState &state)
         return;
 
     const ItemUpdateGuard viewsSuspended(table);
-    struct IndexReset
-    {
-        ItemTable &t;
-        ~IndexReset() { t.setIndex(QString()); }
-    } reset{table};
-    table.setIndex(QStringLiteral("checklimits"));
-    table.first();
-
-    while (table.hasCurrent() && !boundsHold()) {
-        // Protected items neither go nor stop the rule: pass over them.
-        bool atEnd = false;
-        while (table.boolean(fProtected)) {
-            table.next();
-            if (table.eof()) {
-                atEnd = true;
-                break;
-            }
-        }
-        if (atEnd)
+    // Oldest first; protected items neither go nor stop the rule. Each deletion is saved as it happens.
+    for (const int id : table.orderedIds(QStringLiteral("checklimits"))) {
+        if (boundsHold())
             break;
-        DeleteItemFiles(state, table.integer(fContentType), table.text(fCaption));
-        table.remove();
+        const ItemRecord *item = table.record(id);
+        if (!item || item->values[fProtected].toBool())
+            continue;
+        DeleteItemFiles(state, item->values[fContentType].toInt(), item->values[fCaption].toString());
+        table.deleteItems({id});
     }
 }
 
@@ -60,40 +47,20 @@ void PurgeOldItems(SharedState &state)
 
     ItemTable &table = state.items;
     const double before = DayTime::startOfDay(DayTime::fromDateTime(state.now())) - days;
-    bool deleted = false;
-    // The file is saved once for every deletion, after the views, hooks and filter are back, also when a
-    // deletion failed half-way.
-    const auto saveDeletions = [&] {
-        if (deleted)
-            table.afterBulkChange();
-    };
-    try {
-        {
-            const ItemUpdateGuard viewsSuspended(table);
-            const ItemTableHooksSuspended hooksOff(table);
-            struct FilterCleared
-            {
-                ItemTable &t;
-                ~FilterCleared() { t.clearFilter(); }
-            } filterCleared{table};
-            table.setFilter([before](const ItemRecord &r) {
-                const QVariant used = r.values[fLastUsed];
-                return used.isValid() && used.toDouble() < before;
-            });
-            table.first();
-            while (table.hasCurrent() && !table.eof()) {
-                if (table.boolean(fProtected)) {
-                    table.next();
-                    continue;
-                }
-                DeleteItemFiles(state, table.integer(fContentType), table.text(fCaption));
-                table.remove();
-                deleted = true;
-            }
+    const std::vector<int> old = table.orderedIds(QString(), [before](const ItemRecord &r) {
+        const QVariant used = r.values[fLastUsed];
+        return used.isValid() && used.toDouble() < before && !r.values[fProtected].toBool();
+    });
+    if (old.empty())
+        return;
+    // One save for every deletion, after the views are back, also when a deletion failed half-way.
+    table.bulkChange([&] {
+        for (const int id : old) {
+            const ItemRecord *item = table.record(id);
+            if (!item)
+                continue;
+            DeleteItemFiles(state, item->values[fContentType].toInt(), item->values[fCaption].toString());
+            table.deleteItems({id});
         }
-    } catch (...) {
-        saveDeletions();
-        throw;
-    }
-    saveDeletions();
+    });
 }

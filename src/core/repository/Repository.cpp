@@ -322,18 +322,18 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet)
     table.clear();
     int copied = 0;
     for (const ItemRecord &stored : packet.records) {
-        table.append();
+        ItemRecord copy;
         // The first stored field is the old ID: the table numbers the copies anew.
         for (size_t f = 1; f < packet.fields.size(); ++f) {
             const int field = packet.mapping[f];
             if (field < 0 || field == fID)
                 continue;
-            table.setValue(ItemField(field), convertedToField(ItemField(field), stored.values[size_t(field)]));
+            copy.values[size_t(field)] = convertedToField(ItemField(field), stored.values[size_t(field)]);
         }
         // Records of an earlier structure come from the old writer, which kept texts as comma text.
-        if (isOldCommaText(table.integer(fContentType), table.value(fTheContent)))
-            table.setValue(fTheContent, contentAsLines(table.text(fTheContent)));
-        table.post();
+        if (isOldCommaText(copy.values[fContentType].toInt(), copy.values[fTheContent]))
+            copy.values[fTheContent] = contentAsLines(copy.values[fTheContent].toString());
+        table.appendItem(std::move(copy));
         if (++copied % kRecordsBetweenEvents == 0)
             QCoreApplication::processEvents();
     }
