@@ -3,10 +3,13 @@
 #include "OwnIcons.h"
 
 #include "commands/CommandShortcuts.h"
+#include "core/SharedState.h"
 #include "core/settings/Translation.h"
+#include "errors/SupportAddress.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPair>
 #include <QToolButton>
 
@@ -84,6 +87,15 @@ MainToolBar::MainToolBar(QWidget *parent) : QFrame(parent)
     m_activeCheck->setObjectName(QStringLiteral("m_activeCheck"));
     m_activeCheck->setChecked(true);
     m_layout->addWidget(m_activeCheck);
+    m_layout->addSpacing(kGroupGap);
+    m_commentsLink = new QLabel(this);
+    m_commentsLink->setObjectName(QStringLiteral("m_commentsLink"));
+    m_commentsLink->setTextFormat(Qt::RichText);
+    m_commentsLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // The click is handled by the program (a mail program may be missing), never opened by the label itself.
+    m_commentsLink->setOpenExternalLinks(false);
+    connect(m_commentsLink, &QLabel::linkActivated, this, &MainToolBar::commentsRequested);
+    m_layout->addWidget(m_commentsLink);
 }
 
 QToolButton *MainToolBar::addButton(const char *name)
@@ -134,4 +146,6 @@ void MainToolBar::retranslate(const SharedState &state)
     for (QToolButton *button : findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
         if (const Command *command = commandOf(button->objectName()))
             setHint(button, Translate(state, QLatin1String(command->hint)));
+    const QString caption = Translate(state, QStringLiteral("Comments and questions: ")) + SupportAddress(*state.settings);
+    m_commentsLink->setText(QStringLiteral("<a href=\"support\">") + caption.toHtmlEscaped() + QStringLiteral("</a>"));
 }

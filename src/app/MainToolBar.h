@@ -4,12 +4,13 @@
 
 class QCheckBox;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 struct SharedState;
 
 // The main window's toolbar band: the command buttons on the left, each with its own icon (the desktop
 // theme's where it has one) and a keyboard shortcut named in its hint, then the filter box and the
-// "Active" switch on the right. The item commands' buttons (Delete, Open/Edit, Save As) are made by their
+// "Active" switch and the "Comments and questions" link on the right. The item commands' buttons (Delete, Open/Edit, Save As) are made by their
 // controller and placed here.
 class MainToolBar final : public QFrame
 {
@@ -49,6 +50,11 @@ public:
     QToolButton *cardsButton() const { return m_cardsButton; }
     QToolButton *saveLayoutButton() const { return m_saveLayoutButton; }
     QCheckBox *activeCheck() const { return m_activeCheck; }
+    QLabel *commentsLink() const { return m_commentsLink; }
+
+signals:
+    // The "Comments and questions" link was clicked.
+    void commentsRequested();
 
 private:
     QToolButton *addButton(const char *name);
@@ -57,6 +63,7 @@ private:
     void setHint(QToolButton *button, const QString &hint);
 
     QHBoxLayout *m_layout = nullptr;
+    QLabel *m_commentsLink = nullptr;
     QToolButton *m_settingsButton = nullptr;
     QToolButton *m_copyButton = nullptr;
     QToolButton *m_addTextItemButton = nullptr;

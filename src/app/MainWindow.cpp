@@ -29,9 +29,11 @@
 #include "preview/view/PreviewPane.h"
 #include "reminders/CalendarView.h"
 #include "settings/SettingsDialog.h"
+#include "errors/SupportAddress.h"
 #include "preview/view/PreviewTextViewer.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -135,6 +137,12 @@ void MainWindow::buildWidgets()
     m_cardsButton = m_toolbar->cardsButton();
     m_saveLayoutButton = m_toolbar->saveLayoutButton();
     m_activeCheck = m_toolbar->activeCheck();
+    connect(m_toolbar, &MainToolBar::commentsRequested, this, [this] {
+        WriteToSupport(
+            SupportAddress(m_state.store()), m_app.launcher(), *m_state.prompts,
+            [this](const QString &text) { return Translate(m_state, text); },
+            [](const QString &address) { QGuiApplication::clipboard()->setText(address); });
+    });
     column->addWidget(m_toolbar);
 
     m_workArea = named(new QWidget(central), "m_workArea");

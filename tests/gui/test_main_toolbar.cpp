@@ -1,12 +1,15 @@
 #include "app/MainToolBar.h"
 #include "app/OwnIcons.h"
 #include "app/TrayController.h"
+#include "core/SharedState.h"
+#include "errors/SupportAddress.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
@@ -135,6 +138,21 @@ TEST(MainToolBar, HintsNameTheShortcutsAndTheShortcutsPressTheButtons)
         EXPECT_TRUE(clicked.count() == 1 || clicked.wait(1000));
     }
     EXPECT_TRUE(w.bar->calendarButton()->isChecked()) << "a toggle's shortcut toggles it";
+}
+
+// The support address comes from the settings and is shown as text: markup in it stays text.
+TEST(MainToolBar, TheCommentsLinkNamesTheSupportAddressAndAsksTheProgramToAct)
+{
+    ToolbarWindow w;
+    SharedState state;
+    Write(*state.settings, SupportAddressKey, QStringLiteral("help<b>@example.org"));
+    w.bar->retranslate(state);
+    QLabel *link = w.bar->commentsLink();
+    EXPECT_FALSE(link->openExternalLinks());
+    EXPECT_EQ(link->text(), QStringLiteral("<a href=\"support\">Comments and questions: help&lt;b&gt;@example.org</a>"));
+    QSignalSpy requested(w.bar, &MainToolBar::commentsRequested);
+    emit link->linkActivated(QStringLiteral("support"));
+    EXPECT_EQ(requested.count(), 1);
 }
 
 TEST(TrayMenu, ShowHoardlyComesFirst)
