@@ -94,6 +94,9 @@ MainToolBar::MainToolBar(QWidget *parent) : QFrame(parent)
     m_commentsLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     // The click is handled by the program (a mail program may be missing), never opened by the label itself.
     m_commentsLink->setOpenExternalLinks(false);
+    // It takes what width is left and never widens the window.
+    m_commentsLink->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_commentsLink->setMinimumWidth(0);
     connect(m_commentsLink, &QLabel::linkActivated, this, &MainToolBar::commentsRequested);
     m_layout->addWidget(m_commentsLink);
 }

@@ -35,11 +35,16 @@ class PagePreviewWindowTest(unittest.TestCase):
     def pixel(self, name):
         """The colour on the screen in the middle of a named widget of the main window (whichever X window
         shows it now)."""
-        left, top, _, _ = self.env.window_geometry(self.env.wait_window())
-        x, y = self.env.widget_center(name)
-        data = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{left + x}+{top + y}", "+repage",
-                               "-depth", "8", "txt:-"],
-                              env=self.env.env, capture_output=True, text=True, timeout=30, check=True).stdout
+        try:
+            left, top, _, _ = self.env.window_geometry(self.env.wait_window())
+            x, y = self.env.widget_center(name)
+            data = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{left + x}+{top + y}", "+repage",
+                                   "-depth", "8", "txt:-"],
+                                  env=self.env.env, capture_output=True, text=True, timeout=30, check=True).stdout
+        except subprocess.CalledProcessError:
+            # A window searched while the browser makes or drops its own helper windows can vanish under
+            # xdotool (BadWindow): look again on the next round.
+            return (-1000, -1000, -1000)
         # ImageMagick's text form: "0,0: (32,192,64)  #20C040  srgb(32,192,64)".
         colour = re.search(r"#([0-9A-Fa-f]{6})", data).group(1)
         return tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))
