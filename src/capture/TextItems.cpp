@@ -218,15 +218,21 @@ bool IsEmailPart(const QString &text)
     return true;
 }
 
-bool IsEmailAddress(const QString &input)
+QString BareAddress(const QString &item)
 {
-    QString text = input;
+    QString text = item;
     if (text.endsWith(QLatin1Char('>'))) {
         text.chop(1);
         const qsizetype lt = text.indexOf(QLatin1Char('<'));
         if (lt >= 0)
             text = text.mid(lt + 1);
     }
+    return text;
+}
+
+bool IsEmailAddress(const QString &input)
+{
+    const QString text = BareAddress(input);
     const qsizetype at = text.indexOf(QLatin1Char('@'));
     if (at < 0)
         return false;

@@ -20,6 +20,8 @@ bool FindContent(SharedState &state, const QString &text);
 
 bool IsURL(const QString &text);
 bool IsEmailAddress(const QString &text);
+// The address of "Name <a@b.com>" or "<a@b.com>" ("a@b.com"); any other text as it is.
+QString BareAddress(const QString &item);
 bool IsEmailPart(const QString &text);
 // The caption of a text item: the first line of the text with blanks and control characters trimmed from
 // both ends, at most 255 characters. Looks at no more of a long text than it needs.

@@ -2,6 +2,7 @@
 // and what the user is told afterwards; the worker-thread job with a scripted sender.
 #include "TestState.h"
 
+#include "capture/TextItems.h"
 #include "core/settings/SettingsKeys.h"
 #include "sharing/mail/MailMessage.h"
 #include "sharing/mail/MailSendJob.h"

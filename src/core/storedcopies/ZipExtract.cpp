@@ -59,42 +59,40 @@ ZipEntryInfo entryInfo(zip_t *z, zip_uint64_t index, const QString &zipPath)
     return info;
 }
 
-QByteArray readEntry(zip_t *z, zip_uint64_t index, qint64 limit, const QString &zipPath)
+// Hands an entry's bytes to take piece by piece.
+template <typename Take>
+void readPieces(zip_t *z, zip_uint64_t index, const QString &zipPath, Take take)
 {
     Entry file(zip_fopen_index(z, index, 0));
     if (!file)
         failRead(z, zipPath);
-    QByteArray bytes;
     char buffer[kChunk];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
         if (n < 0)
             failRead(z, zipPath);
         if (n == 0)
-            break;
-        bytes.append(buffer, qsizetype(n));
+            return;
+        take(buffer, n);
+    }
+}
+
+QByteArray readEntry(zip_t *z, zip_uint64_t index, qint64 limit, const QString &zipPath)
+{
+    QByteArray bytes;
+    readPieces(z, index, zipPath, [&](const char *piece, zip_int64_t n) {
+        bytes.append(piece, qsizetype(n));
         if (limit > 0 && bytes.size() > limit)
             throw IoError(QStringLiteral("Cannot read \"%1\": entry too large").arg(zipPath));
-    }
+    });
     return bytes;
 }
 
 void writeEntry(zip_t *z, zip_uint64_t index, const FolderHandle &folder, const QString &name, const QString &zipPath)
 {
-    Entry file(zip_fopen_index(z, index, 0));
-    if (!file)
-        failRead(z, zipPath);
     // Renamed over the name when complete: a link left there is replaced, never written through.
     AtomicFileWriter out(folder, name);
-    char buffer[kChunk];
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-        if (n < 0)
-            failRead(z, zipPath);
-        if (n == 0)
-            break;
-        out.write(buffer, n);
-    }
+    readPieces(z, index, zipPath, [&](const char *piece, zip_int64_t n) { out.write(piece, n); });
     out.commit();
 }
 

@@ -96,18 +96,6 @@ QStringList RecipientItems(const QString &to)
     return items;
 }
 
-QString BareAddress(const QString &item)
-{
-    QString text = item;
-    if (text.endsWith(QLatin1Char('>'))) {
-        text.chop(1);
-        const qsizetype lt = text.indexOf(QLatin1Char('<'));
-        if (lt >= 0)
-            text = text.mid(lt + 1);
-    }
-    return text;
-}
-
 QStringList ValidRecipients(const QStringList &items)
 {
     QStringList valid;

@@ -38,8 +38,6 @@ QString FromText(const QString &name, const QString &address);
 QString RewriteRecipientSeparators(const QString &to);
 // The recipient items: the text split at commas and blanks, double quotes grouping an item and removed.
 QStringList RecipientItems(const QString &to);
-// The bare address of an item that passed IsEmailAddress ("<a@b.com>" gives "a@b.com").
-QString BareAddress(const QString &item);
 // The items when every one is an e-mail address (tested in order, up to the first that is not); empty
 // when one is not or there is none.
 QStringList ValidRecipients(const QStringList &items);
