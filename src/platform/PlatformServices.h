@@ -5,6 +5,7 @@
 #include "platform/FileChangeSource.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/HttpClient.h"
 #include "platform/KeySender.h"
 #include "platform/SleepWatcher.h"
 #include "platform/SecretStore.h"
@@ -37,6 +38,8 @@ struct PlatformServices
     std::unique_ptr<IStartupEntry> startupEntry;
     // Files written or moved into place anywhere the user works (the shell watcher's source).
     std::unique_ptr<IFileChangeSource> fileChanges;
+    // Requests to the web site and the sharing services; may be null in tests.
+    std::unique_ptr<IHttpClient> http;
 };
 
 // The one place that picks the platform's implementations (X11 today). Needs a QGuiApplication.
