@@ -78,6 +78,7 @@ public:
     void refreshSidebarLists();
     // Opens files and addresses for the item commands; may be null.
     IDesktopLauncher *launcher() const { return m_services.launcher.get(); }
+    IHttpClient *http() const { return m_services.http.get(); }
 
     // --- reminders
     // The Reminder cell's toggle and "Set/Cancel A Reminder" for the item at a stored row: cancels a set

@@ -357,6 +357,7 @@ void MainWindow::connectItemCommands()
                                                   ItemTableModel::ColGroup};
     m_commands = new ItemCommandsController(m_state, m_app.launcher(), m_itemList->grid(), m_previewPane->textViewer(),
                                             this, hooks, columns);
+    m_commands->setHttpClient(m_app.http());
     // An item edited in the preview keeps the list's focus when a capture asks to show its new item.
     m_itemList->setInPlaceEditCheck([this] { return m_commands->editing(); });
     m_toolbar->placeCommandButtons(m_commands->deleteButton(), m_commands->editOpenButton(), m_commands->saveAsButton());

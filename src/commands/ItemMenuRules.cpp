@@ -2,6 +2,7 @@
 
 #include "core/repository/ItemKinds.h"
 #include "core/repository/ItemTable.h"
+#include "sharing/facebook/FacebookPost.h"
 
 ItemMenuEnabling ItemMenuRules(const ItemMenuSelection &selection)
 {
@@ -16,5 +17,6 @@ ItemMenuEnabling ItemMenuRules(const ItemMenuSelection &selection)
     e.setGroup = !selection.anyGroupRow;
     e.protect = e.setGroup && selection.unprotectedItems > 0;
     e.unprotect = e.setGroup && selection.protectedItems > 0;
+    e.shareOnFacebook = oneDataRow && selection.facebookUnavailable.isEmpty() && IsShareableOnFacebook(*selection.single);
     return e;
 }

@@ -1,5 +1,6 @@
 #include "FakeCommandDialogs.h"
 #include "FakeDesktopLauncher.h"
+#include "FakeHttpClient.h"
 #include "TestState.h"
 
 #include "commands/CommandShortcuts.h"
@@ -7,6 +8,7 @@
 #include "commands/view/ItemCommandsController.h"
 #include "commands/view/ItemMenu.h"
 #include "core/repository/ItemKinds.h"
+#include "core/settings/FacebookKeys.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/text/RtfReader.h"
 #include "items/ItemTableModel.h"
@@ -117,7 +119,7 @@ TEST_F(ItemCommandsTest, MenuEntriesAreEnabledForTheSelection)
     RememberGroup(t.state, "Work");
     ItemMenu *menu = commands->menu();
     EXPECT_EQ(entries(menu), (QStringList{"Copy to Clipboard", "Open/Edit Content", "Save Item As...",
-                                          "Set/Cancel A Reminder", "Versions", "-", "Set Group Name", "Protect",
+                                          "Set/Cancel A Reminder", "Share on Facebook", "Versions", "-", "Set Group Name", "Protect",
                                           "Unprotect", "-", "Delete Selected", "-", "Save Data Layout",
                                           "Default Layout"}));
 
@@ -411,6 +413,54 @@ TEST_F(ItemCommandsTest, WithTheOpenOptionADoubleClickEditsAndTheNextOneSaves)
     EXPECT_FALSE(commands->editing());
     QTest::qWait(2 * QApplication::doubleClickInterval() + 50);
     EXPECT_EQ(record(0).values[fTheContent].toString(), "changed by hand\r\n");
+}
+
+// "Share on Facebook": one text, URL or e-mail item, or a stored picture, and only when the service is
+// configured and secure connections can be made; otherwise its hint says what is missing.
+TEST_F(ItemCommandsTest, ShareOnFacebookNeedsTheServiceAndAShareableItem)
+{
+    t.addRecord("text", ContentKind::Text, t.clock);
+    t.addRecord("https://example.org/", ContentKind::Url, t.clock);
+    t.addRecord("cat.PNG", 7, t.clock);
+    t.addRecord("notes.txt", 7, t.clock);
+    t.addRecord("Photos", ContentKind::Folder, t.clock);
+    t.addRecord("<b>page</b>", ContentKind::Html, t.clock);
+    QAction *share = commands->menu()->facebookAction();
+
+    // No HTTP client: no secure connections.
+    select({0});
+    ASSERT_TRUE(commands->prepareMenu());
+    EXPECT_FALSE(share->isEnabled());
+    EXPECT_EQ(share->toolTip(), "Secure connections are not available");
+
+    FakeHttpClient http;
+    commands->setHttpClient(&http);
+    ASSERT_TRUE(commands->prepareMenu());
+    EXPECT_FALSE(share->isEnabled()) << "nothing configured";
+    EXPECT_EQ(share->toolTip(), "Sharing on Facebook needs these settings: Facebook/WebHost, Facebook/GraphHost, "
+                                "Facebook/AppId, Facebook/AppSecret");
+    Write(t.settings(), Keys::FacebookWebHost, "www.example.test");
+    Write(t.settings(), Keys::FacebookGraphHost, "https://graph.example.test/"); // not a bare host
+    Write(t.settings(), Keys::FacebookAppId, "123");
+    ASSERT_TRUE(commands->prepareMenu());
+    EXPECT_EQ(share->toolTip(), "Sharing on Facebook needs these settings: Facebook/GraphHost, Facebook/AppSecret");
+    Write(t.settings(), Keys::FacebookGraphHost, "graph.example.test:8443");
+    Write(t.settings(), Keys::FacebookAppSecret, "s3cret");
+
+    const std::pair<QList<int>, bool> cases[] = {
+        {{0}, true}, {{1}, true}, {{2}, true}, {{3}, false}, {{4}, false}, {{5}, false}, {{0, 1}, false},
+    };
+    for (const auto &[rows, enabled] : cases) {
+        SCOPED_TRACE(rows.size() == 1 ? record(rows.first()).values[fCaption].toString().toStdString() : "two rows");
+        select(rows);
+        ASSERT_TRUE(commands->prepareMenu());
+        EXPECT_EQ(share->isEnabled(), enabled);
+        EXPECT_EQ(share->toolTip(), "Share on Facebook");
+    }
+    http.tls.clear();
+    select({0});
+    ASSERT_TRUE(commands->prepareMenu());
+    EXPECT_FALSE(share->isEnabled()) << "no TLS library";
 }
 
 // Every command of the menu shows the keys of the one table the toolbar and the list use; the menu binds

@@ -20,7 +20,7 @@ FEATURE_USES = {
     "quickaccess": {"items", "capture"},
     "preview": {"capture", "sharing"},
     "sharing": {"capture"},
-    "commands": {"capture", "preview"},
+    "commands": {"capture", "preview", "sharing"},
     "reminders": {"preview", "capture"},
     "errors": set(),
 }

@@ -18,6 +18,7 @@
 #include "core/text/RtfReader.h"
 #include "core/text/RtfWriter.h"
 #include "preview/view/PreviewTextViewer.h"
+#include "sharing/view/FacebookSharing.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -74,6 +75,8 @@ ItemCommandsController::ItemCommandsController(SharedState &state, IDesktopLaunc
     connect(m_menu->openAction(), &QAction::triggered, this, &ItemCommandsController::editOpenContent);
     connect(m_menu->saveAsAction(), &QAction::triggered, this, &ItemCommandsController::saveAs);
     connect(m_menu->reminderAction(), &QAction::triggered, this, &ItemCommandsController::toggleReminderOfFocused);
+    connect(m_menu->facebookAction(), &QAction::triggered, this, &ItemCommandsController::shareOnFacebook);
+    setHttpClient(nullptr);
     connect(m_menu->deleteAction(), &QAction::triggered, this, &ItemCommandsController::deleteSelected);
     connect(m_menu->newGroupAction(), &QAction::triggered, this, &ItemCommandsController::newGroup);
     connect(m_menu->clearGroupAction(), &QAction::triggered, this, [this] { setGroupOfSelection(QString(), false); });
@@ -390,6 +393,7 @@ bool ItemCommandsController::prepareMenu()
         else
             ++selection.unprotectedItems;
     }
+    selection.facebookUnavailable = m_facebook->unavailableReason();
     const int single = rows.size() == 1 ? rows.first() : -1;
     if (single >= 0 && single < m_state.items.storedCount())
         selection.single = &m_state.items.storedRecord(single);
@@ -453,4 +457,22 @@ void ItemCommandsController::openVersion(const ItemVersion &version)
 {
     if (m_launcher)
         run([&] { OpenItemVersion(m_state, *m_launcher, version); });
+}
+
+void ItemCommandsController::setHttpClient(IHttpClient *http)
+{
+    delete m_facebook;
+    m_facebook = new FacebookSharing(m_state, http, qobject_cast<QWidget *>(parent()));
+    // The preview follows a post, as after any command.
+    m_facebook->posted = [this] {
+        if (m_hooks.showPreview)
+            m_hooks.showPreview(true);
+    };
+}
+
+void ItemCommandsController::shareOnFacebook()
+{
+    const QList<int> rows = selectedStoredRows();
+    if (rows.size() == 1 && rows.first() >= 0 && rows.first() < m_state.items.storedCount())
+        m_facebook->share(m_state.items.storedRecord(rows.first()).values[fID].toInt());
 }

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+class FacebookSharing;
 class ICommandDialogs;
+class IHttpClient;
 class IDesktopLauncher;
 class ItemMenu;
 class QAction;
@@ -60,6 +62,11 @@ public:
     // grid's own keys, cells and menu stay connected).
     void setSelectionView(QAbstractItemView *view);
     QAbstractItemView *selectionView() const;
+    // Makes "Share on Facebook" work through this client (null: it stays disabled with its reason).
+    void setHttpClient(IHttpClient *http);
+    FacebookSharing *facebookSharing() const { return m_facebook; }
+    // "Share on Facebook" for the focused item.
+    void shareOnFacebook();
     // Tests answer the dialogs themselves.
     void setDialogs(ICommandDialogs *dialogs);
     bool editing() const { return m_editingId >= 0; }
@@ -117,6 +124,7 @@ private:
     QToolButton *m_editOpenButton = nullptr;
     QToolButton *m_saveAsButton = nullptr;
     ItemMenu *m_menu = nullptr;
+    FacebookSharing *m_facebook = nullptr;
     QAction *m_reminderKey = nullptr; // Set/Cancel A Reminder's key on the lists
     int m_editingId = -1; // the item whose text is being edited, or -1
     bool m_editingRich = false;

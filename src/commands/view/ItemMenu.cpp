@@ -38,6 +38,9 @@ ItemMenu::ItemMenu(QWidget *parent) : QMenu(parent)
     m_reminderAction = withKeys(named(addAction(themed("appointment-new"), QStringLiteral("Set/Cancel A Reminder")),
                                       "m_reminderAction"),
                                 ItemCommand::SetReminder);
+    m_facebookAction = named(addAction(themed("document-send"), QStringLiteral("Share on Facebook")), "m_facebookAction");
+    // The hint of a disabled "Share on Facebook" says why.
+    setToolTipsVisible(true);
     m_versionsMenu = addMenu(QStringLiteral("Versions"));
     m_versionsMenu->setObjectName(QStringLiteral("m_versionsMenu"));
     addSeparator();
@@ -75,6 +78,10 @@ void ItemMenu::prepare(const ItemMenuSelection &selection, const QStringList &kn
     m_openAction->setEnabled(enabling.openContent);
     m_saveAsAction->setEnabled(enabling.saveAs);
     m_reminderAction->setEnabled(enabling.setReminder);
+    m_facebookAction->setEnabled(enabling.shareOnFacebook);
+    m_facebookAction->setToolTip(selection.facebookUnavailable.isEmpty() ? m_facebookAction->text()
+                                                                         : selection.facebookUnavailable);
+    m_facebookAction->setStatusTip(selection.facebookUnavailable);
     m_deleteAction->setEnabled(enabling.deleteSelected);
     m_groupMenu->menuAction()->setEnabled(enabling.setGroup);
     m_protectAction->setEnabled(enabling.protect);

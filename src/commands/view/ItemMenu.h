@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // The item context menu: Copy to Clipboard, Open/Edit Content, Save Item As..., Set/Cancel A Reminder,
-// Versions, a separator, Set Group Name (New Group, Clear Group, a separator, the known groups), Protect,
+// Share on Facebook (its hint says what keeps it disabled), Versions, a separator, Set Group Name (New Group, Clear Group, a separator, the known groups), Protect,
 // Unprotect, a separator, Delete Selected, a separator, Save Data Layout and Default Layout (shown once their handlers are connected). Each command
 // shows its keys from CommandShortcuts. prepare() sets it up for the selection each time before it opens.
 class ItemMenu final : public QMenu
@@ -27,6 +27,7 @@ public:
     QAction *openAction() const { return m_openAction; }
     QAction *saveAsAction() const { return m_saveAsAction; }
     QAction *reminderAction() const { return m_reminderAction; }
+    QAction *facebookAction() const { return m_facebookAction; }
     QAction *deleteAction() const { return m_deleteAction; }
     QMenu *versionsMenu() const { return m_versionsMenu; }
     QMenu *groupMenu() const { return m_groupMenu; }
@@ -46,6 +47,7 @@ private:
     QAction *m_openAction = nullptr;
     QAction *m_saveAsAction = nullptr;
     QAction *m_reminderAction = nullptr;
+    QAction *m_facebookAction = nullptr;
     QAction *m_deleteAction = nullptr;
     QMenu *m_versionsMenu = nullptr;
     QMenu *m_groupMenu = nullptr;

@@ -44,7 +44,7 @@ QString SecretSettings::write(const QString &workingFolder, const SettingKey<con
 int SecretSettings::moveFromStore(SettingsStore &store, const QString &workingFolder)
 {
     int moved = 0;
-    for (const SettingKey<const char *> *key : {&Keys::Pass}) {
+    for (const SettingKey<const char *> *key : {&Keys::Pass, &Keys::AccessToken}) {
         const QString section = QLatin1String(key->section);
         const QString name = QLatin1String(key->key);
         if (!store.hasKey(section, name))

@@ -1,34 +1,16 @@
 #include "WebPagePreview.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
+#include "platform/WebViewModule.h"
+
 #include <QVBoxLayout>
 
 namespace {
 using CreateWebView = QWidget *(*)(QWidget *parent);
-
-// The module lies beside the program, or in an installed copy's private folder under the prefix; a program
-// run from its build folder finds it there as well.
-CreateWebView webViewFactory()
-{
-    static CreateWebView factory = [] {
-        const QString programFolder = QCoreApplication::applicationDirPath();
-        const QStringList folders = {programFolder, programFolder + QStringLiteral("/" HOARDLY_MODULE_FROM_BIN),
-                                     QStringLiteral(HOARDLY_MODULE_DIR)};
-        for (const QString &folder : folders) {
-            QLibrary module(folder + QStringLiteral("/libhoardly_webview.so"));
-            if (module.load())
-                return reinterpret_cast<CreateWebView>(module.resolve("HoardlyCreateWebView"));
-        }
-        return CreateWebView(nullptr);
-    }();
-    return factory;
-}
 }
 
 WebPagePreview *WebPagePreview::create(QWidget *parent)
 {
-    const CreateWebView factory = webViewFactory();
+    const auto factory = reinterpret_cast<CreateWebView>(WebViewModuleFunction("HoardlyCreateWebView"));
     if (!factory)
         return nullptr;
     auto *preview = new WebPagePreview(nullptr, parent);
