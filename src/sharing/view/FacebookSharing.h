@@ -1,4 +1,6 @@
 #pragma once
+#include "FacebookLoginWindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -6,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-class FacebookLoginWindow;
 class FacebookShare;
 class IHttpClient;
 class QWidget;
