@@ -6,7 +6,7 @@ picture file item is then posted as a photo with the kept token. Finally the ser
 the program forgets it and the login window opens again."""
 
 import hashlib
-import subprocess
+import json
 import sys
 import tempfile
 import time
@@ -39,23 +39,22 @@ def png(width=3, height=2):
 
 class FacebookShareTest(unittest.TestCase):
     _helpers = test_copy_back.CopyBackTest
-    items, item, wait_item, xclip, focus_row = (_helpers.items, _helpers.item, _helpers.wait_item,
-                                                _helpers.xclip, _helpers.focus_row)
+    items, item, wait_item, xclip = _helpers.items, _helpers.item, _helpers.wait_item, _helpers.xclip
 
-    def setUp(self):
-        self.list_clicked = False
-
-    def row_of(self, caption):
-        """The item's row in the list (newest first, as the list starts)."""
-        ordered = sorted(self.items(), key=lambda i: i["LastUsed"], reverse=True)
-        return [i["Caption"] for i in ordered].index(caption)
-
-    def share(self, caption):
-        """Opens the item menu on the item's row and chooses "Share on Facebook" (the fifth entry that can
-        be chosen: Copy, Open/Edit, Save As and Set/Cancel A Reminder come before it)."""
-        self.focus_row(self.row_of(caption))
-        time.sleep(0.5)
-        self.env.xdotool("key", "--clearmodifiers", "Menu")
+    def share(self, filter_text):
+        """Filters the list down to the one item, opens the item menu on it and chooses "Share on Facebook"
+        (the fifth entry that can be chosen: Copy, Open/Edit, Save As and Set/Cancel A Reminder come first)."""
+        window = self.env.wait_window()
+        self.env.activate(window)
+        self.env.click_widget(window, "m_filterEdit")
+        self.env.xdotool("key", "--clearmodifiers", "ctrl+a")
+        self.env.xdotool("type", "--clearmodifiers", "--delay", "20", filter_text)
+        time.sleep(1.5)
+        x, y, width, _ = json.loads(Path(self.env.env["HOARDLY_WIDGET_MAP"]).read_text())["m_grid"]
+        # The first row, just below the header.
+        self.env.xdotool("mousemove", "--window", window, str(x + width // 2), str(y + 34), "click", "1")
+        time.sleep(0.6)
+        self.env.xdotool("click", "3")
         time.sleep(1)
         self.env.xdotool("key", "--clearmodifiers", *(["Down"] * 5), "Return")
 
@@ -76,7 +75,7 @@ class FacebookShareTest(unittest.TestCase):
             text = "Hello Facebook! \u00e9 & = 100%"
             self.xclip(text)
             content = self.wait_item(text, "the text item")["TheContent"]
-            self.share(text)
+            self.share("Hello Facebook")
             env.wait_until(lambda: service.received("/me/feed"), 90, "the feed post at the service")
             (dialog,) = service.received("/dialog/oauth/")
             self.assertEqual(dialog["method"], "GET")
@@ -117,7 +116,7 @@ class FacebookShareTest(unittest.TestCase):
             # --- the service rejects the token: it is forgotten and the login opens again
             service.reject_tokens = True
             service.auto_login = False
-            self.share(text)
+            self.share("Hello Facebook")
             env.wait_until(lambda: len(service.received("/dialog/oauth/")) == 2, 60, "the login asked again")
             env.wait_until(lambda: env.find_windows(name=LOGIN_WINDOW), 30, "the login window again")
             login = env.find_windows(name=LOGIN_WINDOW)[0]
