@@ -17,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from x11env import X11Env  # noqa: E402
-from facebook_service import FakeFacebook, APP_ID, APP_SECRET, parse_multipart  # noqa: E402
+from facebook_service import FakeFacebook, APP_ID, APP_SECRET, make_certificates, parse_multipart  # noqa: E402
 import test_copy_back  # noqa: E402  (its helpers; importing the class itself would run its tests here)
 
 LOGIN_WINDOW = "^Facebook login"
@@ -127,6 +127,28 @@ class FacebookShareTest(unittest.TestCase):
             time.sleep(1)
             self.assertEqual(len(service.received("/me/feed")), 2, "nothing posted without a token")
             self.assertEqual(len(service.received("/oauth/access_token")), 1)
+
+    def test_login_refuses_a_certificate_the_test_authority_did_not_sign(self):
+        """The test seam verifies: a service whose certificate comes from another authority is never
+        reached, by the login window or the Graph client."""
+        with tempfile.TemporaryDirectory() as folder, FakeFacebook(folder) as service, X11Env() as env:
+            self.env = env
+            other = Path(folder) / "other"
+            other.mkdir()
+            other_ca, _, _ = make_certificates(other)
+            for key, value in (("WebHost", service.host), ("GraphHost", service.host), ("AppId", APP_ID),
+                               ("AppSecret", APP_SECRET)):
+                env.hoardlyctl("settings", "set", "Facebook", key, value)
+            env.env["HOARDLY_TEST_CA_FILE"] = str(other_ca)
+            env.start_hoardly()
+            env.wait_window()
+            self.xclip("Hello Facebook, nobody")
+            self.wait_item("Hello Facebook, nobody", "the text item")
+            self.share("Hello Facebook")
+            env.wait_until(lambda: env.find_windows(name=LOGIN_WINDOW), 30, "the login window")
+            time.sleep(8)
+            self.assertEqual(service.received(), [], "a request got through a certificate nobody trusts")
+            self.assertTrue(env.find_windows(name=LOGIN_WINDOW), "the login waits; nothing was taken")
 
 
 if __name__ == "__main__":
