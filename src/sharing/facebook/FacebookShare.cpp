@@ -156,6 +156,9 @@ void FacebookShare::exchange(const QString &shortLivedToken, qint64 seconds)
 void FacebookShare::exchangedAnswer(const HttpResult &result)
 {
     m_transfer.release()->deleteLater();
+    // An answer in the program's last moments finds no settings to keep anything in.
+    if (!m_state.settings)
+        return;
     if (!result.ok) {
         end(translated("Facebook did not exchange the access token") + QStringLiteral(": ") + result.error);
         return;
@@ -206,6 +209,8 @@ void FacebookShare::post(const QString &token)
 void FacebookShare::postAnswered(const HttpResult &result)
 {
     m_transfer.release()->deleteLater();
+    if (!m_state.settings)
+        return;
     switch (JudgePostAnswer(result)) {
     case PostVerdict::Posted:
         end(translated("Successfully posted to Facebook"));
