@@ -15,8 +15,8 @@ struct SharedState;
 
 // Posts an item to Facebook: a text, URL or e-mail item as a status message on the user's feed, a picture
 // item as a photo. Without a token the login window opens first; the token comes only from its redirect to
-// the configured success page, a short-lived one is exchanged for a long-lived one, and both are kept in
-// the secret service. A token the service rejects is forgotten and the login opens again (once: a token
+// the configured success page, a short-lived one is exchanged for a long-lived one, and the token is kept
+// in the secret service. A token the service rejects is forgotten and the login opens again (once: a token
 // fresh from the login that is rejected too ends the share). Every request is HTTPS; every outcome is
 // told in the status bar. One share at a time.
 class FacebookShare final : public QObject
