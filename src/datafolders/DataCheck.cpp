@@ -63,8 +63,12 @@ public:
     QString put(const FolderHandle &folder, const QString &name, const QString &group)
     {
         const QString path = folder.path() + name;
-        if (m_useTrash && QFile::moveToTrash(path))
-            return m_words.trashed;
+        QString inTrash;
+        if (m_useTrash && QFile::moveToTrash(path, &inTrash)) {
+            if (QDir::isAbsolutePath(inTrash))
+                return m_words.trashed + QStringLiteral(" (") + inTrash + QLatin1Char(')');
+            takeBackFromStrayTrash(path, inTrash);
+        }
         if (!m_orphans.isOpen()) {
             const QString stamp = m_state.now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
             m_orphans = FolderHandle::create(m_state.folders.settings + QStringLiteral("Orphans ") + stamp);
@@ -82,6 +86,19 @@ public:
     }
 
 private:
+    // Where no trash folder can be made, Qt 6.4 moves the file into "files" below the current folder and
+    // calls that the trash: the file comes back, and the folders it made there go when empty.
+    static void takeBackFromStrayTrash(const QString &path, const QString &inTrash)
+    {
+        const QDir current = QDir::current();
+        const QString stray = current.absoluteFilePath(inTrash);
+        if (::rename(QFile::encodeName(stray).constData(), QFile::encodeName(path).constData()) != 0)
+            throw IoError(QStringLiteral("Hoardly could not make a trash folder and left it in \"%1\"").arg(stray));
+        QFile::remove(current.absoluteFilePath(QStringLiteral("info/") + QFileInfo(inTrash).fileName() + QStringLiteral(".trashinfo")));
+        current.rmdir(QStringLiteral("files"));
+        current.rmdir(QStringLiteral("info"));
+    }
+
     SharedState &m_state;
     const Words &m_words;
     bool m_useTrash;

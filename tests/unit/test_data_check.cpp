@@ -136,6 +136,27 @@ TEST_F(DataCheckTest, OrphansGoToTheDesktopTrash)
     EXPECT_EQ(readAll(home.path() + QStringLiteral("/Trash/files/stray.txt")), QByteArray("stray"));
 }
 
+TEST_F(DataCheckTest, WithoutATrashOrphansGoIntoTheSettingsFolder)
+{
+    // A data home that cannot be made (below a file): Qt then drops the file into "files" below the current
+    // folder and calls that the trash; the check takes it back and keeps it in the settings folder.
+    QTemporaryDir cwd;
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(cwd.path());
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(file(W() + QStringLiteral("../not-a-folder")) + QStringLiteral("/data")));
+    file(W() + QStringLiteral("stray.txt"), "stray");
+    const DataCheckResult result = CheckData(t.state, 500, true);
+    QDir::setCurrent(oldCwd);
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
+    EXPECT_EQ(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(readAll(orphansFolder() + QStringLiteral("stray.txt")), QByteArray("stray"));
+    EXPECT_EQ(result.log.filter(QStringLiteral("stray.txt: Moved to ") + orphansFolder()).size(), 1) << result.log.join('\n').toStdString();
+}
+
 TEST_F(DataCheckTest, OldVersionsBeyondTheSettingAreSetAside)
 {
     file(W() + QStringLiteral("a.txt"));
