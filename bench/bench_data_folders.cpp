@@ -60,6 +60,26 @@ void BM_CheckData(benchmark::State &s)
     s.counters["problems"] = problems;
 }
 
+// 10,000 files no item names, moved to the desktop's trash (a data home of the benchmark's own).
+void BM_CheckDataOrphansToTrash(benchmark::State &s)
+{
+    for (auto _ : s) {
+        s.PauseTiming();
+        Fixture f(0, 0);
+        const QString home = f.state.folders.program + QStringLiteral("xdg");
+        QDir().mkpath(home);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        for (int i = 0; i < s.range(0); ++i) {
+            QFile orphan(f.state.folders.working + QStringLiteral("orphan%1").arg(i));
+            orphan.open(QIODevice::WriteOnly);
+        }
+        s.ResumeTiming();
+        const DataCheckResult result = CheckData(f.state);
+        if (result.problems != s.range(0) || result.log.filter(QStringLiteral("Moved to the trash")).size() != s.range(0))
+            s.SkipWithError("not every orphan went to the trash");
+    }
+}
+
 void BM_ImportData(benchmark::State &s)
 {
     Fixture source(int(s.range(0)), 0);
@@ -84,4 +104,5 @@ void BM_ImportData(benchmark::State &s)
 } // namespace
 
 BENCHMARK(BM_CheckData)->Args({100000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckDataOrphansToTrash)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportData)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
