@@ -525,6 +525,9 @@ void SettingsDialog::okClicked()
     services.executablePath = m_services.executablePath;
     services.convertStoredCopies = convertStoredCopies;
     const SettingsOkResult result = ApplySettingsOk(m_state, values, services, &m_currentlyZipped);
+    // A conversion the user declined puts the option back.
+    if (auto *zip = qobject_cast<QCheckBox *>(m_controls.value(QStringLiteral("m_zipCheck"))))
+        zip->setChecked(m_currentlyZipped);
     if (!result.startupError.isEmpty())
         m_state.prompts->showMessage(Translate(m_state, result.startupError));
     if (!result.secretError.isEmpty()) {

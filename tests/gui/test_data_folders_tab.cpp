@@ -170,3 +170,19 @@ TEST_F(DataFoldersTabTest, ChangingZipItemsAtOkConvertsTheCopies)
     EXPECT_TRUE(QFileInfo(t.folders().working + QStringLiteral("a.txt-File.zip")).isFile());
     EXPECT_FALSE(QFileInfo::exists(t.folders().working + QStringLiteral("a.txt")));
 }
+
+TEST_F(DataFoldersTabTest, DecliningTheConversionKeepsTheOptionEverywhere)
+{
+    t.writeFile(t.folders().working + QStringLiteral("a.txt"), "alpha");
+    open();
+    auto *zip = static_cast<QCheckBox *>(dialog->control(QStringLiteral("m_zipCheck")));
+    zip->setChecked(true);
+    t.prompts.answers = {IPrompts::Button::No};
+    child<QPushButton>("m_okButton")->click();
+    EXPECT_FALSE(zip->isChecked());
+    EXPECT_FALSE(Read(t.settings(), Keys::ZipFolder));
+    SettingsStore saved;
+    LoadSettings(saved, t.folders().settings);
+    EXPECT_FALSE(Read(saved, Keys::ZipFolder));
+    EXPECT_TRUE(QFileInfo(t.folders().working + QStringLiteral("a.txt")).isFile());
+}

@@ -224,6 +224,21 @@ TEST_F(DataFoldersTest, BothFormsPresentAreBothKept)
     EXPECT_EQ(readAll(W() + QStringLiteral("a.txt-File.zip")), QByteArray("not even a zip"));
 }
 
+TEST_F(DataFoldersTest, ANameTakenBySomethingElseIsNeverReplaced)
+{
+    // The unpacked file's place is held by a folder of the user's: the archive stays, the folder too.
+    file(W() + QStringLiteral("a.txt/inside"), "the user's");
+    file(W() + QStringLiteral("b.txt"), "b");
+    ZipItemFile(W() + QStringLiteral("b.txt"), W());
+    QFile::rename(W() + QStringLiteral("b.txt-File.zip"), W() + QStringLiteral("a.txt-File.zip"));
+    addItem(t.state, QStringLiteral("a.txt"), ContentKind::File);
+    const ConversionResult result = ConvertAllStoredCopies(t.state, false);
+    EXPECT_EQ(result.converted, 0);
+    EXPECT_EQ(result.failures.size(), 1);
+    EXPECT_EQ(readAll(W() + QStringLiteral("a.txt/inside")), QByteArray("the user's"));
+    EXPECT_TRUE(QFileInfo(W() + QStringLiteral("a.txt-File.zip")).isFile());
+}
+
 TEST_F(DataFoldersTest, ConversionCanBeCancelledAndSaysHowFar)
 {
     for (int i = 0; i < 10; ++i) {
