@@ -233,6 +233,8 @@ void SettingsDialog::addSpecialsAfter(const QString &name, QWidget *page, QVBoxL
         static_cast<QVBoxLayout *>(pageWidget->layout())->addWidget(m_startupCheck);
     } else if (name == QLatin1String("m_shellCheck"))
         buildExtensionList(page, layout);
+    else if (name == QLatin1String("m_zipCheck"))
+        layout->addWidget(named(new QLabel(QStringLiteral("EXPERIMENTAL"), page), QStringLiteral("m_experimentalLabel")));
     else if (name == QLatin1String("m_sslCheck"))
         connect(static_cast<QCheckBox *>(m_controls.value(name)), &QCheckBox::clicked, this, [this](bool ssl) {
             static_cast<QSpinBox *>(m_controls.value(QStringLiteral("m_portSpin")))->setValue(ssl ? 465 : 25);
