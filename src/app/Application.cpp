@@ -392,10 +392,14 @@ void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder,
     if (!m_state.settings)
         return;
     if (accepted && changedWorkingFolder) {
-        runAndReport([this] { LoadSettingsAndItems(m_state, false); });
+        bool switched = false;
+        runAndReport([this, &switched] { switched = LoadSettingsAndItems(m_state, false); });
         m_state.secrets.moveFromStore(m_state.store(), m_state.folders.working);
         m_bugReports->followSettingsFolder(false);
-        if (m_window)
+        // The item list's layout and the language follow the folder switched to.
+        if (m_window && switched && m_state.settings)
+            m_window->finishStart(m_state.store(), m_state.folders.settings);
+        else if (m_window)
             m_window->FocusFirstRecord();
     }
     if (accepted && changeHotKey && !RegisterHotKey()) {

@@ -2,6 +2,10 @@
 
 #include "HotKeyCapture.h"
 
+#include "DataCheckPanel.h"
+#include "DataFoldersTab.h"
+#include "datafolders/ConvertStoredCopies.h"
+
 #include "ExtensionListEditor.h"
 #include "SoundFileChoice.h"
 
@@ -65,6 +69,7 @@ SettingsDialog::SettingsDialog(SharedState &state, SettingsDialogServices servic
         return QFileDialog::getOpenFileName(this, Translate(m_state, QStringLiteral("Sound file")), QString(),
                                             QStringLiteral("MP3 (*.mp3);;WAV (*.wav)"));
     };
+    convertStoredCopies = [this](bool zip) { ConvertStoredCopies(m_state, zip); };
     buildWidgets();
     TranslateForm(this, m_state.store(), m_state.folders.settings);
     loadValues();
@@ -91,6 +96,10 @@ void SettingsDialog::buildWidgets()
             buildDataFoldersTab(page, layout);
         if (tab == SettingsTab::System)
             buildHotKeyRow(page, layout);
+        if (tab == SettingsTab::Integrity) {
+            m_dataCheckPanel = new DataCheckPanel(m_state, page);
+            layout->addWidget(m_dataCheckPanel, 1);
+        }
         if (tab == SettingsTab::Translations) {
             m_languageLabel = named(new QLabel(page), QStringLiteral("m_languageLabel"));
             layout->addWidget(m_languageLabel);
@@ -224,6 +233,8 @@ void SettingsDialog::addSpecialsAfter(const QString &name, QWidget *page, QVBoxL
         static_cast<QVBoxLayout *>(pageWidget->layout())->addWidget(m_startupCheck);
     } else if (name == QLatin1String("m_shellCheck"))
         buildExtensionList(page, layout);
+    else if (name == QLatin1String("m_zipCheck"))
+        layout->addWidget(named(new QLabel(QStringLiteral("EXPERIMENTAL"), page), QStringLiteral("m_experimentalLabel")));
     else if (name == QLatin1String("m_sslCheck"))
         connect(static_cast<QCheckBox *>(m_controls.value(name)), &QCheckBox::clicked, this, [this](bool ssl) {
             static_cast<QSpinBox *>(m_controls.value(QStringLiteral("m_portSpin")))->setValue(ssl ? 465 : 25);
@@ -297,11 +308,9 @@ void SettingsDialog::buildEmailTab(QWidget *page, QVBoxLayout *layout)
 
 void SettingsDialog::buildDataFoldersTab(QWidget *page, QVBoxLayout *layout)
 {
-    m_foldersList = named(new QListWidget(page), QStringLiteral("m_foldersList"));
-    m_currentFolderEdit = named(new QLineEdit(page), QStringLiteral("m_currentFolderEdit"));
-    m_currentFolderEdit->setReadOnly(true);
-    layout->addWidget(m_foldersList);
-    layout->addWidget(row(page, {new QLabel(QStringLiteral("Current:")), m_currentFolderEdit}, false));
+    m_dataFoldersTab = new DataFoldersTab(m_state, page);
+    layout->addWidget(m_dataFoldersTab, 1);
+    connect(m_dataFoldersTab, &DataFoldersTab::currentFolderChosen, this, [this] { m_changedWorkingFolder = true; });
 }
 
 void SettingsDialog::loadValues()
@@ -331,13 +340,7 @@ void SettingsDialog::loadValues()
     m_facebookLabel->setText(Translate(m_state, QStringLiteral("Facebook's access token expiration date:")) + QLatin1Char(' ')
                              + (expiration.isEmpty() ? Translate(m_state, QStringLiteral("N/A")) : expiration));
 
-    const QString dataFolder = m_state.folders.data();
-    const QStringList folders =
-        FromCommaText(Read(store, Keys::WorkingFolders, QLatin1Char('"') + dataFolder + QLatin1Char('"')));
-    m_foldersList->addItems(folders);
-    if (m_foldersList->count() > 0)
-        m_foldersList->setCurrentRow(0);
-    m_currentFolderEdit->setText(GetCurrentWorkingFolder(m_state.folders.data()));
+    m_dataFoldersTab->load(Read(store, Keys::WorkingFolders), GetCurrentWorkingFolder(m_state.folders.data()));
     m_languageLabel->setText(Translate(m_state, QStringLiteral("Language:")) + QLatin1Char(' ') + Read(store, Keys::Language));
 
     const SoundFileChoice::Shown sound = SoundFileChoice::AtOpen(store, m_state.folders.settings);
@@ -497,10 +500,10 @@ SettingsDialogValues SettingsDialog::currentValues() const
     values.hotKey = shownHotKey().toSetting();
     values.extensionsList = m_extensionEditor->checklist().extensionsListValue();
     values.selectedExtensions = m_extensionEditor->checklist().selectedExtensionsValue();
-    QStringList folders;
-    for (int i = 0; i < m_foldersList->count(); ++i)
-        folders << m_foldersList->item(i)->text();
+    const QStringList folders = m_dataFoldersTab->folders();
     values.workingFolders = ToCommaText(folders);
+    values.dataFolderEntry = folders.value(0);
+    values.currentFolder = m_dataFoldersTab->currentFolder();
     values.soundBox = m_soundFileEdit->text();
     values.startAtLogin = m_startupCheck->isChecked();
     return values;
@@ -524,6 +527,9 @@ void SettingsDialog::okClicked()
     services.executablePath = m_services.executablePath;
     services.convertStoredCopies = convertStoredCopies;
     const SettingsOkResult result = ApplySettingsOk(m_state, values, services, &m_currentlyZipped);
+    // A conversion the user declined puts the option back.
+    if (auto *zip = qobject_cast<QCheckBox *>(m_controls.value(QStringLiteral("m_zipCheck"))))
+        zip->setChecked(m_currentlyZipped);
     if (!result.startupError.isEmpty())
         m_state.prompts->showMessage(Translate(m_state, result.startupError));
     if (!result.secretError.isEmpty()) {

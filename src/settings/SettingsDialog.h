@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class DataCheckPanel;
+class DataFoldersTab;
 class ExtensionListEditor;
 class ISound;
 class IStartupEntry;
@@ -106,8 +108,8 @@ private:
     QToolButton *m_playSoundButton = nullptr;
     QLabel *m_secretNoteLabel = nullptr;
     QLabel *m_facebookLabel = nullptr;
-    QListWidget *m_foldersList = nullptr;
-    QLineEdit *m_currentFolderEdit = nullptr;
+    DataFoldersTab *m_dataFoldersTab = nullptr;
+    DataCheckPanel *m_dataCheckPanel = nullptr;
     QLabel *m_languageLabel = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

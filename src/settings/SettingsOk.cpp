@@ -2,6 +2,8 @@
 
 #include "SoundFileChoice.h"
 
+#include "datafolders/FolderList.h"
+
 #include "core/Errors.h"
 #include "core/SharedState.h"
 #include "core/settings/SettingsFile.h"
@@ -52,6 +54,9 @@ SettingsOkResult ApplySettingsOk(SharedState &state, const SettingsDialogValues 
     bool stepsDone = false;
     try {
         result.secretError = WriteDialogSettings(state, values);
+        if (!values.dataFolderEntry.isEmpty())
+            SaveCurrentWorkingFolder(state, values.dataFolderEntry,
+                                     CurrentFolderAtOk(values.currentFolder, state.folders.working));
         SoundFileChoice::ApplyAtOk(values.soundBox, state.folders.settings, state.store());
         // The log-in entry is written (or removed) at every OK; its failure does not stop OK.
         if (services.startupEntry)
@@ -70,8 +75,14 @@ SettingsOkResult ApplySettingsOk(SharedState &state, const SettingsDialogValues 
     }
     const bool zip = Read(state.store(), Keys::ZipFolder);
     if (currentlyZipped) {
-        if (zip != *currentlyZipped && services.convertStoredCopies)
-            services.convertStoredCopies(zip);
+        if (zip != *currentlyZipped && services.convertStoredCopies) {
+            try {
+                services.convertStoredCopies(zip);
+            } catch (const IoError &e) {
+                if (result.error.isEmpty())
+                    result.error = e.message();
+            }
+        }
         *currentlyZipped = Read(state.store(), Keys::ZipFolder);
     }
     result.close = stepsDone;

@@ -18,6 +18,8 @@ struct SettingsDialogValues
     QString extensionsList;    // ExtensionChecklist values
     QString selectedExtensions;
     QString workingFolders;    // the folder list's comma text
+    QString dataFolderEntry;   // entry 0 of the folder list (the data folder); empty: "Current:" is not saved
+    QString currentFolder;     // the "Current:" box
     QString soundBox;          // the sound file box's text
     bool startAtLogin = false; // "Start Hoardly when I log in"
 };
@@ -40,7 +42,8 @@ struct SettingsOkResult
     QString secretError;      // the password is kept for this run only: the reason
 };
 
-// "OK": writes the values in their order (the password to the secret service), the sound file, the log-in
+// "OK": writes the values in their order (the password to the secret service), the current working folder
+// into the data folder's own settings (SaveCurrentWorkingFolder), the sound file, the log-in
 // entry, then always saves the settings file and converts the stored copies when "Zip items" changed.
 // A failing step stops the steps after it but not the save; the dialog then stays open.
 // currentlyZipped: "Zip items" as the dialog showed it when opened (updated here after the conversion).

@@ -5,7 +5,10 @@
 #include "items/ItemTableModel.h"
 #include "platform/PlatformServices.h"
 #include "quickaccess/SideBar.h"
+#include "settings/DataFoldersTab.h"
 #include "settings/SettingsDialog.h"
+#include "core/repository/Repository.h"
+#include "core/SharedState.h"
 
 #include "support/FakeQuickAccessPlatform.h"
 #include "support/FakeSecretStore.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -201,4 +205,43 @@ TEST_F(SettingsAfterCloseTest, APasswordLeftInTheSettingsFileMovesToTheSecretSer
     LoadSettings(saved, settingsFolder());
     EXPECT_FALSE(saved.hasKey("Email", "Pass"));
     EXPECT_EQ(Read(saved, Keys::Server), "smtp.example");
+}
+
+TEST_F(SettingsAfterCloseTest, ChoosingAnotherWorkingFolderLoadsItsSettingsAndItems)
+{
+    // Another working folder: a copy of a data folder with one item and a setting of its own.
+    const QString other = dir.filePath("elsewhere/");
+    {
+        SharedState copy;
+        copy.folders = Folders::forProgramFolder(dir.filePath("unused"));
+        copy.folders.setWorking(other);
+        QDir().mkpath(copy.folders.settings);
+        ItemRecord record;
+        record.values[fCaption] = QStringLiteral("an item of the other folder");
+        record.values[fTheContent] = QStringLiteral("an item of the other folder");
+        record.values[fContentType] = 0;
+        copy.items.appendItem(record);
+        SaveRepository(copy);
+        Write(copy.store(), Keys::ClippedTextSize, 17);
+        SaveSettings(copy.folders.settings, copy.store());
+    }
+    start();
+    withDialog([&](SettingsDialog &d) {
+        auto *tab = d.findChild<DataFoldersTab *>("m_dataFoldersTab");
+        tab->chooseFolder = [&] { return other; };
+        tab->addFolder();
+        auto *list = d.findChild<QListWidget *>("m_foldersList");
+        list->setCurrentRow(1);
+        tab->setFocusedAsCurrent();
+        EXPECT_TRUE(d.changedWorkingFolder());
+        press(d, "m_okButton");
+    });
+    EXPECT_EQ(app->shared().folders.working, other);
+    ASSERT_EQ(app->shared().items.storedCount(), 1);
+    EXPECT_EQ(app->shared().items.storedRecord(0).values.text(fCaption), QStringLiteral("an item of the other folder"));
+    EXPECT_EQ(Read(app->shared().store(), Keys::ClippedTextSize), 17);
+    // The choice lives in the data folder's own settings file, so the next start opens the same folder.
+    SettingsStore dataSettings;
+    LoadSettings(dataSettings, settingsFolder());
+    EXPECT_EQ(Read(dataSettings, Keys::CurrentWorkingFolder), other);
 }

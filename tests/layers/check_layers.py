@@ -16,7 +16,8 @@ LEVEL = {"platform": 0, "core": 1, "app": 3}
 FEATURE_USES = {
     "capture": set(),
     "items": {"capture", "reminders"},
-    "settings": {"items", "capture"},
+    "settings": {"items", "capture", "datafolders"},
+    "datafolders": {"capture"},
     "quickaccess": {"items", "capture"},
     "preview": {"capture", "sharing"},
     "sharing": {"capture"},
