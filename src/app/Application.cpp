@@ -20,6 +20,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/Translation.h"
 #include "core/settings/WorkingFolderSwitch.h"
+#include "datafolders/FolderList.h"
 #include "items/CopyBack.h"
 #include "platform/TerminationNotifier.h"
 #include "quickaccess/QuickAccessMenu.h"
@@ -191,6 +192,37 @@ Application::StartResult Application::acquireInstance()
     }
     connect(m_instance.get(), &SingleInstance::activationRequested, this, [this] { m_prompts->bringToFront(); });
     return StartResult::Running;
+}
+
+bool Application::holdFolderToSwitchTo()
+{
+    QString switchTo;
+    try {
+        switchTo = WorkingFolderToSwitchTo(m_state.folders);
+    } catch (const IoError &) {
+        return true; // the settings load finds the unreadable file and stays where it is
+    }
+    if (switchTo.isEmpty() || !m_instance)
+        return true;
+    // Two programs writing one repository lose each other's changes: the folder switched to is locked
+    // before anything there is read, and the folder in use stays when another program holds it.
+    Folders target = m_state.folders;
+    target.setWorking(switchTo);
+    auto next = std::make_unique<SingleInstance>(target.working, target.settings);
+    const SingleInstance::Result result = next->acquire();
+    if (result == SingleInstance::Acquired) {
+        m_instance = std::move(next);
+        connect(m_instance.get(), &SingleInstance::activationRequested, this, [this] { m_prompts->bringToFront(); });
+        return true;
+    }
+    const QString holder = result == SingleInstance::HeldByOther ? next->holderDescription() : QString();
+    runAndReport([this] { SaveCurrentWorkingFolder(m_state, m_state.folders.data(), m_state.folders.working); });
+    saveSettings();
+    m_prompts->showMessage(Translate(m_state, QStringLiteral("Another process is using the data folder:")) + QLatin1Char('\n')
+                           + target.working + (holder.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(holder))
+                           + QStringLiteral("\n\n") + Translate(m_state, QStringLiteral("The working folder stays:"))
+                           + QLatin1Char('\n') + m_state.folders.working);
+    return false;
 }
 
 // Every change of the clipboard is handled by the watcher; the content there now is taken like a fresh copy.
@@ -391,6 +423,8 @@ void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder,
 {
     if (!m_state.settings)
         return;
+    if (accepted && changedWorkingFolder && !holdFolderToSwitchTo())
+        changedWorkingFolder = false;
     if (accepted && changedWorkingFolder) {
         bool switched = false;
         runAndReport([this, &switched] { switched = LoadSettingsAndItems(m_state, false); });

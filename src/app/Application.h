@@ -106,6 +106,10 @@ signals:
     void settingsApplied();
 
 private:
+    // Moves the single-instance lock to the working folder the settings now name; false (and the user told,
+    // the choice undone) when another program holds that folder.
+    bool holdFolderToSwitchTo();
+
     // Runs one step (of the start-up, the shutdown or an action); an error of the file system is shown to
     // the person and the caller goes on with the next step.
     void runAndReport(const std::function<void()> &step);

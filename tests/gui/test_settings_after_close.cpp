@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+#include <QLockFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -77,6 +78,39 @@ protected:
         });
         app->mainWindow()->findChild<QToolButton *>("m_settingsButton")->click();
         EXPECT_TRUE(acted);
+    }
+    // Another working folder: a copy of a data folder with one item and a setting of its own.
+    QString makeOtherWorkingFolder()
+    {
+        const QString other = dir.filePath("elsewhere/");
+        SharedState copy;
+        copy.folders = Folders::forProgramFolder(dir.filePath("unused"));
+        copy.folders.setWorking(other);
+        QDir().mkpath(copy.folders.settings);
+        ItemRecord record;
+        record.values[fCaption] = QStringLiteral("an item of the other folder");
+        record.values[fTheContent] = QStringLiteral("an item of the other folder");
+        record.values[fContentType] = 0;
+        copy.items.appendItem(record);
+        SaveRepository(copy);
+        Write(copy.store(), Keys::ClippedTextSize, 17);
+        SaveSettings(copy.folders.settings, copy.store());
+        return other;
+    }
+    // Adds `other` to the list of the "Data Folders" tab, makes it current and presses OK.
+    void chooseWorkingFolder(const QString &other, const std::function<void()> &afterOk = {})
+    {
+        withDialog([&](SettingsDialog &d) {
+            auto *tab = d.findChild<DataFoldersTab *>("m_dataFoldersTab");
+            tab->chooseFolder = [&] { return other; };
+            tab->addFolder();
+            d.findChild<QListWidget *>("m_foldersList")->setCurrentRow(1);
+            tab->setFocusedAsCurrent();
+            EXPECT_TRUE(d.changedWorkingFolder());
+            if (afterOk)
+                QTimer::singleShot(0, afterOk);
+            press(d, "m_okButton");
+        });
     }
     static void press(SettingsDialog &dialog, const char *button)
     {
@@ -209,33 +243,9 @@ TEST_F(SettingsAfterCloseTest, APasswordLeftInTheSettingsFileMovesToTheSecretSer
 
 TEST_F(SettingsAfterCloseTest, ChoosingAnotherWorkingFolderLoadsItsSettingsAndItems)
 {
-    // Another working folder: a copy of a data folder with one item and a setting of its own.
-    const QString other = dir.filePath("elsewhere/");
-    {
-        SharedState copy;
-        copy.folders = Folders::forProgramFolder(dir.filePath("unused"));
-        copy.folders.setWorking(other);
-        QDir().mkpath(copy.folders.settings);
-        ItemRecord record;
-        record.values[fCaption] = QStringLiteral("an item of the other folder");
-        record.values[fTheContent] = QStringLiteral("an item of the other folder");
-        record.values[fContentType] = 0;
-        copy.items.appendItem(record);
-        SaveRepository(copy);
-        Write(copy.store(), Keys::ClippedTextSize, 17);
-        SaveSettings(copy.folders.settings, copy.store());
-    }
+    const QString other = makeOtherWorkingFolder();
     start();
-    withDialog([&](SettingsDialog &d) {
-        auto *tab = d.findChild<DataFoldersTab *>("m_dataFoldersTab");
-        tab->chooseFolder = [&] { return other; };
-        tab->addFolder();
-        auto *list = d.findChild<QListWidget *>("m_foldersList");
-        list->setCurrentRow(1);
-        tab->setFocusedAsCurrent();
-        EXPECT_TRUE(d.changedWorkingFolder());
-        press(d, "m_okButton");
-    });
+    chooseWorkingFolder(other);
     EXPECT_EQ(app->shared().folders.working, other);
     ASSERT_EQ(app->shared().items.storedCount(), 1);
     EXPECT_EQ(app->shared().items.storedRecord(0).values.text(fCaption), QStringLiteral("an item of the other folder"));
@@ -244,4 +254,36 @@ TEST_F(SettingsAfterCloseTest, ChoosingAnotherWorkingFolderLoadsItsSettingsAndIt
     SettingsStore dataSettings;
     LoadSettings(dataSettings, settingsFolder());
     EXPECT_EQ(Read(dataSettings, Keys::CurrentWorkingFolder), other);
+    // The single-instance lock moved along: a second start on the new folder finds it taken, while the
+    // data folder is free for another copy of the program.
+    QLockFile newLock(other + QStringLiteral("HoardlySettings/Hoardly.lock"));
+    EXPECT_FALSE(newLock.tryLock(0));
+    QLockFile oldLock(settingsFolder() + QStringLiteral("Hoardly.lock"));
+    EXPECT_TRUE(oldLock.tryLock(0));
+}
+
+TEST_F(SettingsAfterCloseTest, AWorkingFolderInUseByAnotherProgramIsNotSwitchedTo)
+{
+    const QString other = makeOtherWorkingFolder();
+    // Another program (here: this test) holds the other folder, as a second copy of Hoardly or
+    // "hoardlyctl import" would.
+    QLockFile held(other + QStringLiteral("HoardlySettings/Hoardly.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    start();
+    QString message;
+    chooseWorkingFolder(other, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_TRUE(message.startsWith("Another process is using the data folder:\n" + other)) << message.toStdString();
+    EXPECT_EQ(app->shared().folders.working, dir.filePath("data/"));
+    EXPECT_EQ(app->shared().items.storedCount(), 0);
+    // The choice is undone, so the next start does not open the folder in use either.
+    SettingsStore dataSettings;
+    LoadSettings(dataSettings, settingsFolder());
+    EXPECT_NE(Read(dataSettings, Keys::CurrentWorkingFolder), other);
+    QLockFile ownLock(settingsFolder() + QStringLiteral("Hoardly.lock"));
+    EXPECT_FALSE(ownLock.tryLock(0));
 }
