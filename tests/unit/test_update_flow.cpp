@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 
 #include <sodium.h>
 #include <zip.h>
@@ -85,9 +88,12 @@ protected:
     // Runs the event loop until the flow is idle again.
     static void settle(UpdateFlow &f)
     {
-        for (int i = 0; i < 200 && (f.busy() || i < 3); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        } while ((f.busy() || clock.elapsed() < 30) && clock.elapsed() < 10000);
     }
     QStringList fetched() const
     {
@@ -301,5 +307,86 @@ TEST_F(UpdateFlowTest, OfflineAndUnusableSiteAddressesAreSaid)
     EXPECT_EQ(SiteUrl(t.settings(), QStringLiteral("version.txt")).toString(), QStringLiteral("https://mirror.test/hoardly/version.txt"));
     Write(t.settings(), SiteAddressKey, QString());
     EXPECT_EQ(SiteBase(t.settings()).toString(), QStringLiteral("https://hoardly.example/"));
+}
+}
+
+namespace {
+// A site whose release never finishes arriving: only Cancel ends it.
+class EndlessReleaseClient final : public IHttpClient
+{
+public:
+    FakeHttpClient small;
+    int cancelled = 0;
+
+    class Endless final : public HttpTransfer
+    {
+    public:
+        explicit Endless(int &cancelled) : m_cancelled(cancelled)
+        {
+            QTimer::singleShot(0, this, [this] { emit progress(1 << 20, 40 << 20); });
+        }
+        void cancel() override
+        {
+            ++m_cancelled;
+            HttpResult result;
+            result.cancelled = true;
+            result.error = QStringLiteral("Cancelled.");
+            emit finished(result);
+        }
+
+    private:
+        int &m_cancelled;
+    };
+
+    std::unique_ptr<HttpTransfer> start(const HttpRequest &request) override
+    {
+        if (request.url.toString() == kRelease)
+            return std::make_unique<Endless>(cancelled);
+        return small.start(request);
+    }
+    QString tlsLibrary() const override { return QStringLiteral("OpenSSL (fake)"); }
+    bool isConnected() const override { return true; }
+};
+
+TEST_F(UpdateFlowTest, ALongDownloadShowsItsProgressAndCanBeCancelled)
+{
+    EndlessReleaseClient site;
+    site.small.answer(kSite + QStringLiteral("version.txt"), QByteArray::number(RunningVersionNumber() + 1));
+    site.small.answer(kRelease + QStringLiteral(".sig"), sign(release));
+    UpdateFlow::Environment environment;
+    environment.http = &site;
+    environment.programFolder = program();
+    environment.canUpdateItself = true;
+    environment.startDetached = [this](const QString &path, const QStringList &, const QString &) {
+        started << path;
+        return true;
+    };
+    UpdateFlow menu(t.state, environment);
+    t.prompts.answers = {IPrompts::Button::Yes};
+    t.prompts.cancelAfterProgress = 3;
+    menu.updateChosen();
+    QElapsedTimer clock;
+    clock.start();
+    while (menu.busy() && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(menu.busy());
+    EXPECT_EQ(site.cancelled, 1);
+    ASSERT_GE(t.prompts.progress.size(), 3);
+    EXPECT_TRUE(t.prompts.progress.last().contains(QLatin1String("1.0 MB / 40.0 MB"))) << t.prompts.progress.last().toStdString();
+    EXPECT_EQ(t.prompts.statusTexts.last(), QString());
+    EXPECT_GE(t.prompts.alertsClosed, 1);
+    EXPECT_TRUE(t.prompts.messages.isEmpty());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST(UpdaterName, OnlyHupInAnyLetterCaseRunsAsTheUpdater)
+{
+    for (const char *name : {"hup", "HUP", "Hup"})
+        EXPECT_TRUE(IsUpdaterName(QLatin1String(name))) << name;
+    for (const char *name : {"hoardly", "hup.exe", "hupx", "", "newversion"})
+        EXPECT_FALSE(IsUpdaterName(QLatin1String(name))) << name;
 }
 }
