@@ -197,6 +197,10 @@ void UpdateFlow::watchDownload()
     auto received = std::make_shared<QPair<qint64, qint64>>(0, -1);
     connect(m_transfer.get(), &HttpTransfer::progress, this,
             [received](qint64 now, qint64 total) { *received = {now, total}; });
+    // The wait alert stays while the download runs; closeAlerts() ends it.
+    m_state.prompts->showAlert(QStringLiteral("Hoardly"),
+                               tr(QStringLiteral("Please wait, downloading new version")) + QStringLiteral("..."),
+                               kReleaseTimeoutMs);
     m_cancelWatch = std::make_unique<QTimer>();
     m_cancelWatch->setInterval(200);
     connect(m_cancelWatch.get(), &QTimer::timeout, this, [this, received] {

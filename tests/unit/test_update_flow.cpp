@@ -373,6 +373,8 @@ TEST_F(UpdateFlowTest, ALongDownloadShowsItsProgressAndCanBeCancelled)
     }
     EXPECT_FALSE(menu.busy());
     EXPECT_EQ(site.cancelled, 1);
+    ASSERT_EQ(t.prompts.alerts.size(), 1);
+    EXPECT_TRUE(t.prompts.alerts.first().startsWith(QStringLiteral("Hoardly|Please wait, downloading new version...")));
     ASSERT_GE(t.prompts.progress.size(), 3);
     EXPECT_TRUE(t.prompts.progress.last().contains(QLatin1String("1.0 MB / 40.0 MB"))) << t.prompts.progress.last().toStdString();
     EXPECT_EQ(t.prompts.statusTexts.last(), QString());
