@@ -34,6 +34,21 @@ void syncFolder(const QString &folder)
 
 QString errnoText() { return QString::fromLocal8Bit(strerror(errno)); }
 
+// A folder of the update and all it holds; a link or file in its place is removed itself, never followed.
+void removeTree(const QString &folder)
+{
+    QString path = folder;
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    struct stat info;
+    if (::lstat(native(path).constData(), &info) != 0)
+        return;
+    if (S_ISDIR(info.st_mode))
+        QDir(path).removeRecursively();
+    else
+        ::unlink(native(path).constData());
+}
+
 bool stop(const StepHook &hook, const QString &step) { return hook && !hook(step); }
 
 // The journal: the first line says what is under way ("swap" or "rollback"), then the old set's names
@@ -89,8 +104,8 @@ bool writeJournal(const QString &programFolder, const Journal &journal)
 
 void removeUpdateFiles(const QString &programFolder)
 {
-    QDir(StagingFolder(programFolder)).removeRecursively();
-    QDir(BackupFolder(programFolder)).removeRecursively();
+    removeTree(StagingFolder(programFolder));
+    removeTree(BackupFolder(programFolder));
     QFile::remove(UpdaterPath(programFolder));
     QFile::remove(DownloadPath(programFolder));
     // Unfinished downloads of the release (the client's temporary names).
@@ -141,7 +156,7 @@ UpdateLock::~UpdateLock()
 bool PrepareStaging(const QString &programFolder, QString *problem)
 {
     const QString staging = StagingFolder(programFolder);
-    QDir(staging).removeRecursively();
+    removeTree(staging);
     if (::mkdir(native(staging).constData(), 0700) != 0) {
         *problem = QStringLiteral("Could not create %1: %2").arg(staging, errnoText());
         return false;
@@ -186,7 +201,7 @@ SwapResult SwapInStagedSet(const QString &programFolder, const StepHook &hook)
     }
 
     // The old set stays reachable under oldversion/ (hard links: no copy, same files).
-    QDir(backup).removeRecursively();
+    removeTree(backup);
     if (::mkdir(native(backup).constData(), 0700) != 0) {
         result.problem = QStringLiteral("Could not create %1: %2").arg(backup, errnoText());
         return result;
@@ -195,7 +210,7 @@ SwapResult SwapInStagedSet(const QString &programFolder, const StepHook &hook)
         if (::link(native(programFolder + name).constData(), native(backup + name).constData()) != 0 &&
             !QFile::copy(programFolder + name, backup + name)) {
             result.problem = QStringLiteral("Could not keep the old %1: %2").arg(name, errnoText());
-            QDir(backup).removeRecursively();
+            removeTree(backup);
             return result;
         }
     }
@@ -206,7 +221,7 @@ SwapResult SwapInStagedSet(const QString &programFolder, const StepHook &hook)
     }
     if (!writeJournal(programFolder, journal)) {
         result.problem = QStringLiteral("Could not write %1.").arg(JournalPath(programFolder));
-        QDir(backup).removeRecursively();
+        removeTree(backup);
         return result;
     }
     if (stop(hook, QStringLiteral("journaled"))) {
@@ -298,7 +313,7 @@ SwapResult RollBackUpdate(const QString &programFolder, const StepHook &hook)
 void CommitUpdate(const QString &programFolder)
 {
     // The backup goes before the journal: a kill in between still reads as "new set in place".
-    QDir(BackupFolder(programFolder)).removeRecursively();
+    removeTree(BackupFolder(programFolder));
     QFile::remove(JournalPath(programFolder));
     syncFolder(programFolder);
     removeUpdateFiles(programFolder);

@@ -148,6 +148,21 @@ TEST_F(ProgramSwapTest, AnIncompleteStagedSetIsNeverSwappedIn)
     EXPECT_EQ(updateLeftovers(), QStringList());
 }
 
+TEST_F(ProgramSwapTest, LinksInPlaceOfTheUpdateFoldersAreRemovedNotFollowed)
+{
+    QTemporaryDir outside;
+    write(outside.filePath(QStringLiteral("precious")), "keep me");
+    for (const QString &folder : {StagingFolder(folder), BackupFolder(folder)}) {
+        QString link = folder;
+        link.chop(1);
+        ASSERT_TRUE(QFile::link(outside.path(), link));
+    }
+    EXPECT_EQ(RepairUpdateAtStart(folder), RepairOutcome::Cleaned);
+    EXPECT_EQ(read(outside.filePath(QStringLiteral("precious"))), QByteArray("keep me"));
+    EXPECT_EQ(updateLeftovers(), QStringList());
+    EXPECT_EQ(setInFolder(ProgramSetNames()), QStringLiteral("old"));
+}
+
 TEST_F(ProgramSwapTest, ARunningUpdaterIsLeftAlone)
 {
     stage(ProgramSetNames());
