@@ -102,17 +102,22 @@ bool writeJournal(const QString &programFolder, const Journal &journal)
     return true;
 }
 
+// Downloads of the release that never finished (the client's temporary names beside the download).
+QStringList partialDownloads(const QString &programFolder)
+{
+    const QString download = QFileInfo(DownloadPath(programFolder)).fileName();
+    return QDir(programFolder).entryList({QLatin1Char('.') + download + QStringLiteral(".*.part")},
+                                         QDir::Files | QDir::Hidden | QDir::System);
+}
+
 void removeUpdateFiles(const QString &programFolder)
 {
     removeTree(StagingFolder(programFolder));
     removeTree(BackupFolder(programFolder));
     QFile::remove(UpdaterPath(programFolder));
     QFile::remove(DownloadPath(programFolder));
-    // Unfinished downloads of the release (the client's temporary names).
-    const QString download = QFileInfo(DownloadPath(programFolder)).fileName();
-    QDir folder(programFolder);
-    for (const QString &name : folder.entryList({QLatin1Char('.') + download + QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden))
-        folder.remove(name);
+    for (const QString &name : partialDownloads(programFolder))
+        QFile::remove(programFolder + name);
     syncFolder(programFolder);
 }
 
@@ -323,7 +328,7 @@ RepairOutcome RepairUpdateAtStart(const QString &programFolder, const StepHook &
 {
     const bool anything = exists(JournalPath(programFolder)) || exists(StagingFolder(programFolder)) ||
                           exists(BackupFolder(programFolder)) || exists(UpdaterPath(programFolder)) ||
-                          exists(DownloadPath(programFolder));
+                          exists(DownloadPath(programFolder)) || !partialDownloads(programFolder).isEmpty();
     if (!anything)
         return RepairOutcome::Nothing;
     UpdateLock lock(programFolder, false);

@@ -56,7 +56,7 @@ class SelfUpdateTest(unittest.TestCase):
             except OSError:
                 pass
 
-    def prepare(self, env, sign_with):
+    def prepare(self, env, sign_with, slow=0):
         """Serves a site announcing 9.9.9 whose program set is the built one plus a marker, signed
         with sign_with; the program trusts the key given in HOARDLY_TEST_UPDATE_KEY."""
         work = env.program_dir.parent
@@ -75,8 +75,8 @@ class SelfUpdateTest(unittest.TestCase):
         self.assertEqual((site / "version.txt").read_text(), "999\n")
         self.assertEqual((site / "linux-x86_64" / "hoardly.zip.sig").stat().st_size, 64)
 
-        server = env.spawn([sys.executable, str(WEB_SERVER), "--out", str(work / "server"), "--root", str(site)],
-                           stdout=subprocess.PIPE)
+        server = env.spawn([sys.executable, str(WEB_SERVER), "--out", str(work / "server"), "--root", str(site),
+                            "--slow-static", str(slow)], stdout=subprocess.PIPE)
         ports = json.loads(server.stdout.readline())
         server.stdout.close()
         env.env["HOARDLY_TEST_CA_FILE"] = ports["ca"]
@@ -161,6 +161,36 @@ class SelfUpdateTest(unittest.TestCase):
             for name, content in old.items():
                 self.assertEqual((env.program_dir / name).read_bytes(), content, name)
             self.assertEqual(sorted(p.name for p in env.program_dir.iterdir() if p.name.startswith(".")), [])
+            self.assertEqual(env.hoardlyctl("count").stdout.strip(), "1")
+
+    def test_a_kill_during_the_download_leaves_the_old_program_startable(self):
+        with X11Env() as env:
+            secret, public = make_key(env.program_dir.parent, "makers")
+            env.env["HOARDLY_TEST_UPDATE_KEY"] = public
+            site = self.prepare(env, secret, slow=2 * 1024 * 1024)
+            self.first_run_with_an_item(env, site)
+            old = {name: (env.program_dir / name).read_bytes() for name in PROGRAM_SET
+                   if (env.program_dir / name).exists()}
+
+            app = env.start_hoardly()
+            self.answer_yes(env)
+            partial = []
+
+            def downloading():
+                partial[:] = [p for p in env.program_dir.glob(".newversion.zip.*.part") if p.stat().st_size > 0]
+                return bool(partial)
+            env.wait_until(downloading, 30, "the release arriving")
+            os.kill(app.pid, 9)
+            app.wait(10)
+
+            env.hoardlyctl("settings", "set", "General Settings", "CheckVersionStartup", "0")
+            again = env.start_hoardly()
+            env.wait_window()
+            self.assertIsNone(again.poll())
+            self.assertFalse(any(p.exists() for p in partial), "the unfinished download is removed at start")
+            self.assertFalse(any((env.program_dir / n).exists() for n in UPDATE_LEFTOVERS))
+            for name, content in old.items():
+                self.assertEqual((env.program_dir / name).read_bytes(), content, name)
             self.assertEqual(env.hoardlyctl("count").stdout.strip(), "1")
 
     @staticmethod

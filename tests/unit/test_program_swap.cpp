@@ -138,6 +138,16 @@ TEST_F(ProgramSwapTest, AKillWhileUndoingGoesOnUndoingAtTheNextStart)
     }
 }
 
+TEST_F(ProgramSwapTest, AnUnfinishedDownloadIsRemovedAtTheNextStart)
+{
+    write(folder + QStringLiteral(".newversion.zip.a1B2c3.part"), "half a release");
+    write(folder + QStringLiteral(".other.part"), "not ours");
+    EXPECT_EQ(RepairUpdateAtStart(folder), RepairOutcome::Cleaned);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral(".newversion.zip.a1B2c3.part")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".other.part")));
+    EXPECT_EQ(setInFolder(ProgramSetNames()), QStringLiteral("old"));
+}
+
 TEST_F(ProgramSwapTest, AnIncompleteStagedSetIsNeverSwappedIn)
 {
     stage({QStringLiteral("hoardly")});
