@@ -33,6 +33,21 @@ bool waitUntil(const UpdaterEnvironment &environment, int limitMs, const std::fu
     return done();
 }
 
+// Tests end the updater after a named step of the swap as kill -9 would (builds with test seams only).
+StepHook killAtTestStep()
+{
+#ifdef HOARDLY_TEST_SEAMS
+    const QString step = qEnvironmentVariable("HOARDLY_TEST_UPDATER_STOP_AT");
+    if (!step.isEmpty())
+        return [step](const QString &now) {
+            if (now == step)
+                ::raise(SIGKILL);
+            return true;
+        };
+#endif
+    return {};
+}
+
 void startOld(const QString &programFolder, const UpdaterEnvironment &environment)
 {
     qint64 pid = 0;
@@ -51,7 +66,7 @@ int RunUpdater(const QString &programFolder, const QStringList &arguments, const
 
     {
         UpdateLock lock(programFolder, true);
-        const SwapResult swap = SwapInStagedSet(programFolder);
+        const SwapResult swap = SwapInStagedSet(programFolder, killAtTestStep());
         if (!swap.ok) {
             std::fprintf(stderr, "hup: %s\n", qPrintable(swap.problem));
             RollBackUpdate(programFolder);

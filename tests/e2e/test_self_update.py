@@ -193,6 +193,53 @@ class SelfUpdateTest(unittest.TestCase):
                 self.assertEqual((env.program_dir / name).read_bytes(), content, name)
             self.assertEqual(env.hoardlyctl("count").stdout.strip(), "1")
 
+    def test_a_kill_at_every_step_of_the_swap_leaves_a_program_that_starts(self):
+        """The real updater is ended by SIGKILL after each step (HOARDLY_TEST_UPDATER_STOP_AT); the next
+        start finds the old set, or the whole new one, and the same data."""
+        with X11Env() as env:
+            module = Path(os.environ["HOARDLY_BIN"]).parent / "libhoardly_webview.so"
+            if module.exists():
+                (env.program_dir / module.name).write_bytes(module.read_bytes())
+            app = env.start_hoardly()
+            env.wait_window()
+            env.clipboard_set("kept through every kill")
+            env.wait_until(lambda: env.hoardlyctl("count").stdout.strip() == "1", 15, "the captured item")
+            self.assertEqual(env.stop(app), 0)
+            originals = {name: (env.program_dir / name).read_bytes() for name in PROGRAM_SET
+                         if (env.program_dir / name).exists()}
+            steps = ["backed up", "journaled"] + [f"moved {name}" for name in PROGRAM_SET if name in originals]
+            steps.sort(key=lambda s: ["backed up", "journaled", "moved libhoardly_webview.so", "moved hoardlyctl",
+                                      "moved hoardly"].index(s))
+            for step in steps:
+                with self.subTest(step=step):
+                    for name, content in originals.items():
+                        path = env.program_dir / name
+                        path.unlink(missing_ok=True)
+                        path.write_bytes(content)
+                        path.chmod(0o755)
+                    staged = env.program_dir / "newversion"
+                    staged.mkdir(mode=0o700)
+                    for name, content in originals.items():
+                        (staged / name).write_bytes(content + MARKER)
+                        (staged / name).chmod(0o755)
+                    updater = env.program_dir / "hup"
+                    updater.write_bytes(originals["hoardly"] + MARKER)
+                    updater.chmod(0o755)
+
+                    run = subprocess.run([str(updater), "--after", "0"], cwd=str(env.program_dir), timeout=60,
+                                         env=dict(env.env, HOARDLY_TEST_UPDATER_STOP_AT=step), capture_output=True)
+                    self.assertEqual(run.returncode, -9, run.stderr)
+
+                    again = env.start_hoardly()
+                    env.wait_window()
+                    self.assertEqual(env.hoardlyctl("count").stdout.strip(), "1")
+                    self.assertEqual(env.stop(again), 0)
+                    expect_new = step == "moved hoardly"
+                    for name, content in originals.items():
+                        self.assertEqual((env.program_dir / name).read_bytes(),
+                                         content + MARKER if expect_new else content, name)
+                    self.assertFalse([n for n in UPDATE_LEFTOVERS if (env.program_dir / n).exists()])
+
     @staticmethod
     def visible_dialogs(env):
         return [w for w in env.xdotool("search", "--onlyvisible", "--name", "^Hoardly$", check=False).split()
