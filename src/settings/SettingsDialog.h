@@ -31,6 +31,11 @@ struct SettingsDialogServices
     ISound *sound = nullptr;
     IStartupEntry *startupEntry = nullptr;
     QString executablePath;
+    // "Check Version" (absent: no button) and whether the machine is online; done(true) when the updater runs.
+    std::function<void(const std::function<void(bool)> &done)> checkVersion = {};
+    std::function<bool()> connected = {};
+    // The TLS library in use, shown on the "Email\Facebook" tab; empty when none could be loaded.
+    QString tlsLibrary = {};
 };
 
 // The modal settings dialog: seven tabs of controls that show the settings store, "OK" writes them back
@@ -74,6 +79,7 @@ private:
     void buildSoundRow(QWidget *page, QVBoxLayout *layout);
     void buildEmailTab(QWidget *page, QVBoxLayout *layout);
     void buildDataFoldersTab(QWidget *page, QVBoxLayout *layout);
+    void addTlsLine(QWidget *page, QVBoxLayout *layout);
 
     void loadValues();
     void setControlValue(const SettingsControl &row, const QVariant &value);

@@ -24,6 +24,7 @@ FEATURE_USES = {
     "commands": {"capture", "preview", "sharing"},
     "reminders": {"preview", "capture"},
     "errors": set(),
+    "update": set(),
 }
 # Programs beside the application that share the lower layers.
 TOOLS_USE = {"platform", "core", "capture"}

@@ -8,7 +8,7 @@ Makes a certificate authority of its own (openssl) in OUT, then serves over thre
 and prints one JSON line {"https": port, "selfsigned": port, "http": port, "ca": "OUT/ca.pem"} when all
 listen; then serves until killed. Every request is appended to OUT/requests.log ("METHOD PATH").
 
-Files below --root are served as they are; besides them, hostile and helpful answers under /test/:
+Files below --root are served as they are (with --slow-static RATE, at RATE bytes a second); besides them, hostile and helpful answers under /test/:
   /test/ok                 200 "hello"
   /test/status/N           status N with an HTML page
   /test/size/N             200 with N bytes and their length announced
@@ -57,7 +57,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
-def handler_for(root, log_path, ports):
+def handler_for(root, log_path, ports, slow_static=0):
     lock = threading.Lock()
 
     class Handler(http.server.SimpleHTTPRequestHandler):
@@ -66,6 +66,20 @@ def handler_for(root, log_path, ports):
 
         def log_message(self, *args):
             pass
+
+        def copyfile(self, source, outputfile):
+            if not slow_static:
+                return super().copyfile(source, outputfile)
+            chunk = max(1024, slow_static // 10)
+            try:
+                while True:
+                    data = source.read(chunk)
+                    if not data:
+                        break
+                    outputfile.write(data)
+                    time.sleep(len(data) / slow_static)
+            except OSError:
+                pass
 
         def record(self):
             with lock, open(log_path, "a") as f:
@@ -157,6 +171,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True, help="folder for the certificates and the request log")
     parser.add_argument("--root", default=None, help="folder served as the site (default: OUT/site)")
+    parser.add_argument("--slow-static", type=int, default=0, help="serve files at this many bytes a second")
     args = parser.parse_args()
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -164,7 +179,7 @@ def main():
     os.makedirs(root, exist_ok=True)
     make_certificates(out)
     ports = {}
-    handler = handler_for(root, os.path.join(out, "requests.log"), ports)
+    handler = handler_for(root, os.path.join(out, "requests.log"), ports, args.slow_static)
     ports["http"] = serve(handler)
     ports["https"] = serve(handler, os.path.join(out, "server.pem"), os.path.join(out, "server.key"))
     ports["selfsigned"] = serve(handler, os.path.join(out, "self.pem"), os.path.join(out, "self.key"))
