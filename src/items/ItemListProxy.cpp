@@ -203,7 +203,7 @@ void ItemListProxy::rebuild()
         m_sizeSum += m_sizes[size_t(r)];
     }
     m_itemCount = int(rows.size());
-    if (m_sortColumn >= 0)
+    if (m_sortColumn >= 0 && !SortRowsByNumberColumn(rows, m_table, m_sortColumn, m_sortOrder))
         std::sort(rows.begin(), rows.end(), [this](int a, int b) { return rowLess(a, b); });
     m_rows.clear();
     m_groups.clear();
