@@ -79,7 +79,9 @@ protected:
             EXPECT_EQ(values.contentSize(), text.size());
             EXPECT_EQ(values.contentLeft(100), text.left(100));
             EXPECT_TRUE(values.contentEquals(text));
-            EXPECT_FALSE(values.contentEquals(QString(text).replace(text.size() / 2, 1, QLatin1Char('#'))));
+            for (const qsizetype at : {qsizetype(0), text.size() / 2, text.size() - 1})
+                EXPECT_FALSE(values.contentEquals(QString(text).replace(at, 1, QLatin1Char('#')))) << at;
+            EXPECT_FALSE(values.contentEquals(text + QLatin1Char('#')));
             EXPECT_EQ(values.contentHash(), ContentHash(text));
             EXPECT_EQ(table.findContent(text), values[fID].toInt());
         }

@@ -230,7 +230,7 @@ uint16_t correctFromActualStart(uint8_t *p, qsizetype begin, qsizetype end, uint
 // agree from there on. So every segment after the first is unscrambled from a guessed state, all segments
 // side by side; then each is corrected from its actual start state until its run meets the guessed one.
 // Data on which runs never meet is corrected to its end: still exact, only slower.
-void unscrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
+uint16_t unscrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
 {
     const qsizetype seg = n / kChains; // the last segment also takes the rest
     uint16_t state[kChains];
@@ -251,14 +251,19 @@ void unscrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
         const qsizetype end = j + 1 < kChains ? (j + 1) * seg : n;
         actual = correctFromActualStart(p, j * seg, end, key.start, actual, state[j], key);
     }
+    return actual;
 }
 } // namespace
 
 void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key)
 {
-    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
-    if (bytes.size() >= kMinParallelBytes)
-        unscrambleSegmented(p, bytes.size(), key);
-    else
-        unscrambleSerial(p, 0, bytes.size(), key.start, key);
+    UnscrambleRangeInPlace(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), key.start, key);
+}
+
+uint16_t UnscrambleRangeInPlace(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key)
+{
+    key.start = state;
+    if (n >= kMinParallelBytes)
+        return unscrambleSegmented(p, n, key);
+    return unscrambleSerial(p, 0, n, key.start, key);
 }

@@ -237,14 +237,8 @@ QByteArray ItemValues::contentBytes() const
 
 bool ItemValues::contentEquals(QStringView text) const
 {
-    if (m_stored) {
-        if (qsizetype(m_stored->units) != text.size())
-            return false;
-        const QByteArray bytes = m_stored->bytes();
-        if (m_stored->wide)
-            return QStringView(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2) == text;
-        return QLatin1StringView(bytes) == text;
-    }
+    if (m_stored)
+        return m_stored->equals(text);
     if (m_wideContent)
         return QStringView(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2) == text;
     return QLatin1String(m_content) == text;

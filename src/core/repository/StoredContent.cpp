@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -77,10 +78,49 @@ bool ContentFile::read(qint64 offset, qsizetype size, quint16 state, char *out, 
             *error = systemError();
         return false;
     }
-    ScramblerKey key = DataFileKey();
-    key.start = state;
-    UnscrambleBytes(reinterpret_cast<const uint8_t *>(out), size_t(size), reinterpret_cast<uint8_t *>(out), key, size_t(size));
+    UnscrambleRangeInPlace(reinterpret_cast<uint8_t *>(out), size, state);
     return true;
+}
+
+bool ContentFile::readPieces(qint64 offset, qsizetype size, quint16 state, qsizetype pieceSize,
+                             const std::function<bool(const char *, qsizetype)> &take, QString *error) const
+{
+    QByteArray piece(std::min(size, pieceSize), Qt::Uninitialized);
+    while (size > 0) {
+        const qsizetype n = std::min(size, pieceSize);
+        if (!readAt(m_fd, offset, piece.data(), n)) {
+            if (error)
+                *error = systemError();
+            return false;
+        }
+        state = UnscrambleRangeInPlace(reinterpret_cast<uint8_t *>(piece.data()), n, state);
+        if (!take(piece.constData(), n))
+            return false;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool StoredContent::equals(QStringView text) const
+{
+    if (text.size() != qsizetype(units))
+        return false;
+    // Pieces of a whole number of characters, so that a wide one is never split.
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    qsizetype at = 0;
+    QString error;
+    const bool same = file->readPieces(offset, byteSize(), state, kPiece, [&](const char *data, qsizetype size) {
+        const qsizetype count = wide ? size / 2 : size;
+        const QStringView expected = text.mid(at, count);
+        at += count;
+        if (wide)
+            return QStringView(reinterpret_cast<const QChar *>(data), count) == expected;
+        return QLatin1StringView(data, count) == expected;
+    }, &error);
+    if (!same && !error.isEmpty())
+        qWarning().noquote() << "An item's content cannot be read from" << file->path() << "at" << offset << ":" << error;
+    return same;
 }
 
 QByteArray StoredContent::bytes(qsizetype count) const

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 // A repository file held open for reading contents by offset. The repository is replaced by a rename,
@@ -22,6 +23,11 @@ public:
     // size scrambled bytes at offset, unscrambled from the scrambler state there, into out. Thread-safe
     // (positioned reads). False, with the reason in error, when they cannot be read.
     bool read(qint64 offset, qsizetype size, quint16 state, char *out, QString *error) const;
+    // The same a piece at a time into a buffer of at most pieceSize bytes, handing each piece to
+    // take(data, size), which returns false to stop early. False when a piece cannot be read (error says
+    // why) or take stopped.
+    bool readPieces(qint64 offset, qsizetype size, quint16 state, qsizetype pieceSize,
+                    const std::function<bool(const char *, qsizetype)> &take, QString *error) const;
     const QString &path() const { return m_path; }
 
 private:
@@ -46,6 +52,8 @@ struct StoredContent
     // The first count characters' bytes as kept (all of them when count is -1 or larger). A content that
     // cannot be read any more (an I/O error) gives empty bytes and a warning in the log.
     QByteArray bytes(qsizetype count = -1) const;
+    // Whether the content is exactly text, read a piece at a time and stopping at the first difference.
+    bool equals(QStringView text) const;
 };
 
 // Contents of at least this many bytes stay in the repository file when it is loaded; shorter ones are
