@@ -2,6 +2,8 @@
 
 #include "ItemTableModel.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int ReminderSet = 4;
 
@@ -32,6 +34,37 @@ int CompareColumnValues(const ItemRecord &a, const ItemRecord &b, int column)
     if (!aSet || !bSet)
         return compareNumbers(aSet, bSet);
     return compareNumbers(a.values.number(field), b.values.number(field));
+}
+
+bool SortRowsByNumberColumn(std::vector<int> &rows, const ItemTable &table, int column, Qt::SortOrder order)
+{
+    const ItemField field = ItemTableModel::fieldOf(column);
+    const FieldType type = ItemFieldDefs()[size_t(field)].type;
+    if (type == FieldType::String || type == FieldType::WideMemo)
+        return false;
+    struct Keyed
+    {
+        bool set; // a null value comes first
+        double value;
+        int row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (const int row : rows) {
+        const ItemValues &values = table.storedRecord(row).values;
+        keyed.push_back({!values.isNull(field), values.number(field), row});
+    }
+    const bool ascending = order == Qt::AscendingOrder;
+    std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed &a, const Keyed &b) {
+        if (a.set != b.set)
+            return ascending ? a.set < b.set : a.set > b.set;
+        if (a.value < b.value || b.value < a.value)
+            return ascending ? a.value < b.value : a.value > b.value;
+        return a.row < b.row;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].row;
+    return true;
 }
 
 bool IsGroupableColumn(int column)

@@ -4,11 +4,17 @@
 
 #include <QString>
 
+#include <vector>
+
 // What the item list sorts and groups by, column by column (columns of ItemTableModel). Texts compare
 // ignoring letter case, numbers and dates by value; an empty or null value comes first.
 
 // < 0, 0 or > 0 as a's value in the column is below, equal to or above b's.
 int CompareColumnValues(const ItemRecord &a, const ItemRecord &b, int column);
+// Sorts stored rows of table by a column of numbers or dates in the order CompareColumnValues gives
+// (descending: reversed), equal values in stored order, reading each row's value once. False, with rows
+// as they were, for a column of texts.
+bool SortRowsByNumberColumn(std::vector<int> &rows, const ItemTable &table, int column, Qt::SortOrder order);
 
 // The group of one item when the list is grouped by a column: a rank for the columns with a few fixed
 // values (the kind, the marks, the relative date of Last Used), a text for the others.

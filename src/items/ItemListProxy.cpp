@@ -203,7 +203,7 @@ void ItemListProxy::rebuild()
         m_sizeSum += m_sizes[size_t(r)];
     }
     m_itemCount = int(rows.size());
-    if (m_sortColumn >= 0)
+    if (m_sortColumn >= 0 && !SortRowsByNumberColumn(rows, m_table, m_sortColumn, m_sortOrder))
         std::sort(rows.begin(), rows.end(), [this](int a, int b) { return rowLess(a, b); });
     m_rows.clear();
     m_groups.clear();
@@ -649,7 +649,8 @@ Qt::ItemFlags ItemListProxy::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     if (isGroupRow(index))
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return m_source.flags(m_source.index(storedRowAt(index), index.column()));
+    // Asked for every row at each layout of the list: the same for all rows, so no source index is made.
+    return storedRowAt(index) >= 0 ? ItemTableModel::itemFlags(index.column()) : Qt::NoItemFlags;
 }
 
 bool ItemListProxy::setData(const QModelIndex &index, const QVariant &value, int role)

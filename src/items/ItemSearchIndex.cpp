@@ -6,6 +6,12 @@ FoldedText ItemSearchIndex::foldRow(const ItemTable &table, int storedRow)
 {
     const ItemValues &values = table.storedRecord(storedRow).values;
     const QString &caption = values.text(fCaption);
+    if (values.contentOnDisk()) {
+        const QByteArray bytes = values.contentBytes();
+        if (values.contentIsWide())
+            return FoldedText::fromParts(caption, QStringView(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2));
+        return FoldedText::fromParts(caption, QLatin1StringView(bytes));
+    }
     if (values.contentIsWide())
         return FoldedText::fromParts(caption, values.contentWide());
     return FoldedText::fromParts(caption, values.contentLatin1());

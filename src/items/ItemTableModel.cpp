@@ -205,7 +205,12 @@ Qt::ItemFlags ItemTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    return itemFlags(index.column());
+}
+
+Qt::ItemFlags ItemTableModel::itemFlags(int column)
+{
     // The Group cell is the one the person edits (its editor writes the table, not the model).
-    const Qt::ItemFlags editable = index.column() == ColGroup ? Qt::ItemIsEditable : Qt::NoItemFlags;
+    const Qt::ItemFlags editable = column == ColGroup ? Qt::ItemIsEditable : Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | editable;
 }

@@ -53,6 +53,8 @@ public:
     // Replaces a column's caption (the translation of the window sets them).
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The flags of every item cell in column: the same for all rows.
+    static Qt::ItemFlags itemFlags(int column);
 
 private:
     QVariant displayText(const ItemRecord &record, int column) const;

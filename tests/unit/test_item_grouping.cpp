@@ -109,3 +109,39 @@ TEST(ColumnValues, CompareTextsIgnoringCaseAndNumbersByValueWithEmptyFirst)
     EXPECT_EQ(CompareColumnValues(b, b, ItemTableModel::ColLastUsed), 0);
 }
 }
+
+TEST(ColumnValues, ANumberColumnSortsFromKeysReadOnceAsTheComparisonOrdersIt)
+{
+    // Nulls, ties and values out of stored order, in every column of numbers or dates.
+    ItemTable table;
+    const QVariant numbers[] = {QVariant(), 3.5, 1.0, 3.5, QVariant(), -2.0, 1.0, 0.0};
+    for (const QVariant &n : numbers) {
+        ItemRecord record;
+        for (ItemField field : {fLastUsed, fItemSize, fReminderDate})
+            record.values[field] = n;
+        record.values[fTimesUsed] = n.isValid() ? QVariant(qint64(n.toDouble())) : QVariant();
+        record.values[fContentType] = n.isValid() ? QVariant(int(n.toDouble())) : QVariant();
+        record.values[fProtected] = n.isValid() ? QVariant(n.toDouble() > 1) : QVariant();
+        record.values[fFavorite] = n.isValid() ? QVariant(n.toDouble() < 1) : QVariant();
+        record.values[fWithReminder] = n.isValid() ? QVariant(int(n.toDouble()) & 4) : QVariant();
+        table.appendItem(std::move(record));
+    }
+    int sortedColumns = 0;
+    for (int column = 0; column < ItemTableModel::ColumnCount; ++column) {
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            std::vector<int> rows = {7, 2, 5, 0, 3, 6, 1, 4};
+            std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7};
+            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = CompareColumnValues(table.storedRecord(a), table.storedRecord(b), column);
+                return c != 0 ? (order == Qt::AscendingOrder ? c < 0 : c > 0) : a < b;
+            });
+            if (!SortRowsByNumberColumn(rows, table, column, order)) {
+                EXPECT_EQ(rows, (std::vector<int>{7, 2, 5, 0, 3, 6, 1, 4})) << column;
+                continue;
+            }
+            ++sortedColumns;
+            EXPECT_EQ(rows, expected) << "column " << column << " order " << order;
+        }
+    }
+    EXPECT_GE(sortedColumns, 2 * 8);
+}

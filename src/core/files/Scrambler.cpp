@@ -76,14 +76,17 @@ struct Marks
     size_t next = 0; // the first mark not yet served
 };
 
-// Scrambles [begin, end) of p serially; serves the marks that lie before end.
+// Scrambles [begin, end) of p serially (or only follows the state, when Write is false); serves the
+// marks that lie before end.
+template <bool Write>
 uint16_t scrambleSerial(uint8_t *p, qsizetype begin, qsizetype end, uint16_t state, ScramblerKey key, Marks &marks)
 {
     for (;;) {
         const qsizetype stop = marks.next < marks.count && marks.at[marks.next] < end ? marks.at[marks.next] : end;
         for (qsizetype i = begin; i < stop; ++i) {
             const uint8_t plain = p[i];
-            p[i] = plain ^ static_cast<uint8_t>(state >> 8);
+            if constexpr (Write)
+                p[i] = plain ^ static_cast<uint8_t>(state >> 8);
             state = nextState(state, plain, key);
         }
         if (stop == end)
@@ -93,6 +96,7 @@ uint16_t scrambleSerial(uint8_t *p, qsizetype begin, qsizetype end, uint16_t sta
     }
 }
 
+template <bool Write>
 uint16_t scrambleSegmented(uint8_t *p, qsizetype n, uint16_t start, ScramblerKey key, Marks &marks)
 {
     const uint8_t m = static_cast<uint8_t>(key.multiplier), a = static_cast<uint8_t>(key.addend);
@@ -146,28 +150,45 @@ uint16_t scrambleSegmented(uint8_t *p, qsizetype n, uint16_t start, ScramblerKey
             for (int j = 0; j < kChains; ++j) {
                 uint8_t &q = p[j * seg + k];
                 const uint8_t plain = q;
-                q = plain ^ static_cast<uint8_t>(state[j] >> 8);
+                if constexpr (Write)
+                    q = plain ^ static_cast<uint8_t>(state[j] >> 8);
                 state[j] = nextState(state[j], plain, key);
             }
         }
     }
     marks.next = size_t(std::lower_bound(marks.at + marks.next, marks.at + marks.count, kChains * seg) - marks.at);
-    return scrambleSerial(p, kChains * seg, n, state[kChains - 1], key, marks);
+    return scrambleSerial<Write>(p, kChains * seg, n, state[kChains - 1], key, marks);
+}
+} // namespace
+
+namespace {
+template <bool Write>
+uint16_t scrambleRange(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key, const qsizetype *marks, size_t markCount,
+                       uint16_t *statesAtMarks)
+{
+    Marks todo{marks, markCount, statesAtMarks};
+    if (n >= kMinParallelBytes && (key.multiplier & 1))
+        state = scrambleSegmented<Write>(p, n, state, key, todo);
+    else
+        state = scrambleSerial<Write>(p, 0, n, state, key, todo);
+    // Marks at the very end get the final state.
+    while (todo.next < todo.count)
+        todo.states[todo.next++] = state;
+    return state;
 }
 } // namespace
 
 uint16_t ScrambleRangeInPlace(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key, const qsizetype *marks,
                               size_t markCount, uint16_t *statesAtMarks)
 {
-    Marks todo{marks, markCount, statesAtMarks};
-    if (n >= kMinParallelBytes && (key.multiplier & 1))
-        state = scrambleSegmented(p, n, state, key, todo);
-    else
-        state = scrambleSerial(p, 0, n, state, key, todo);
-    // Marks at the very end get the final state.
-    while (todo.next < todo.count)
-        todo.states[todo.next++] = state;
-    return state;
+    return scrambleRange<true>(p, n, state, key, marks, markCount, statesAtMarks);
+}
+
+uint16_t ScramblerStatesAt(const uint8_t *plain, qsizetype n, uint16_t state, ScramblerKey key, const qsizetype *marks,
+                           size_t markCount, uint16_t *statesAtMarks)
+{
+    // Only read: the state follows the plain bytes alone.
+    return scrambleRange<false>(const_cast<uint8_t *>(plain), n, state, key, marks, markCount, statesAtMarks);
 }
 
 void ScrambleInPlace(QByteArray &bytes, ScramblerKey key)
@@ -209,7 +230,7 @@ uint16_t correctFromActualStart(uint8_t *p, qsizetype begin, qsizetype end, uint
 // agree from there on. So every segment after the first is unscrambled from a guessed state, all segments
 // side by side; then each is corrected from its actual start state until its run meets the guessed one.
 // Data on which runs never meet is corrected to its end: still exact, only slower.
-void unscrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
+uint16_t unscrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
 {
     const qsizetype seg = n / kChains; // the last segment also takes the rest
     uint16_t state[kChains];
@@ -230,14 +251,19 @@ void unscrambleSegmented(uint8_t *p, qsizetype n, ScramblerKey key)
         const qsizetype end = j + 1 < kChains ? (j + 1) * seg : n;
         actual = correctFromActualStart(p, j * seg, end, key.start, actual, state[j], key);
     }
+    return actual;
 }
 } // namespace
 
 void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key)
 {
-    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
-    if (bytes.size() >= kMinParallelBytes)
-        unscrambleSegmented(p, bytes.size(), key);
-    else
-        unscrambleSerial(p, 0, bytes.size(), key.start, key);
+    UnscrambleRangeInPlace(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), key.start, key);
+}
+
+uint16_t UnscrambleRangeInPlace(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key)
+{
+    key.start = state;
+    if (n >= kMinParallelBytes)
+        return unscrambleSegmented(p, n, key);
+    return unscrambleSerial(p, 0, n, key.start, key);
 }

@@ -34,3 +34,10 @@ void UnscrambleInPlace(QByteArray &bytes, ScramblerKey key = DataFileKey());
 // offsets in [0, n]; statesAtMarks[i] receives the state before the byte at marks[i].
 uint16_t ScrambleRangeInPlace(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key = DataFileKey(),
                               const qsizetype *marks = nullptr, size_t markCount = 0, uint16_t *statesAtMarks = nullptr);
+// Unscrambles n bytes at p in place, continuing from state, and returns the state after them: a part of a
+// file read alone, from the state kept for its start.
+uint16_t UnscrambleRangeInPlace(uint8_t *p, qsizetype n, uint16_t state, ScramblerKey key = DataFileKey());
+// The states ScrambleRangeInPlace would record at marks over the same plain bytes, without changing them:
+// where a reader that unscrambled a whole file may later start unscrambling one part of it.
+uint16_t ScramblerStatesAt(const uint8_t *plain, qsizetype n, uint16_t state, ScramblerKey key, const qsizetype *marks,
+                           size_t markCount, uint16_t *statesAtMarks);

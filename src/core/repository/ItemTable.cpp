@@ -127,7 +127,8 @@ int ItemTable::viewPositionOfStoredRow(int storedRow) const
 void ItemTable::sortRows(std::vector<int> &rows, const QString &ordering,
                          const std::vector<std::shared_ptr<const ItemRecord>> &records)
 {
-    auto key = [&records](int row, ItemField f) { return records[size_t(row)]->values[f].toDouble(); };
+    // Read as plain numbers: a sort of a million rows makes some forty million of these reads.
+    auto key = [&records](int row, ItemField f) { return records[size_t(row)]->values.number(f); };
     if (ordering == QLatin1String("checklimits"))
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return key(a, fLastUsed) < key(b, fLastUsed); });
     else if (ordering == QLatin1String("lastused"))

@@ -1,6 +1,7 @@
 #include "core/repository/ItemValues.h"
 
 #include "core/repository/ItemTable.h"
+#include "core/repository/StoredContent.h"
 
 #include <QHashFunctions>
 
@@ -63,6 +64,13 @@ std::size_t ContentHash(QStringView text)
     return h;
 }
 
+std::size_t ContentHashOfStored(const char *bytes, qsizetype count, bool wide)
+{
+    if (wide)
+        return ContentHash(QStringView(reinterpret_cast<const QChar *>(bytes), count / 2));
+    return hashBytes(bytes, count, false);
+}
+
 std::size_t ItemValues::size() const
 {
     return ItemFieldCount;
@@ -105,6 +113,12 @@ QVariant ItemValues::get(std::size_t field) const
     // Numbers come from number(), typed as their field.
     switch (ItemFieldDefs()[field].type) {
     case FieldType::WideMemo:
+        if (m_stored) {
+            const QByteArray bytes = m_stored->bytes();
+            if (m_stored->wide)
+                return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+            return QString::fromLatin1(bytes);
+        }
         if (m_wideContent)
             return QString(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2);
         return QString::fromLatin1(m_content);
@@ -133,8 +147,10 @@ void ItemValues::set(std::size_t field, const QVariant &value)
         m_set &= quint16(~bit);
         if (const int slot = textSlot(field); slot >= 0)
             m_texts[slot] = QString();
-        else if (field == fTheContent)
+        else if (field == fTheContent) {
             m_content = QByteArray();
+            m_stored.reset();
+        }
         return;
     }
     m_set |= bit;
@@ -144,6 +160,7 @@ void ItemValues::set(std::size_t field, const QVariant &value)
         break;
     case fTheContent: {
         const QString text = value.toString();
+        m_stored.reset();
         m_wideContent = !fitsLatin1(text);
         if (m_wideContent)
             m_content = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -200,8 +217,28 @@ std::vector<QVariant> ItemValues::toVector() const
     return values;
 }
 
+bool ItemValues::contentIsWide() const
+{
+    return m_stored ? m_stored->wide : m_wideContent;
+}
+
+void ItemValues::setStoredContent(std::shared_ptr<const StoredContent> stored)
+{
+    m_set |= quint16(1u << fTheContent);
+    m_content = QByteArray();
+    m_wideContent = false;
+    m_stored = std::move(stored);
+}
+
+QByteArray ItemValues::contentBytes() const
+{
+    return m_stored ? m_stored->bytes() : m_content;
+}
+
 bool ItemValues::contentEquals(QStringView text) const
 {
+    if (m_stored)
+        return m_stored->equals(text);
     if (m_wideContent)
         return QStringView(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2) == text;
     return QLatin1String(m_content) == text;
@@ -209,6 +246,8 @@ bool ItemValues::contentEquals(QStringView text) const
 
 qsizetype ItemValues::contentSize() const
 {
+    if (m_stored)
+        return m_stored->units;
     return m_wideContent ? m_content.size() / 2 : m_content.size();
 }
 
@@ -216,6 +255,12 @@ QString ItemValues::contentLeft(qsizetype count) const
 {
     if (isNull(fTheContent))
         return QString();
+    if (m_stored) {
+        const QByteArray bytes = m_stored->bytes(count);
+        if (m_stored->wide)
+            return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+        return QString::fromLatin1(bytes);
+    }
     if (m_wideContent)
         return contentWide().left(count).toString();
     return QLatin1StringView(m_content).left(count).toString();
@@ -223,6 +268,8 @@ QString ItemValues::contentLeft(qsizetype count) const
 
 std::size_t ItemValues::contentHash() const
 {
+    if (m_stored)
+        return m_stored->hash;
     return hashBytes(m_content.constData(), m_content.size(), m_wideContent);
 }
 
@@ -230,6 +277,7 @@ void ItemValues::setLatin1(std::size_t field, const char *latin1, qsizetype coun
 {
     if (field == fTheContent) {
         m_set |= quint16(1u << field);
+        m_stored.reset();
         m_content = QByteArray(latin1, count);
         m_wideContent = false;
     } else if (textSlot(field) >= 0) {

@@ -6,11 +6,16 @@
 #include <QVariant>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+struct StoredContent;
 
 // The 15 values of one item, each typed as its field and null until set. A table of 100,000 items keeps
 // this in memory for every item, so it is compact: plain numbers instead of 15 QVariants, and a content
-// whose characters all fit in Latin-1 (most copied text) kept at one byte per character.
+// whose characters all fit in Latin-1 (most copied text) kept at one byte per character. A content loaded
+// from the repository file may stay there (StoredContent.h) until it is read: every read of it below
+// (get, contentEquals, contentLeft, contentBytes) loads what it needs on demand.
 //
 // Read and written by field index like an array of QVariants: a value read is a QVariant of the field's
 // type (texts QString, date-times day-count double, ID/ContentType/WithReminder/EventType int, TimesUsed
@@ -64,10 +69,21 @@ public:
     // The content without a copy into a QVariant: equality with a text, and a hash that equals
     // ContentHash() of the same text.
     bool contentEquals(QStringView text) const;
-    // The content as kept, without a copy: Latin-1 bytes, or UTF-16 code units when contentIsWide(). Null
-    // for a null content.
-    bool contentIsWide() const { return m_wideContent; }
-    QLatin1StringView contentLatin1() const { return m_wideContent ? QLatin1StringView() : QLatin1StringView(m_content); }
+    bool contentIsWide() const;
+    // The content left in the repository file, or null when it is in memory (or null).
+    const std::shared_ptr<const StoredContent> &storedContent() const { return m_stored; }
+    bool contentOnDisk() const { return bool(m_stored); }
+    // Makes the content the one stored there.
+    void setStoredContent(std::shared_ptr<const StoredContent> stored);
+    // The content's bytes as kept, read from the repository file when it is there: Latin-1, or UTF-16 LE
+    // code units when contentIsWide().
+    QByteArray contentBytes() const;
+    // The content in memory, without a copy: Latin-1 bytes, or UTF-16 code units when contentIsWide().
+    // Null for a null content and for a content on disk (use contentBytes()).
+    QLatin1StringView contentLatin1() const
+    {
+        return m_wideContent || m_stored ? QLatin1StringView() : QLatin1StringView(m_content);
+    }
     QStringView contentWide() const
     {
         return m_wideContent ? QStringView(reinterpret_cast<const QChar *>(m_content.constData()), m_content.size() / 2)
@@ -82,6 +98,7 @@ public:
 private:
     QString m_texts[4]; // Caption, CopiedFrom, Group, ApplicationName
     QByteArray m_content; // Latin-1 bytes, or UTF-16 code units when m_wideContent
+    std::shared_ptr<const StoredContent> m_stored; // the content on disk instead of m_content
     double m_lastUsed = 0;
     double m_reminderDate = 0;
     double m_itemSize = 0;
@@ -98,3 +115,5 @@ private:
 
 // The hash of a content as ItemValues::contentHash gives it for the same characters.
 std::size_t ContentHash(QStringView text);
+// The same of a content's bytes as stored: Latin-1, or UTF-16 LE code units when wide.
+std::size_t ContentHashOfStored(const char *bytes, qsizetype count, bool wide);

@@ -82,7 +82,10 @@ void encodeChangeBatchAt(const ItemChangeBatch &batch, QByteArray &out, qsizetyp
 {
     qsizetype size = offset + 8;
     for (const ItemChange &c : batch.changes)
-        size += 5 + (c.record ? MaxEncodedRecordSize(*c.record) : 0);
+        size += 5
+                + (c.kind == ItemChange::Fields ? 4 + MaxEncodedFieldsSize(*c.record, c.fields)
+                   : c.record                   ? MaxEncodedRecordSize(*c.record)
+                                                : 0);
     out = QByteArray(size, Qt::Uninitialized);
     char *p = out.data() + offset;
     qToLittleEndian(quint32(batch.nextId), p);
@@ -92,8 +95,12 @@ void encodeChangeBatchAt(const ItemChangeBatch &batch, QByteArray &out, qsizetyp
         *p++ = char(c.kind);
         qToLittleEndian(qint32(c.id), p);
         p += 4;
-        if (c.kind != ItemChange::Delete)
+        if (c.kind == ItemChange::Fields) {
+            qToLittleEndian(quint32(c.fields), p);
+            p = EncodeItemFields(*c.record, c.fields, p + 4);
+        } else if (c.kind != ItemChange::Delete) {
             p = EncodeItemRecord(*c.record, p);
+        }
     }
     out.resize(p - out.constData());
 }
@@ -126,12 +133,24 @@ ItemChangeBatch DecodeChangeBatch(const char *data, qsizetype size)
             throw PacketFormatError("a journal record ends too early");
         ItemChange c;
         const quint8 kind = quint8(data[at]);
-        if (kind < ItemChange::Insert || kind > ItemChange::Delete)
+        if (kind < ItemChange::Insert || kind > ItemChange::Fields)
             throw PacketFormatError("a journal record holds an unknown change");
         c.kind = ItemChange::Kind(kind);
         c.id = qFromLittleEndian<qint32>(data + at + 1);
         at += 5;
-        if (c.kind != ItemChange::Delete) {
+        if (c.kind == ItemChange::Fields) {
+            if (size - at < 4)
+                throw PacketFormatError("a journal record ends too early");
+            c.fields = qFromLittleEndian<quint32>(data + at);
+            at += 4;
+            if (c.fields == 0 || (c.fields & ~AllItemFields) || (c.fields & FieldBit(fID)))
+                throw PacketFormatError("a journal record sets unknown fields");
+            auto record = std::make_shared<ItemRecord>();
+            qsizetype used = 0;
+            DecodeItemFields(data + at, size - at, c.fields, record->values, &used);
+            at += used;
+            c.record = std::move(record);
+        } else if (c.kind != ItemChange::Delete) {
             qsizetype used = 0;
             auto record = std::make_shared<ItemRecord>(DecodeItemRecord(data + at, size - at, &used));
             at += used;
@@ -314,17 +333,131 @@ void JournalWriter::append(const QByteArray &bytes)
     writeAll(m_fd, bytes.constData(), bytes.size(), &error);
     if (error == 0 && ::fdatasync(m_fd) != 0)
         error = errno != 0 ? errno : EIO;
-    if (error != 0) {
-        // What went out is cut off again: the journal ends with the last whole record.
-        if (::ftruncate(m_fd, m_size) != 0 || ::lseek(m_fd, m_size, SEEK_SET) != m_size) {
-            // The file can no longer be trusted to end where we think: the next save writes everything.
-            close();
-        } else {
-            ::fdatasync(m_fd);
-        }
-        throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, systemError(error)));
-    }
+    if (error != 0)
+        cutBackAndThrow(error);
     m_size += bytes.size();
+}
+
+void JournalWriter::cutBackAndThrow(int error)
+{
+    // What went out is cut off again: the journal ends with the last whole record.
+    if (::ftruncate(m_fd, m_size) != 0 || ::lseek(m_fd, m_size, SEEK_SET) != m_size) {
+        // The file can no longer be trusted to end where we think: the next save writes everything.
+        close();
+    } else {
+        ::fdatasync(m_fd);
+    }
+    throw IoError(QStringLiteral("Cannot write \"%1\": %2").arg(m_path, systemError(error)));
+}
+
+namespace {
+// A content of at least this many bytes is written from the item's own memory.
+constexpr qsizetype kWrittenInPlaceFrom = qsizetype(1) << 20;
+constexpr qsizetype kScrambleBuffer = qsizetype(1) << 20;
+
+// A record's payload as pieces: bytes encoded here, and large contents where their items keep them.
+class PayloadPieces
+{
+public:
+    explicit PayloadPieces(const ItemChangeBatch &batch)
+    {
+        QByteArray head(8, Qt::Uninitialized);
+        qToLittleEndian(quint32(batch.nextId), head.data());
+        qToLittleEndian(quint32(batch.changes.size()), head.data() + 4);
+        own(std::move(head));
+        for (const ItemChange &c : batch.changes) {
+            const ItemValues *values = c.record ? &c.record->values : nullptr;
+            const bool inPlace = (c.kind == ItemChange::Insert || c.kind == ItemChange::Update) && !values->contentOnDisk()
+                                 && !values->isNull(fTheContent)
+                                 && (Q_BYTE_ORDER == Q_LITTLE_ENDIAN || !values->contentIsWide())
+                                 && values->contentSize() * (values->contentIsWide() ? 2 : 1) >= kWrittenInPlaceFrom;
+            if (!inPlace) {
+                ItemChangeBatch one;
+                one.changes.push_back(c);
+                // The change alone, without the batch's own eight bytes.
+                own(EncodeChangeBatch(one).mid(8));
+                continue;
+            }
+            QByteArray kindAndId(5, Qt::Uninitialized);
+            kindAndId[0] = char(c.kind);
+            qToLittleEndian(qint32(c.id), kindAndId.data() + 1);
+            own(std::move(kindAndId));
+            EncodedAroundContent parts = EncodeItemRecordAroundContent(*c.record);
+            own(std::move(parts.before));
+            m_pieces.push_back({QByteArray(), parts.content, parts.contentBytes});
+            m_size += parts.contentBytes;
+            own(std::move(parts.after));
+        }
+    }
+    qsizetype size() const { return m_size; }
+    template <typename F> void forEach(F &&f) const
+    {
+        for (const Piece &p : m_pieces)
+            f(p.data, p.size);
+    }
+
+private:
+    struct Piece
+    {
+        QByteArray owned;
+        const char *data;
+        qsizetype size;
+    };
+    void own(QByteArray bytes)
+    {
+        m_size += bytes.size();
+        const char *data = bytes.constData();
+        const qsizetype size = bytes.size();
+        m_pieces.push_back({std::move(bytes), data, size});
+    }
+    std::vector<Piece> m_pieces;
+    qsizetype m_size = 0;
+};
+} // namespace
+
+void JournalWriter::appendRecord(quint64 seq, const ItemChangeBatch &batch)
+{
+    if (m_fd < 0)
+        throw IoError(QStringLiteral("Cannot write \"%1\": the journal is not open").arg(m_path));
+    const PayloadPieces payload(batch);
+    char head[kJournalRecordHeaderSize];
+    std::memcpy(head, kRecordMagic, sizeof(kRecordMagic));
+    qToLittleEndian(quint32(payload.size()), head + 4);
+    qToLittleEndian(seq, head + 8);
+    quint32 crc = ItemPacketChecksum(0, head + 4, 12);
+    payload.forEach([&crc](const char *data, qsizetype size) { crc = ItemPacketChecksum(crc, data, size); });
+    qToLittleEndian(crc, head + 16);
+
+    // The record is scrambled as one stream from the key's start, a buffer at a time.
+    QByteArray buffer;
+    buffer.reserve(std::min(kScrambleBuffer, kJournalRecordHeaderSize + payload.size()));
+    uint16_t state = DataFileKey().start;
+    int error = 0;
+    const auto flush = [&] {
+        state = ScrambleRangeInPlace(reinterpret_cast<uint8_t *>(buffer.data()), buffer.size(), state);
+        if (error == 0)
+            writeAll(m_fd, buffer.constData(), buffer.size(), &error);
+        buffer.resize(0);
+    };
+    const auto put = [&](const char *data, qsizetype size) {
+        while (size > 0 && error == 0) {
+            const qsizetype n = std::min(size, kScrambleBuffer - buffer.size());
+            buffer.append(data, n);
+            data += n;
+            size -= n;
+            if (buffer.size() == kScrambleBuffer)
+                flush();
+        }
+    };
+    put(head, kJournalRecordHeaderSize);
+    payload.forEach(put);
+    if (!buffer.isEmpty())
+        flush();
+    if (error == 0 && ::fdatasync(m_fd) != 0)
+        error = errno != 0 ? errno : EIO;
+    if (error != 0)
+        cutBackAndThrow(error);
+    m_size += kJournalRecordHeaderSize + payload.size();
 }
 
 void StartNewJournal(const QString &path, const QString &previousPath, quint64 baseSeq, const QByteArray &tail)

@@ -21,12 +21,15 @@
 // little-endian.
 
 // One change, by item ID, independent of row positions. Insert appends at the end of the stored order.
+// Fields sets some fields of an item and keeps the rest: a touch writes two numbers, not the item's
+// content again (readers before this kind skip a record that holds one).
 struct ItemChange
 {
-    enum Kind : quint8 { Insert = 1, Update = 2, Delete = 3 };
+    enum Kind : quint8 { Insert = 1, Update = 2, Delete = 3, Fields = 4 };
     Kind kind = Insert;
     int id = 0;
-    std::shared_ptr<const ItemRecord> record; // the whole record for Insert and Update
+    std::shared_ptr<const ItemRecord> record; // the whole record for Insert and Update; for Fields, the new values
+    ItemFieldSet fields = 0;                   // Fields: the fields set
 };
 
 // The changes one save makes durable, and the table's next ID after them (a deleted item's ID is never
@@ -109,8 +112,13 @@ public:
     const QString &path() const { return m_path; }
     // Throws IoError; the file is then as it was before the call.
     void append(const QByteArray &bytes);
+    // The same of EncodeJournalRecord(seq, batch), written in pieces: a large content goes out from where
+    // the item keeps it, through a small buffer, never as a whole copy.
+    void appendRecord(quint64 seq, const ItemChangeBatch &batch);
 
 private:
+    [[noreturn]] void cutBackAndThrow(int error);
+
     int m_fd = -1;
     qsizetype m_size = 0;
     QString m_path;

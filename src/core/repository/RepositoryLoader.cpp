@@ -3,6 +3,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/files/Scrambler.h"
+#include "core/repository/StoredContent.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -21,12 +22,13 @@ StoredPacket emptyPacket()
     return empty;
 }
 
-// Throws IoError and PacketFormatError.
+// Throws IoError and PacketFormatError. Long contents stay in the file, which stays open for them.
 StoredPacket readPacket(const QString &path)
 {
-    QByteArray bytes = ReadWholeFile(path);
+    const std::shared_ptr<const ContentFile> file = ContentFile::open(path);
+    QByteArray bytes = file->readAll();
     UnscrambleInPlace(bytes);
-    return DecodeItemPacket(bytes);
+    return DecodeItemPacket(bytes, file);
 }
 
 // The previous journal only helps; one that cannot be read is left out.
@@ -81,6 +83,17 @@ public:
                     applied();
                 }
                 break;
+            case ItemChange::Fields:
+                if (!present)
+                    skip(seq, c, "there is no item with this ID");
+                else {
+                    ItemValues &values = m_packet.records[*it].values;
+                    for (int f = 0; f < ItemFieldCount; ++f)
+                        if (c.fields & FieldBit(ItemField(f)))
+                            values.set(size_t(f), c.record->values.get(size_t(f)));
+                    applied();
+                }
+                break;
             case ItemChange::Delete:
                 if (!present)
                     skip(seq, c, "there is no item with this ID");
@@ -111,7 +124,7 @@ private:
     void skip(quint64 seq, const ItemChange &c, const char *why)
     {
         ++m_loaded.changesSkipped;
-        static const char *const kinds[] = {"", "insert", "update", "delete"};
+        static const char *const kinds[] = {"", "insert", "update", "delete", "update"};
         qWarning("Journal change %llu (%s of item %d) skipped: %s", static_cast<unsigned long long>(seq), kinds[c.kind], c.id, why);
     }
 

@@ -1,7 +1,12 @@
 #include "core/repository/RepositoryPacket.h"
 
+#include "core/Errors.h"
+#include "core/repository/StoredContent.h"
+
 #include <QSet>
 #include <QtEndian>
+
+#include "core/files/Scrambler.h"
 
 #include <zlib.h>
 
@@ -98,6 +103,7 @@ class Writer
 public:
     explicit Writer(char *p) : m_p(p) {}
     char *position() const { return m_p; }
+    void skip(qsizetype n) { m_p += n; }
     void bytes(const void *data, size_t n)
     {
         std::memcpy(m_p, data, n);
@@ -213,6 +219,8 @@ qsizetype keptValueSize(const ItemValues &values, std::size_t field, FieldType t
 {
     if (values.isNull(field))
         return 1;
+    if (field == fTheContent && values.contentOnDisk())
+        return 1 + fixedSize(type) + values.storedContent()->byteSize();
     if (field == fTheContent)
         return 1 + fixedSize(type)
                + (values.contentIsWide() ? values.contentWide().size() : values.contentLatin1().size()) * 2;
@@ -225,6 +233,18 @@ void writeKeptValue(Writer &w, const ItemValues &values, std::size_t field, Fiel
 {
     if (values.isNull(field)) {
         w.number(kValueNull);
+        return;
+    }
+    if (field == fTheContent && values.contentOnDisk()) {
+        // Copied from the file it stays in, straight into place: its bytes are the stored form already. A
+        // content that cannot be read fails the write rather than be written empty.
+        const StoredContent &stored = *values.storedContent();
+        w.number(kValuePresent);
+        w.number(stored.wide ? stored.units : stored.units | kNarrowText);
+        QString error;
+        if (!stored.file->read(stored.offset, stored.byteSize(), stored.state, w.position(), &error))
+            throw IoError(QStringLiteral("An item's content cannot be read from \"%1\": %2").arg(stored.file->path(), error));
+        w.skip(stored.byteSize());
         return;
     }
     if (field == fTheContent && !values.contentIsWide()) {
@@ -254,10 +274,11 @@ class Reader
 {
 public:
     explicit Reader(const QByteArray &bytes)
-        : m_p(reinterpret_cast<const uchar *>(bytes.constData())), m_end(m_p + bytes.size())
+        : m_begin(reinterpret_cast<const uchar *>(bytes.constData())), m_p(m_begin), m_end(m_p + bytes.size())
     {
     }
     qsizetype remaining() const { return m_end - m_p; }
+    qsizetype offset() const { return m_p - m_begin; }
     void dropTail(qsizetype n)
     {
         need(n);
@@ -310,8 +331,42 @@ public:
     }
 
 private:
+    const uchar *m_begin;
     const uchar *m_p;
     const uchar *m_end;
+};
+
+// Contents that stay in the file being decoded: where each lies, in file order. Their scrambler states
+// are found in one pass over the plain bytes once every offset is known.
+struct ContentsOnDisk
+{
+    std::shared_ptr<const ContentFile> file;
+    std::vector<qsizetype> offsets;
+    std::vector<std::shared_ptr<StoredContent>> contents;
+
+    void add(ItemValues &values, const char *bytes, qsizetype offset, quint32 units, bool wide)
+    {
+        auto stored = std::make_shared<StoredContent>();
+        stored->file = file;
+        stored->offset = offset;
+        stored->units = units;
+        stored->wide = wide;
+        stored->hash = ContentHashOfStored(bytes, stored->byteSize(), wide);
+        offsets.push_back(offset);
+        contents.push_back(stored);
+        values.setStoredContent(std::move(stored));
+    }
+    void findStates(const QByteArray &plain)
+    {
+        if (offsets.empty())
+            return;
+        std::vector<quint16> states(offsets.size());
+        const ScramblerKey key = DataFileKey();
+        ScramblerStatesAt(reinterpret_cast<const uint8_t *>(plain.constData()), plain.size(), key.start, key, offsets.data(),
+                          offsets.size(), states.data());
+        for (size_t i = 0; i < contents.size(); ++i)
+            contents[i]->state = states[i];
+    }
 };
 
 QVariant readValue(Reader &r, FieldType type)
@@ -346,8 +401,9 @@ QVariant readValue(Reader &r, FieldType type)
     return QVariant();
 }
 
-// Reads one value into a record's field: narrow texts go in as they are stored.
-void readValueInto(Reader &r, FieldType type, ItemValues &values, size_t field)
+// Reads one value into a record's field: narrow texts go in as they are stored, and a long content stays
+// on disk when the bytes come from a file.
+void readValueInto(Reader &r, FieldType type, ItemValues &values, size_t field, ContentsOnDisk *onDisk = nullptr)
 {
     if (type == FieldType::String || type == FieldType::WideMemo) {
         const quint8 flag = r.number<quint8>();
@@ -356,6 +412,13 @@ void readValueInto(Reader &r, FieldType type, ItemValues &values, size_t field)
         if (flag != kValuePresent)
             throw PacketFormatError("a value has an unknown null flag");
         const quint32 length = r.number<quint32>();
+        const qsizetype units = length & kLengthMask;
+        const qsizetype bytes = (length & kNarrowText) ? units : units * 2;
+        if (onDisk && field == fTheContent && bytes >= kContentKeptOnDiskFrom && r.remaining() >= bytes) {
+            const qsizetype offset = r.offset();
+            onDisk->add(values, r.take(bytes), offset, quint32(units), !(length & kNarrowText));
+            return;
+        }
         if (length & kNarrowText) {
             const qsizetype count = length & kLengthMask;
             values.setLatin1(field, r.take(count), count);
@@ -506,7 +569,7 @@ QByteArray EncodeItemPacket(const std::vector<FieldDef> &fields, const std::vect
     return out;
 }
 
-StoredPacket DecodeItemPacket(const QByteArray &bytes)
+StoredPacket DecodeItemPacket(const QByteArray &bytes, const std::shared_ptr<const ContentFile> &contentFile)
 {
     Reader r(bytes);
     r.need(sizeof(kMagic));
@@ -566,17 +629,75 @@ StoredPacket DecodeItemPacket(const QByteArray &bytes)
     if (qint64(recordCount) * fieldCount > r.remaining())
         throw PacketFormatError("it announces more records than it holds");
     packet.records.resize(recordCount);
+    ContentsOnDisk onDisk{contentFile, {}, {}};
     for (ItemRecord &rec : packet.records) {
         for (quint32 f = 0; f < fieldCount; ++f) {
             if (packet.mapping[f] >= 0)
-                readValueInto(r, packet.fields[f].type, rec.values, size_t(packet.mapping[f]));
+                readValueInto(r, packet.fields[f].type, rec.values, size_t(packet.mapping[f]), contentFile ? &onDisk : nullptr);
             else
                 readValue(r, packet.fields[f].type);
         }
     }
     if (r.remaining() != 0)
         throw PacketFormatError("it holds bytes after its last record");
+    onDisk.findStates(bytes);
     return packet;
+}
+
+EncodedAroundContent EncodeItemRecordAroundContent(const ItemRecord &record)
+{
+    const ItemValues &values = record.values;
+    Q_ASSERT(!values.contentOnDisk() && !values.isNull(fTheContent));
+    constexpr ItemFieldSet kBefore = FieldBit(fID) | FieldBit(fCaption);
+    constexpr ItemFieldSet kAfter = AllItemFields & ~(kBefore | FieldBit(fTheContent));
+    EncodedAroundContent out;
+    out.before = QByteArray(MaxEncodedFieldsSize(record, kBefore) + 5, Qt::Uninitialized);
+    Writer w(EncodeItemFields(record, kBefore, out.before.data()));
+    w.number(kValuePresent);
+    if (values.contentIsWide()) {
+        w.number(quint32(values.contentWide().size()));
+        out.content = reinterpret_cast<const char *>(values.contentWide().utf16());
+        out.contentBytes = values.contentWide().size() * 2;
+    } else {
+        w.number(quint32(values.contentLatin1().size()) | kNarrowText);
+        out.content = values.contentLatin1().data();
+        out.contentBytes = values.contentLatin1().size();
+    }
+    out.before.resize(w.position() - out.before.constData());
+    out.after = QByteArray(MaxEncodedFieldsSize(record, kAfter), Qt::Uninitialized);
+    out.after.resize(EncodeItemFields(record, kAfter, out.after.data()) - out.after.constData());
+    return out;
+}
+
+qsizetype MaxEncodedFieldsSize(const ItemRecord &record, ItemFieldSet fields)
+{
+    const auto &defs = ItemFieldDefs();
+    qsizetype size = 0;
+    for (int f = 0; f < ItemFieldCount; ++f)
+        if (fields & FieldBit(ItemField(f)))
+            size += keptValueSize(record.values, size_t(f), defs[size_t(f)].type);
+    return size;
+}
+
+char *EncodeItemFields(const ItemRecord &record, ItemFieldSet fields, char *out)
+{
+    const auto &defs = ItemFieldDefs();
+    Writer w(out);
+    for (int f = 0; f < ItemFieldCount; ++f)
+        if (fields & FieldBit(ItemField(f)))
+            writeKeptValue(w, record.values, size_t(f), defs[size_t(f)].type);
+    return w.position();
+}
+
+void DecodeItemFields(const char *data, qsizetype size, ItemFieldSet fields, ItemValues &values, qsizetype *used)
+{
+    const QByteArray bytes = QByteArray::fromRawData(data, size);
+    Reader r(bytes);
+    const auto &defs = ItemFieldDefs();
+    for (int f = 0; f < ItemFieldCount; ++f)
+        if (fields & FieldBit(ItemField(f)))
+            readValueInto(r, defs[size_t(f)].type, values, size_t(f));
+    *used = size - r.remaining();
 }
 
 ItemRecord DecodeItemRecord(const char *data, qsizetype size, qsizetype *used)

@@ -2,8 +2,11 @@
 #include "core/repository/ItemTable.h"
 
 #include <QByteArray>
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+class ContentFile;
 
 // The repository file's content before scrambling: a magic text and format version, the stored record
 // structure (field count, then each field's name, type and size), every record with each value behind a
@@ -42,8 +45,10 @@ QByteArray EncodeItemPacket(const ItemTable &table, quint64 journalSeq = 0);
 // per 4 KB on first touch, which would be most of the time of a save.
 void EncodeItemPacket(const ItemTable &table, QByteArray &buffer, quint64 journalSeq = 0);
 // Throws PacketFormatError. Counts and lengths are checked against the bytes present before anything is
-// allocated for them, so hostile input costs at most a small multiple of its own size.
-StoredPacket DecodeItemPacket(const QByteArray &bytes);
+// allocated for them, so hostile input costs at most a small multiple of its own size. With contentFile
+// (the open file the bytes were read from and unscrambled), contents of kContentKeptOnDiskFrom bytes and
+// more stay in that file (StoredContent.h) and are read when used.
+StoredPacket DecodeItemPacket(const QByteArray &bytes, const std::shared_ptr<const ContentFile> &contentFile = {});
 
 // The format version written now.
 constexpr quint32 kItemPacketVersion = 4;
@@ -58,6 +63,21 @@ qsizetype MaxEncodedRecordSize(const ItemRecord &record);
 char *EncodeItemRecord(const ItemRecord &record, char *out);
 // One record of the current structure from data; *used receives its length. Throws PacketFormatError.
 ItemRecord DecodeItemRecord(const char *data, qsizetype size, qsizetype *used);
+// The same for some fields of a record only, in field order: room, writing, and reading them into values.
+// A record whose content is in memory and not null, as the bytes before the content's characters, the
+// characters where the record keeps them (Latin-1 or UTF-16 LE, valid as long as the record), and the
+// bytes after them: together exactly what EncodeItemRecord writes, without a copy of the content.
+struct EncodedAroundContent
+{
+    QByteArray before;
+    const char *content = nullptr;
+    qsizetype contentBytes = 0;
+    QByteArray after;
+};
+EncodedAroundContent EncodeItemRecordAroundContent(const ItemRecord &record);
+qsizetype MaxEncodedFieldsSize(const ItemRecord &record, ItemFieldSet fields);
+char *EncodeItemFields(const ItemRecord &record, ItemFieldSet fields, char *out);
+void DecodeItemFields(const char *data, qsizetype size, ItemFieldSet fields, ItemValues &values, qsizetype *used);
 // CRC-32 of data, continuing from crc (0 at the start).
 quint32 ItemPacketChecksum(quint32 crc, const char *data, qsizetype size);
 // Writes kItemPacketTrailerSize bytes; crcBefore is the checksum of every byte before the trailer.

@@ -33,6 +33,7 @@ void RepositoryStore::follow()
     m_connections.push_back(
         connect(&m_table, &ItemTable::recordAboutToBeRemoved, this, &RepositoryStore::noteRemoved, Qt::DirectConnection));
     m_connections.push_back(connect(&m_table, &ItemTable::tableReset, this, [this] { m_reset = true; }, Qt::DirectConnection));
+    m_connections.push_back(connect(&m_table, &ItemTable::itemsChanged, this, &RepositoryStore::noteChangedFields, Qt::DirectConnection));
 }
 
 void RepositoryStore::noteInserted(int storedRow)
@@ -58,6 +59,18 @@ void RepositoryStore::noteUpdated(int storedRow)
     }
 }
 
+// Follows recordUpdated: which fields the update changed, so that the journal takes only those.
+void RepositoryStore::noteChangedFields(ItemTable::Change change, const QList<int> &ids, ItemFieldSet fields)
+{
+    if (change != ItemTable::Change::Updated)
+        return;
+    for (const int id : ids) {
+        const auto it = m_pending.find(id);
+        if (it != m_pending.end() && it->kind == ItemChange::Update)
+            it->fields |= fields;
+    }
+}
+
 void RepositoryStore::noteRemoved(int storedRow)
 {
     const int id = m_table.storedRecord(storedRow).values[fID].toInt();
@@ -79,7 +92,13 @@ ItemChangeBatch RepositoryStore::pendingBatch() const
     batch.changes.reserve(size_t(m_pending.size()));
     for (int id : m_pendingOrder) {
         const auto it = m_pending.constFind(id);
-        if (it != m_pending.cend())
+        if (it == m_pending.cend())
+            continue;
+        // An update of known fields writes only them; one whose fields are not known, or that renumbered
+        // the item, writes the whole record.
+        if (it->kind == ItemChange::Update && it->fields != 0 && !(it->fields & FieldBit(fID)))
+            batch.changes.push_back({ItemChange::Fields, id, it->record, it->fields & AllItemFields});
+        else
             batch.changes.push_back({it->kind, id, it->record});
     }
     return batch;
@@ -130,7 +149,7 @@ void RepositoryStore::save(const QString &repositoryPath)
     }
     if (m_pending.isEmpty())
         return;
-    m_journal.append(EncodeJournalRecord(m_lastSeq + 1, pendingBatch()));
+    m_journal.appendRecord(m_lastSeq + 1, pendingBatch());
     ++m_lastSeq;
     clearPending();
     startCompactionIfDue();

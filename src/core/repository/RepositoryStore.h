@@ -62,12 +62,14 @@ private:
     {
         ItemChange::Kind kind;
         std::shared_ptr<const ItemRecord> record;
+        ItemFieldSet fields = 0; // Update: the fields changed since the last save (0: not known)
     };
 
     void follow();
     void noteInserted(int storedRow);
     void noteUpdated(int storedRow);
     void noteRemoved(int storedRow);
+    void noteChangedFields(ItemTable::Change change, const QList<int> &ids, ItemFieldSet fields);
     ItemChangeBatch pendingBatch() const;
     void clearPending();
     void startCompactionIfDue();
