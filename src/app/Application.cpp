@@ -384,7 +384,7 @@ void Application::saveSettings()
 
 SettingsDialogServices Application::settingsDialogServices() const
 {
-    return {m_services.sound.get(), m_services.startupEntry.get(), m_executablePath};
+    return {m_services.sound.get(), m_services.startupEntry.get(), m_executablePath, m_services.http.get()};
 }
 
 void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder, bool changeHotKey)

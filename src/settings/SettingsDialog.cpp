@@ -4,6 +4,7 @@
 
 #include "ExtensionListEditor.h"
 #include "SoundFileChoice.h"
+#include "TranslationsTab.h"
 
 #include "core/SharedState.h"
 #include "core/settings/SettingsKeys.h"
@@ -94,6 +95,7 @@ void SettingsDialog::buildWidgets()
         if (tab == SettingsTab::Translations) {
             m_languageLabel = named(new QLabel(page), QStringLiteral("m_languageLabel"));
             layout->addWidget(m_languageLabel);
+            layout->addWidget(new TranslationsTab(m_state, m_services.http, page), 1);
         }
         for (const SettingsControl &control : SettingsControls())
             if (control.tab == tab)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class ExtensionListEditor;
+class IHttpClient;
 class ISound;
 class IStartupEntry;
 class QCheckBox;
@@ -29,6 +30,7 @@ struct SettingsDialogServices
     ISound *sound = nullptr;
     IStartupEntry *startupEntry = nullptr;
     QString executablePath;
+    IHttpClient *http = nullptr;
 };
 
 // The modal settings dialog: seven tabs of controls that show the settings store, "OK" writes them back
