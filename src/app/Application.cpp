@@ -4,6 +4,7 @@
 #include "DialogPrompts.h"
 #include "FileDrops.h"
 #include "MainWindow.h"
+#include "ProgramUpdates.h"
 #include "SingleInstance.h"
 #include "StartupSteps.h"
 #include "WindowPosition.h"
@@ -95,7 +96,10 @@ Application::StartResult Application::start()
         return instance;
     m_started = true;
 
-    runAndReport([this] { DeleteLeftovers(m_state.folders); });
+    RepairOutcome updateRepair = RepairOutcome::Nothing;
+    runAndReport([this, &updateRepair] { updateRepair = DeleteLeftovers(m_state.folders); });
+    m_updates = std::make_unique<ProgramUpdates>(m_state, m_services.http.get(), m_services.launcher.get(),
+                                                 [this] { if (m_window) m_window->close(); });
     m_state.VersionChecked = false;
     AttachRepositoryHooks(m_state);
     runAndReport([this] { LoadSettingsAndItems(m_state, true); });
@@ -118,6 +122,7 @@ Application::StartResult Application::start()
     m_window->finishStart(m_state.store(), m_state.folders.settings);
     m_bugReports->followSettingsFolder(true);
     m_startFinished = true;
+    ProgramUpdates::confirmStarted(m_state.folders.program, updateRepair);
     return StartResult::Running;
 }
 
@@ -267,6 +272,8 @@ void Application::firstActivation()
     // While captures are refused the status bar keeps saying why (a message already there stays).
     if (!RepositoryWritable(m_state))
         m_prompts->setStatusText(RepositoryUnavailableText(m_state));
+    if (m_updates)
+        m_updates->startupCheck();
     m_state.VersionChecked = true;
     if (m_reminders)
         m_reminders->start();
@@ -384,7 +391,15 @@ void Application::saveSettings()
 
 SettingsDialogServices Application::settingsDialogServices() const
 {
-    return {m_services.sound.get(), m_services.startupEntry.get(), m_executablePath, m_services.http.get()};
+    SettingsDialogServices services{m_services.sound.get(), m_services.startupEntry.get(), m_executablePath};
+    if (m_updates) {
+        ProgramUpdates *updates = m_updates.get();
+        services.checkVersion = [updates](const std::function<void(bool)> &done) { updates->checkVersion(done); };
+        services.connected = [updates] { return updates->connected(); };
+        services.tlsLibrary = updates->tlsLibrary();
+    }
+    services.http = m_services.http.get();
+    return services;
 }
 
 void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder, bool changeHotKey)

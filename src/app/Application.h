@@ -14,6 +14,7 @@ class BugReports;
 class ClipboardWatcher;
 class DialogPrompts;
 class MainWindow;
+class ProgramUpdates;
 class QuickAccessMenu;
 class ReminderController;
 class ShellWatcher;
@@ -78,6 +79,8 @@ public:
     void refreshSidebarLists();
     // Opens files and addresses for the item commands; may be null.
     IDesktopLauncher *launcher() const { return m_services.launcher.get(); }
+    // The notification area's "Update" and "Site" (null before the start).
+    ProgramUpdates *updates() const { return m_updates.get(); }
 
     // --- reminders
     // The Reminder cell's toggle and "Set/Cancel A Reminder" for the item at a stored row: cancels a set
@@ -138,6 +141,8 @@ private:
     std::unique_ptr<ReminderController> m_reminders;
     TerminationNotifier *m_termination = nullptr;
     std::unique_ptr<MainWindow> m_window;
+    // The version check and self-update; made once the folders are known.
+    std::unique_ptr<ProgramUpdates> m_updates;
     bool m_started = false;
     bool m_startFinished = false;
     bool m_terminationRequested = false;

@@ -6,6 +6,7 @@
 #include "LanguageChooser.h"
 #include "MainToolBar.h"
 #include "ScreenCaptureItem.h"
+#include "ProgramUpdates.h"
 #include "TrayController.h"
 #include "TypedTextItem.h"
 #include "WidgetMap.h"
@@ -106,6 +107,8 @@ MainWindow::MainWindow(Application &app, SharedState &state, IWindowStack *windo
     connect(m_tray.get(), &TrayController::leftClicked, this, &MainWindow::trayClicked);
     connect(m_tray.get(), &TrayController::exitChosen, this, &MainWindow::close);
     connect(m_tray.get(), &TrayController::settingsChosen, this, &MainWindow::openSettings);
+    connect(m_tray.get(), &TrayController::updateChosen, this, [this] { if (m_app.updates()) m_app.updates()->updateChosen(); });
+    connect(m_tray.get(), &TrayController::siteChosen, this, [this] { if (m_app.updates()) m_app.updates()->openSite(); });
     connect(m_tray.get(), &TrayController::showWindowChosen, this, &MainWindow::restoreFromTray);
     // However "Active" changes (its box, the preview's offer to switch capture on), the tray follows.
     connect(m_activeCheck, &QCheckBox::toggled, this, &MainWindow::updateTrayTip);

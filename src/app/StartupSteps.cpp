@@ -1,5 +1,7 @@
 #include "StartupSteps.h"
 
+#include "update/ProgramSwap.h"
+
 #include "core/Errors.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/Folders.h"
@@ -7,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 void CreateStartupFolders(const Folders &folders)
 {
@@ -20,16 +21,13 @@ void CreateStartupFolders(const Folders &folders)
         TightenToOwner(folders.working);
 }
 
-void DeleteLeftovers(const Folders &folders)
+RepairOutcome DeleteLeftovers(const Folders &folders)
 {
     for (const char *name : {"playable.html", "hItem.html", "Images.stm"})
         DeleteFileOrThrow(folders.settings + QLatin1String(name));
 
-    const QString updater = folders.program + QStringLiteral("hup");
-    if (QFileInfo::exists(updater)) {
-        // The updater started this program and ends right after; give it time to let go of its file.
-        QThread::msleep(1500);
-        DeleteFileOrThrow(updater);
-    }
-    DeleteFileOrThrow(folders.program + QStringLiteral("newversion"));
+    // An older version's downloaded program under the plain name.
+    if (QFileInfo(folders.program + QStringLiteral("newversion")).isFile())
+        DeleteFileOrThrow(folders.program + QStringLiteral("newversion"));
+    return RepairUpdateAtStart(folders.program);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "update/ProgramSwap.h"
+
 #include <QString>
 
 struct Folders;
@@ -8,7 +10,6 @@ struct Folders;
 // IoError.
 void CreateStartupFolders(const Folders &folders);
 
-// Removes the preview pages and the old image list of the settings folder, and the updater's copies
-// ("hup", "newversion") in the program folder; "hup" only after its process had time to end.
-// Throws IoError.
-void DeleteLeftovers(const Folders &folders);
+// Removes the preview pages and the old image list of the settings folder, and finishes or undoes an
+// update of the program folder that was cut short (RepairUpdateAtStart). Throws IoError.
+RepairOutcome DeleteLeftovers(const Folders &folders);

@@ -21,6 +21,12 @@ TrayController::TrayController(QObject *parent) : QObject(parent), m_menu(std::m
     m_settings = m_menu->addAction(QStringLiteral("Settings"));
     m_settings->setObjectName(QStringLiteral("m_settings"));
     connect(m_settings, &QAction::triggered, this, &TrayController::settingsChosen);
+    m_update = m_menu->addAction(QStringLiteral("Update"));
+    m_update->setObjectName(QStringLiteral("m_update"));
+    connect(m_update, &QAction::triggered, this, &TrayController::updateChosen);
+    m_site = m_menu->addAction(QStringLiteral("Site"));
+    m_site->setObjectName(QStringLiteral("m_site"));
+    connect(m_site, &QAction::triggered, this, &TrayController::siteChosen);
     m_exit = m_menu->addAction(QStringLiteral("Exit"));
     m_exit->setObjectName(QStringLiteral("m_exit"));
     connect(m_exit, &QAction::triggered, this, &TrayController::exitChosen);

@@ -10,7 +10,7 @@ class QMenu;
 class QSystemTrayIcon;
 
 // The notification-area icon with its tip and its menu ("Show Hoardly", "Show sidebar", "Settings",
-// "Exit"). The icon shows whether capture is on: a paused clipboard while "Active" is off.
+// "Update", "Site", "Exit"). The icon shows whether capture is on: a paused clipboard while "Active" is off.
 class TrayController final : public QObject
 {
     Q_OBJECT
@@ -43,6 +43,9 @@ signals:
     // "Show sidebar" was chosen; checked is its new check mark.
     void showSidebarChosen(bool checked);
     void settingsChosen();
+    // "Update": look for a newer version; "Site": open the product web site.
+    void updateChosen();
+    void siteChosen();
     // "Show Hoardly": the main window back from the notification area.
     void showWindowChosen();
 
@@ -52,6 +55,8 @@ private:
     QAction *m_showSidebar = nullptr;
     QAction *m_settings = nullptr;
     QAction *m_exit = nullptr;
+    QAction *m_update = nullptr;
+    QAction *m_site = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
     QIcon m_activeIcon;
     QIcon m_pausedIcon;

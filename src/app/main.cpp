@@ -5,13 +5,23 @@
 #include "core/Version.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/HeapTuning.h"
+#include "update/ProgramSwap.h"
+#include "update/Updater.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
+    // Under the updater's name the program only swaps in the new version and starts it; no window.
+    if (IsUpdaterName(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName())) {
+        QCoreApplication updater(argc, argv);
+        return RunUpdater(QCoreApplication::applicationDirPath() + QLatin1Char('/'), updater.arguments(),
+                          UpdaterEnvironment::real());
+    }
     TuneHeapForCapturedContents();
     // The preview's web engine refuses to start its sandbox as root; only then is it switched off.
     if (::geteuid() == 0)

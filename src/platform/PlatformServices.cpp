@@ -1,6 +1,7 @@
 #include "platform/PlatformServices.h"
 
 #include "platform/MediaSound.h"
+#include "platform/linux/CurlHttpClient.h"
 #include "platform/x11/FreedesktopNotifications.h"
 #include "platform/x11/LogindSleepWatcher.h"
 #include "platform/x11/X11Clipboard.h"
@@ -23,5 +24,6 @@ PlatformServices CreatePlatformServices()
     services.secrets = CreateSecretStore();
     services.startupEntry = CreateStartupEntry();
     services.fileChanges = CreateFileChangeSource();
+    services.http = std::make_unique<CurlHttpClient>(CurlHttpClient::extraCaFileFromEnvironment());
     return services;
 }

@@ -5,6 +5,7 @@
 #include "ExtensionListEditor.h"
 #include "SoundFileChoice.h"
 #include "TranslationsTab.h"
+#include "VersionCheckRow.h"
 
 #include "core/SharedState.h"
 #include "core/settings/SettingsKeys.h"
@@ -103,6 +104,12 @@ void SettingsDialog::buildWidgets()
         if (tab == SettingsTab::EmailFacebook) {
             m_facebookLabel = named(new QLabel(page), QStringLiteral("m_facebookLabel"));
             layout->addWidget(m_facebookLabel);
+            addTlsLine(page, layout);
+        }
+        if (tab == SettingsTab::Integrity && m_services.checkVersion) {
+            auto *check = new VersionCheckRow(m_state, m_services.checkVersion, m_services.connected, page);
+            connect(check, &VersionCheckRow::updaterStarted, this, &QDialog::reject);
+            layout->addWidget(check);
         }
         layout->addStretch();
         m_pages->addTab(page, SettingsTabCaption(tab));
@@ -535,4 +542,15 @@ void SettingsDialog::okClicked()
         m_state.prompts->showMessage(result.error);
     if (result.close)
         accept();
+}
+
+void SettingsDialog::addTlsLine(QWidget *page, QVBoxLayout *layout)
+{
+    // TLS comes from the system; there is nothing to download, only a library to name.
+    const QString text = m_services.tlsLibrary.isEmpty()
+                             ? Translate(m_state, QStringLiteral("No TLS library could be loaded: e-mail and sharing cannot be used"))
+                             : Translate(m_state, QStringLiteral("Secure connections use")) + QLatin1Char(' ') + m_services.tlsLibrary;
+    auto *line = named(new QLabel(text, page), QStringLiteral("m_tlsLabel"));
+    line->setWordWrap(true);
+    layout->addWidget(line);
 }

@@ -30,6 +30,12 @@ struct SettingsDialogServices
     ISound *sound = nullptr;
     IStartupEntry *startupEntry = nullptr;
     QString executablePath;
+    // "Check Version" (absent: no button) and whether the machine is online; done(true) when the updater runs.
+    std::function<void(const std::function<void(bool)> &done)> checkVersion = {};
+    std::function<bool()> connected = {};
+    // The TLS library in use, shown on the "Email\Facebook" tab; empty when none could be loaded.
+    QString tlsLibrary = {};
+    // Fetches the language files of the "Translations" tab; may be null.
     IHttpClient *http = nullptr;
 };
 
@@ -74,6 +80,7 @@ private:
     void buildSoundRow(QWidget *page, QVBoxLayout *layout);
     void buildEmailTab(QWidget *page, QVBoxLayout *layout);
     void buildDataFoldersTab(QWidget *page, QVBoxLayout *layout);
+    void addTlsLine(QWidget *page, QVBoxLayout *layout);
 
     void loadValues();
     void setControlValue(const SettingsControl &row, const QVariant &value);

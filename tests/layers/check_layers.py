@@ -23,6 +23,7 @@ FEATURE_USES = {
     "commands": {"capture", "preview"},
     "reminders": {"preview", "capture"},
     "errors": set(),
+    "update": set(),
 }
 # Programs beside the application that share the lower layers.
 TOOLS_USE = {"platform", "core", "capture"}

@@ -1,13 +1,15 @@
 #pragma once
 #include "platform/HttpClient.h"
 
+#include <QFile>
 #include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
 
 // Answers requests from a table of URLs (an unknown URL fails with 404). Answers arrive from the event
-// loop, as real ones do; `requests` records what was asked, in order.
+// loop, as real ones do; `requests` records what was asked, in order. A request with saveToFile gets a
+// successful body written there (and an empty HttpResult::body), as the real client does.
 class FakeHttpClient final : public IHttpClient
 {
 public:
@@ -35,7 +37,7 @@ public:
             result.status = 404;
             result.error = QStringLiteral("The server answered 404.");
         }
-        return std::make_unique<Transfer>(result);
+        return std::make_unique<Transfer>(result, request.saveToFile);
     }
     QString tlsLibrary() const override { return tls; }
     bool isConnected() const override { return connected; }
@@ -44,11 +46,22 @@ private:
     class Transfer final : public HttpTransfer
     {
     public:
-        explicit Transfer(HttpResult result)
+        explicit Transfer(HttpResult result, const QString &saveToFile = QString())
         {
-            QTimer::singleShot(0, this, [this, result] {
-                if (!m_cancelled)
-                    emit finished(result);
+            QTimer::singleShot(0, this, [this, result, saveToFile]() mutable {
+                if (m_cancelled)
+                    return;
+                if (result.ok && !saveToFile.isEmpty()) {
+                    QFile file(saveToFile);
+                    if (file.open(QIODevice::WriteOnly) && file.write(result.body) == result.body.size()) {
+                        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+                    } else {
+                        result.ok = false;
+                        result.error = QStringLiteral("Could not write %1.").arg(saveToFile);
+                    }
+                    result.body.clear();
+                }
+                emit finished(result);
             });
         }
         void cancel() override

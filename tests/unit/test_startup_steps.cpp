@@ -65,17 +65,19 @@ TEST(StartupFolders, CreatesAllFiveAndRemovesOnlyTheLeftovers)
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 }
 
-TEST(StartupFolders, RemovesTheUpdaterAfterItHadTimeToEnd)
+TEST(StartupFolders, RemovesTheLeftoversOfAnUpdateThatNeverStarted)
 {
     QTemporaryDir dir;
     const Folders folders = Folders::forProgramFolder(dir.path());
     CreateStartupFolders(folders);
+    touch(folders.program + "hoardly");
     touch(folders.program + "hup");
-    QElapsedTimer timer;
-    timer.start();
-    DeleteLeftovers(folders);
-    EXPECT_GE(timer.elapsed(), 1400);
+    QDir().mkpath(folders.program + "newversion");
+    touch(folders.program + "newversion/hoardly");
+    EXPECT_EQ(DeleteLeftovers(folders), RepairOutcome::Cleaned);
     EXPECT_FALSE(QFileInfo::exists(folders.program + "hup"));
+    EXPECT_FALSE(QFileInfo::exists(folders.program + "newversion"));
+    EXPECT_TRUE(QFileInfo::exists(folders.program + "hoardly"));
 }
 
 TEST(StartupFolders, ReportsAFolderItCannotCreate)
