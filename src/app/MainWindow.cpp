@@ -258,6 +258,7 @@ void MainWindow::applyLanguage(const SettingsStore &store, const QString &settin
     // The hints carry their shortcuts, which the language file does not know.
     m_toolbar->retranslate(m_state);
     m_itemList->retranslate();
+    m_filterBox->retranslate([this](const QString &text) { return Translate(m_state, text); });
 }
 
 bool MainWindow::IsWindowCovered() const

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/SharedState.h"
+#include "core/SiteAddress.h"
 #include "core/settings/Translation.h"
 
 LanguageDownloader::LanguageDownloader(SharedState &state, IHttpClient *http, QObject *parent)
@@ -34,9 +35,13 @@ void LanguageDownloader::getList()
         m_state.prompts->showMessage(Translate(m_state, QStringLiteral("You are not connected to the internet")));
         return;
     }
+    const QUrl site = SiteBase(m_state.store());
+    if (site.isEmpty()) {
+        emit statusChanged(Translate(m_state, QStringLiteral("The web site address in the settings is not an https address")));
+        return;
+    }
     emit statusChanged(Translate(m_state, QStringLiteral("Getting the list of languages")) + QStringLiteral("..."));
-    start(LanguageFiles::ListUrl(LanguageFiles::SiteAddress(m_state.store())), LanguageFiles::ListCap,
-          &LanguageDownloader::listArrived);
+    start(LanguageFiles::ListUrl(site), LanguageFiles::ListCap, &LanguageDownloader::listArrived);
 }
 
 void LanguageDownloader::listArrived(const HttpResult &result)
@@ -75,6 +80,10 @@ void LanguageDownloader::download(const QStringList &names)
         finishDownloads(Translate(m_state, QStringLiteral("You are not connected to the internet")));
         return;
     }
+    if (SiteBase(m_state.store()).isEmpty()) {
+        finishDownloads(Translate(m_state, QStringLiteral("The web site address in the settings is not an https address")));
+        return;
+    }
     downloadNext();
 }
 
@@ -86,8 +95,7 @@ void LanguageDownloader::downloadNext()
     }
     m_current = m_queue.takeFirst();
     emit statusChanged(Translate(m_state, QStringLiteral("Downloading")) + QLatin1Char(' ') + m_current + QStringLiteral("..."));
-    start(LanguageFiles::FileUrl(LanguageFiles::SiteAddress(m_state.store()), m_current), LanguageFiles::FileCap,
-          &LanguageDownloader::fileArrived);
+    start(LanguageFiles::FileUrl(SiteBase(m_state.store()), m_current), LanguageFiles::FileCap, &LanguageDownloader::fileArrived);
 }
 
 void LanguageDownloader::fileArrived(const HttpResult &result)

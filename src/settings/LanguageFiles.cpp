@@ -24,11 +24,6 @@ bool isValidUtf8(const QByteArray &bytes)
 }
 } // namespace
 
-QUrl SiteAddress(const SettingsStore &)
-{
-    return QUrl(QStringLiteral("https://hoardly.example/"));
-}
-
 QUrl ListUrl(const QUrl &base)
 {
     return base.resolved(QUrl(QStringLiteral("translations/translations.txt")));

@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QUrl>
 
-class SettingsStore;
-
 // The language files the web site offers: its list of language names, the files themselves, and how a
 // downloaded one is checked and stored in the settings folder.
 namespace LanguageFiles {
@@ -16,8 +14,6 @@ inline constexpr qint64 FileCap = 2 * 1024 * 1024;
 // The longest language name that becomes a file name, in UTF-16 code units.
 inline constexpr int MaxNameLength = 64;
 
-// The web site's base address (scheme and host, ending in "/").
-QUrl SiteAddress(const SettingsStore &store);
 // "translations/translations.txt" and "translations/<name>.clf" below the base; the name is escaped as a
 // path segment.
 QUrl ListUrl(const QUrl &base);

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -61,8 +62,8 @@ protected:
 
 TEST_F(LanguageChooserTest, ChoosingALanguageTranslatesTheWindowAndEnglishAsksForARestart)
 {
-    addLanguage("Deutsch", "Active=Aktiv\nThere are no items in the repository=Keine Eintr\xC3\xA4ge\nCopied From=Kopiert aus\n");
-    addLanguage("Fran\xC3\xA7" "ais", "Active=Actif\nThere are no items in the repository=Aucun \xC3\xA9l\xC3\xA9ment\n");
+    addLanguage("Deutsch", "Active=Aktiv\nThere are no items in the repository=Keine Eintr\xC3\xA4ge\nCopied From=Kopiert aus\nClear Filter=Filter entfernen\n");
+    addLanguage("Fran\xC3\xA7" "ais", "Active=Actif\nThere are no items in the repository=Aucun \xC3\xA9l\xC3\xA9ment\nClear Filter=Supprimer le filtre\n");
 
     Application app(dir.filePath("hoardly"), CreatePlatformServices());
     ASSERT_EQ(app.start(), Application::StartResult::Running);
@@ -75,12 +76,14 @@ TEST_F(LanguageChooserTest, ChoosingALanguageTranslatesTheWindowAndEnglishAsksFo
     auto *active = frm.findChild<QCheckBox *>("m_activeCheck");
     auto *noItems = frm.findChild<QLabel *>("m_noItemsLabel");
     auto *status = frm.findChild<QLabel *>("m_statusText");
+    auto *clearFilter = frm.findChild<QToolButton *>("m_filterClearButton");
     EXPECT_EQ(active->text(), "Active");
 
     choose(chooser, "Deutsch");
     EXPECT_EQ(savedLanguage(), "Deutsch");
     EXPECT_EQ(active->text(), "Aktiv");
     EXPECT_EQ(noItems->text(), QString::fromUtf8("Keine Einträge"));
+    EXPECT_EQ(clearFilter->toolTip(), "Filter entfernen");
     EXPECT_EQ(frm.findChild<QTreeView *>("m_grid")->model()->headerData(4, Qt::Horizontal).toString(), "Kopiert aus");
 
     // Another language before a restart: the item list's own texts follow it; captions already
@@ -88,6 +91,7 @@ TEST_F(LanguageChooserTest, ChoosingALanguageTranslatesTheWindowAndEnglishAsksFo
     choose(chooser, QString::fromUtf8("Français"));
     EXPECT_EQ(savedLanguage(), QString::fromUtf8("Français"));
     EXPECT_EQ(noItems->text(), QString::fromUtf8("Aucun élément"));
+    EXPECT_EQ(clearFilter->toolTip(), "Supprimer le filtre");
     EXPECT_EQ(active->text(), "Aktiv");
 
     // Straight back to the first entry: the texts already shown stay until the program starts again.

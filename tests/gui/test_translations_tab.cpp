@@ -27,7 +27,9 @@ protected:
 
     void open()
     {
-        dialog = std::make_unique<SettingsDialog>(t.state, SettingsDialogServices{nullptr, nullptr, "/opt/h/hoardly", &http});
+        SettingsDialogServices services;
+        services.http = &http;
+        dialog = std::make_unique<SettingsDialog>(t.state, services);
         dialog->showTab(SettingsTab::Translations);
         dialog->show();
     }

@@ -1,6 +1,7 @@
 #include "FakeHttpClient.h"
 #include "TestState.h"
 
+#include "core/SiteAddress.h"
 #include "core/files/AtomicFile.h"
 #include "settings/LanguageDownloader.h"
 #include "settings/LanguageFiles.h"
@@ -153,4 +154,17 @@ TEST_F(LanguageDownloaderTest, NamesThatAreNotPlainAreNeverRequested)
     EXPECT_EQ(download({QStringLiteral("../../x"), QStringLiteral("German"), QStringLiteral("a/b")}), QStringList{QStringLiteral("German")});
     ASSERT_EQ(http.requests.size(), 1);
     EXPECT_EQ(http.requests.first().url.toString(), Site + QStringLiteral("German.clf"));
+}
+
+TEST_F(LanguageDownloaderTest, TheSiteIsOnlyEverReachedOverHttps)
+{
+    Write(t.settings(), SiteAddressKey, QStringLiteral("http://127.0.0.1:8080/"));
+    EXPECT_EQ(getList(), QStringList());
+    EXPECT_EQ(download({QStringLiteral("German")}), QStringList());
+    EXPECT_TRUE(http.requests.isEmpty());
+    EXPECT_EQ(statuses.last(), QStringLiteral("The web site address in the settings is not an https address"));
+
+    Write(t.settings(), SiteAddressKey, QStringLiteral("https://127.0.0.1:8443/"));
+    http.answer(QStringLiteral("https://127.0.0.1:8443/translations/translations.txt"), "German\n");
+    EXPECT_EQ(getList(), QStringList{QStringLiteral("German")});
 }
