@@ -54,6 +54,9 @@ TranslationsTab::TranslationsTab(SharedState &state, IHttpClient *http, QWidget 
     connect(m_downloader, &LanguageDownloader::listFinished, this, [this] {
         showBusy(false);
         m_downloadButton->setEnabled(true);
+        // The buttons lost the focus while the list was coming; the keyboard goes on in the list.
+        if (m_translationsList->count() > 0 && isVisible())
+            m_translationsList->setFocus();
     });
     connect(m_downloader, &LanguageDownloader::downloadsFinished, this, &TranslationsTab::downloadsFinished);
 }

@@ -55,10 +55,16 @@ class TranslationsDownloadTest(unittest.TestCase):
             self.keys(*["ctrl+Tab"] * 3, "Tab", "Tab", "space")
             env.wait_until(lambda: self.requested("GET /translations/translations.txt"), 20, "the list's request")
             time.sleep(1)
-            # Back into the list, every language selected, on to "Download".
-            self.keys("shift+Tab", "ctrl+a", "Tab", "Tab", "space")
+            # The list has the focus once it arrived: every language selected, on to "Download".
+            self.keys("ctrl+a", "Tab", "Tab", "space")
             stored = [env.settings_dir / "German.clf", env.settings_dir / "French.clf"]
-            env.wait_until(lambda: all(p.exists() for p in stored), 30, "both language files")
+            try:
+                env.wait_until(lambda: all(p.exists() for p in stored), 30, "both language files")
+            except TimeoutError:
+                log = self.work / "server" / "requests.log"
+                print(log.read_text() if log.exists() else "no requests", file=sys.stderr)
+                env.screenshot("/tmp/lang-e2e-download.png")
+                raise
             for path in stored:
                 self.assertEqual(path.read_bytes(), (ROOT / "translations" / path.name).read_bytes(), path.name)
                 self.assertEqual(path.stat().st_mode & 0o777, 0o600, path.name)
