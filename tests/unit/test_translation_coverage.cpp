@@ -6,9 +6,11 @@
 
 #include "core/files/AtomicFile.h"
 #include "core/settings/LanguageFile.h"
+#include "app/MainToolBar.h"
 #include "items/DateRanges.h"
 #include "items/RelativeDays.h"
 #include "settings/LanguageFiles.h"
+#include "settings/SettingsControls.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -248,6 +250,18 @@ QMap<QString, QString> lookedUpTexts()
         texts.insert(DateRanges::caption(range), QStringLiteral("src/items/DateRanges.cpp"));
     for (int g = int(DateGroup::None); g <= int(DateGroup::Later); ++g)
         texts.insert(RelativeDays::caption(DateGroup(g)), QStringLiteral("src/items/RelativeDays.cpp"));
+    // The toolbar's hints and the settings dialog's tabs and controls, from their tables.
+    for (const MainToolBar::Command &command : MainToolBar::commands())
+        texts.insert(QString::fromLatin1(command.hint), QStringLiteral("src/app/MainToolBar.cpp"));
+    for (int tab = int(SettingsTab::General); tab <= int(SettingsTab::Integrity); ++tab)
+        texts.insert(SettingsTabCaption(SettingsTab(tab)), QStringLiteral("src/settings/SettingsControls.cpp"));
+    for (const SettingsControl &control : SettingsControls()) {
+        // A text box's entries are values (date and time formats), a fixed list's are captions.
+        const QStringList items = control.kind == ControlKind::IndexCombo ? control.items : QStringList();
+        for (const QString &text : QStringList{control.caption, control.suffix, control.group} + items)
+            if (!text.isEmpty())
+                texts.insert(text, QStringLiteral("src/settings/SettingsControls.cpp"));
+    }
     return texts;
 }
 
