@@ -1,6 +1,6 @@
 #include "LanguageDownloader.h"
 
-#include "LanguageFiles.h"
+#include "core/settings/LanguageFiles.h"
 
 #include "core/Errors.h"
 #include "core/SharedState.h"

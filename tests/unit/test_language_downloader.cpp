@@ -4,7 +4,7 @@
 #include "core/SiteAddress.h"
 #include "core/files/AtomicFile.h"
 #include "settings/LanguageDownloader.h"
-#include "settings/LanguageFiles.h"
+#include "core/settings/LanguageFiles.h"
 
 #include <QDir>
 #include <QDirIterator>

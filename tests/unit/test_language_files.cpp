@@ -1,7 +1,7 @@
 #include "core/Errors.h"
 #include "core/files/AtomicFile.h"
 #include "core/settings/LanguageFile.h"
-#include "settings/LanguageFiles.h"
+#include "core/settings/LanguageFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "core/files/AtomicFile.h"
 #include "platform/linux/CurlHttpClient.h"
 #include "settings/LanguageDownloader.h"
-#include "settings/LanguageFiles.h"
+#include "core/settings/LanguageFiles.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -9,7 +9,7 @@
 #include "app/MainToolBar.h"
 #include "items/DateRanges.h"
 #include "items/RelativeDays.h"
-#include "settings/LanguageFiles.h"
+#include "core/settings/LanguageFiles.h"
 #include "settings/SettingsControls.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "LanguageFiles.h"
+#include "core/settings/LanguageFiles.h"
 
 #include "core/Errors.h"
 #include "core/files/AtomicFile.h"
