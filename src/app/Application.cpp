@@ -430,6 +430,7 @@ SettingsDialogServices Application::settingsDialogServices() const
         services.connected = [updates] { return updates->connected(); };
         services.tlsLibrary = updates->tlsLibrary();
     }
+    services.http = m_services.http.get();
     return services;
 }
 

@@ -149,6 +149,6 @@ void MainToolBar::retranslate(const SharedState &state)
     for (QToolButton *button : findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
         if (const Command *command = commandOf(button->objectName()))
             setHint(button, Translate(state, QLatin1String(command->hint)));
-    const QString caption = Translate(state, QStringLiteral("Comments and questions: ")) + SupportAddress(*state.settings);
+    const QString caption = Translate(state, QStringLiteral("Comments and questions:")) + QLatin1Char(' ') + SupportAddress(*state.settings);
     m_commentsLink->setText(QStringLiteral("<a href=\"support\">") + caption.toHtmlEscaped() + QStringLiteral("</a>"));
 }

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CaptureForm.h"
 #include "FileDrops.h"
+#include "LanguageChooser.h"
 #include "MainToolBar.h"
 #include "ScreenCaptureItem.h"
 #include "ProgramUpdates.h"
@@ -209,6 +210,7 @@ void MainWindow::buildWidgets()
     // The status text follows the window's width (see resizeEvent) and never holds the window wider.
     m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusBar->addWidget(m_statusText, 1);
+    AddLanguageChooser(m_statusBar, m_state, [this] { applyLanguage(); });
     setStatusBar(m_statusBar);
 }
 
@@ -237,15 +239,26 @@ void MainWindow::showStartSettings(const SettingsStore &store, bool captureActiv
 
 void MainWindow::finishStart(const SettingsStore &store, const QString &settingsFolder)
 {
+    applyLanguage(store, settingsFolder);
+    m_previewPane->setTextSize(Read(store, Keys::ClippedTextSize));
+    m_itemList->restoreSavedLayout();
+    FocusFirstRecord();
+    m_itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
+}
+
+void MainWindow::applyLanguage()
+{
+    applyLanguage(m_state.store(), m_state.folders.settings);
+}
+
+void MainWindow::applyLanguage(const SettingsStore &store, const QString &settingsFolder)
+{
     TranslateForm(this, store, settingsFolder);
     TranslateForm(m_tray->menu(), store, settingsFolder);
     // The hints carry their shortcuts, which the language file does not know.
     m_toolbar->retranslate(m_state);
-    m_previewPane->setTextSize(Read(store, Keys::ClippedTextSize));
     m_itemList->retranslate();
-    m_itemList->restoreSavedLayout();
-    FocusFirstRecord();
-    m_itemList->setLastUsedFormat(Read(store, Keys::DateFormat), Read(store, Keys::TimeFormat));
+    m_filterBox->retranslate([this](const QString &text) { return Translate(m_state, text); });
 }
 
 bool MainWindow::IsWindowCovered() const

@@ -48,6 +48,9 @@ public:
     void showStartSettings(const SettingsStore &store, bool captureActive);
     // The chosen language, the first record focused, the "Last Used" column's format.
     void finishStart(const SettingsStore &store, const QString &settingsFolder);
+    // The chosen language on this window, its menus and the item list (again after each choice).
+    void applyLanguage(const SettingsStore &store, const QString &settingsFolder);
+    void applyLanguage();
 
     // --- what the application asks of its window
     void setStatusText(const QString &text);

@@ -95,6 +95,13 @@ bool ItemFilterBox::clearIfAny()
     return true;
 }
 
+void ItemFilterBox::retranslate(const std::function<QString(const QString &)> &translate)
+{
+    m_filterEdit->setToolTip(translate(QStringLiteral("Filter")));
+    m_filterApplyButton->setToolTip(translate(QStringLiteral("Filter")));
+    m_filterClearButton->setToolTip(translate(QStringLiteral("Clear Filter")));
+}
+
 void ItemFilterBox::focusFilter()
 {
     m_filterEdit->setFocus(Qt::ShortcutFocusReason);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include <functional>
+
 class ItemListView;
 class QLineEdit;
 class QTimer;
@@ -27,6 +29,9 @@ public:
     QLineEdit *edit() const { return m_filterEdit; }
     QTimer *typingTimer() const { return m_typingTimer; }
 
+    // The tips in the chosen language, looked up from their English texts each time, so that they follow
+    // every change of language.
+    void retranslate(const std::function<QString(const QString &)> &translate);
     // Ctrl+F: the field gets the focus with its text selected.
     void focusFilter();
     // A character typed in the list: the field gets the focus and the character at its end.

@@ -21,14 +21,14 @@ namespace {
 class FormTranslator
 {
 public:
-    explicit FormTranslator(const LanguageFile &language) : m_language(language) {}
+    explicit FormTranslator(const std::function<QString(const QString &)> &lookup) : m_lookup(lookup) {}
 
     // Looks up only non-empty texts; an empty result of a lookup is kept as the file says.
     template <typename Get, typename Set> void apply(Get get, Set set) const
     {
         const QString text = get();
         if (!text.isEmpty())
-            set(m_language.lookup(text));
+            set(m_lookup(text));
     }
 
     void translateWidget(QWidget *w)
@@ -115,16 +115,21 @@ private:
                   [&](const QString &t) { model->setHeaderData(c, Qt::Horizontal, t, Qt::DisplayRole); });
     }
 
-    const LanguageFile &m_language;
+    const std::function<QString(const QString &)> &m_lookup;
     QSet<const QObject *> m_done;
 };
 } // namespace
 
 void TranslateForm(QWidget *window, const LanguageFile &language)
 {
+    TranslateForm(window, [&language](const QString &text) { return language.lookup(text); });
+}
+
+void TranslateForm(QWidget *window, const std::function<QString(const QString &)> &lookup)
+{
     if (!window)
         return;
-    FormTranslator translator(language);
+    FormTranslator translator(lookup);
     translator.apply([&] { return window->windowTitle(); }, [&](const QString &t) { window->setWindowTitle(t); });
     translator.apply([&] { return window->toolTip(); }, [&](const QString &t) { window->setToolTip(t); });
     for (QObject *child : window->findChildren<QObject *>()) {

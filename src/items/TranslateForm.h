@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class SettingsStore;
 class LanguageFile;
@@ -14,3 +16,6 @@ void TranslateForm(QWidget *window, const SettingsStore &store, const QString &s
 
 // The same with a language file already read.
 void TranslateForm(QWidget *window, const LanguageFile &language);
+
+// The same walk with any lookup (a test records which texts a window asks for).
+void TranslateForm(QWidget *window, const std::function<QString(const QString &)> &lookup);

@@ -8,6 +8,7 @@
 
 #include "ExtensionListEditor.h"
 #include "SoundFileChoice.h"
+#include "TranslationsTab.h"
 #include "VersionCheckRow.h"
 
 #include "core/SharedState.h"
@@ -104,6 +105,7 @@ void SettingsDialog::buildWidgets()
         if (tab == SettingsTab::Translations) {
             m_languageLabel = named(new QLabel(page), QStringLiteral("m_languageLabel"));
             layout->addWidget(m_languageLabel);
+            layout->addWidget(new TranslationsTab(m_state, m_services.http, page), 1);
         }
         for (const SettingsControl &control : SettingsControls())
             if (control.tab == tab)

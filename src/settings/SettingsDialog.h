@@ -11,6 +11,7 @@
 class DataCheckPanel;
 class DataFoldersTab;
 class ExtensionListEditor;
+class IHttpClient;
 class ISound;
 class IStartupEntry;
 class QCheckBox;
@@ -36,6 +37,8 @@ struct SettingsDialogServices
     std::function<bool()> connected = {};
     // The TLS library in use, shown on the "Email\Facebook" tab; empty when none could be loaded.
     QString tlsLibrary = {};
+    // Fetches the language files of the "Translations" tab; may be null.
+    IHttpClient *http = nullptr;
 };
 
 // The modal settings dialog: seven tabs of controls that show the settings store, "OK" writes them back

@@ -21,6 +21,8 @@ public:
 
     // The translation of text, or text itself when the file has none; both cut to MaxResultLength.
     QString lookup(const QString &text) const;
+    // Whether the file has a line for text (its translation may be the same text).
+    bool contains(const QString &text) const { return m_strings.contains(text.toCaseFolded()); }
     int size() const { return int(m_strings.size()); }
 
 private:
