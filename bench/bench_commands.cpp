@@ -55,17 +55,17 @@ struct Fixture
         const ItemTableHooksSuspended noSaves(t);
         const QString filler(260, QLatin1Char('x'));
         for (int i = 0; i < n; ++i) {
-            t.append();
+            ItemRecord newItem;
             const QString content = QStringLiteral("item %1 ").arg(counter++) + filler + QStringLiteral("\r\n");
-            t.setValue(fCaption, content.left(30));
-            t.setValue(fTheContent, content);
-            t.setValue(fLastUsed, 46000.0 + i / 1000.0);
-            t.setValue(fContentType, 0);
-            t.setValue(fProtected, i % 10 == 0);
-            t.setValue(fFavorite, false);
-            t.setValue(fTimesUsed, qint64(i % 17));
-            t.setValue(fItemSize, content.size() / 1024.0);
-            t.post();
+            newItem.values[fCaption] = content.left(30);
+            newItem.values[fTheContent] = content;
+            newItem.values[fLastUsed] = 46000.0 + i / 1000.0;
+            newItem.values[fContentType] = 0;
+            newItem.values[fProtected] = i % 10 == 0;
+            newItem.values[fFavorite] = false;
+            newItem.values[fTimesUsed] = qint64(i % 17);
+            newItem.values[fItemSize] = content.size() / 1024.0;
+            t.appendItem(std::move(newItem));
         }
         if (state.repositoryStore.attached())
             t.afterBulkChange();

@@ -38,13 +38,13 @@ protected:
         SharedState &state = app->shared();
         for (const char *text : {"first", "second", "third"}) {
             ItemTable &table = state.items;
-            table.append();
-            table.setValue(fCaption, QString::fromLatin1(text));
-            table.setValue(fTheContent, QString::fromLatin1(text));
-            table.setValue(fContentType, 0);
-            table.setValue(fLastUsed, DayTime::fromDateTime(QDateTime::currentDateTime()));
-            table.setValue(fTimesUsed, qint64(1));
-            table.post();
+            ItemRecord newItem;
+            newItem.values[fCaption] = QString::fromLatin1(text);
+            newItem.values[fTheContent] = QString::fromLatin1(text);
+            newItem.values[fContentType] = 0;
+            newItem.values[fLastUsed] = DayTime::fromDateTime(QDateTime::currentDateTime());
+            newItem.values[fTimesUsed] = qint64(1);
+            table.appendItem(std::move(newItem));
         }
         frm->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm));

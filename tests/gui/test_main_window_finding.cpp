@@ -47,12 +47,12 @@ protected:
         const QDateTime now = QDateTime::currentDateTime();
         int minutesAgo = 10;
         for (const char *text : {"Crème brûlée recipe", "Bus times", "Köln hotel"}) {
-            table.append();
-            table.setValue(fCaption, QString::fromUtf8(text));
-            table.setValue(fTheContent, QString::fromUtf8(text) + QStringLiteral("\n"));
-            table.setValue(fContentType, 0);
-            table.setValue(fLastUsed, DayTime::fromDateTime(now.addSecs(-60 * minutesAgo--)));
-            table.post();
+            ItemRecord newItem;
+            newItem.values[fCaption] = QString::fromUtf8(text);
+            newItem.values[fTheContent] = QString::fromUtf8(text) + QStringLiteral("\n");
+            newItem.values[fContentType] = 0;
+            newItem.values[fLastUsed] = DayTime::fromDateTime(now.addSecs(-60 * minutesAgo--));
+            table.appendItem(std::move(newItem));
         }
         frm->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm));

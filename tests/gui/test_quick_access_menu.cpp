@@ -164,8 +164,7 @@ TEST_F(QuickAccessMenuTest, CancelAndEntriesOfDeletedItemsDoNothing)
     choose(menu->cancelAction());
 
     // Deleted after the menu was built, before its entry is chosen.
-    ASSERT_TRUE(t.table().moveToId(id));
-    t.table().remove();
+    ASSERT_EQ(t.table().deleteItems({id}), 1);
     choose(entry(menu->lastUsedMenu(), QStringLiteral("soon gone")));
     EXPECT_EQ(clip.writes, 0);
     EXPECT_TRUE(log.events.isEmpty());
@@ -307,8 +306,7 @@ TEST_F(QuickAccessMenuSearchTest, ANumberOfAnItemDeletedMeanwhilePastesNothing)
     menu->popupAtCursor();
     type(QStringLiteral("brûlée"));
     ASSERT_EQ(numbered().size(), 1);
-    ASSERT_TRUE(t.table().moveToId(menu->matchActions().front()->data().toInt()));
-    t.table().remove();
+    ASSERT_EQ(t.table().deleteItems({menu->matchActions().front()->data().toInt()}), 1);
     type(QStringLiteral("1"));
     EXPECT_EQ(clip.writes, 0);
     EXPECT_TRUE(log.events.isEmpty());

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-// The fields of one record (none: every field null), read as the table's cursor reads the current record.
+// The fields of one record (none: every field null).
 struct RecordFields
 {
     const ItemRecord *record = nullptr;

@@ -151,8 +151,7 @@ TEST_F(DeleteItemsTest, WorkThatFailsHalfWayIsSavedOnce)
     // As a stored copy that cannot be deleted ends a deletion: one record is gone when the error comes.
     EXPECT_THROW(RunBulkItemChange(t.state,
                                    [&]() -> bool {
-                                       t.table().moveTo(2);
-                                       t.table().remove();
+                                       t.table().deleteItems({t.table().orderedIds({})[2]});
                                        throw IoError(QStringLiteral("cannot delete"));
                                    }),
                  IoError);
