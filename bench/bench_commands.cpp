@@ -70,18 +70,19 @@ struct Fixture
         if (state.repositoryStore.attached())
             t.afterBulkChange();
     }
-    // Every step-th row selected in the grid, as the person would; returns them as the commands get them.
+    // Every step-th row selected in the grid, as the person would; returns them as the commands get them
+    // (the items' IDs).
     QList<int> select(int count, int step)
     {
         QItemSelection selection;
-        QList<int> rows;
+        QList<int> ids;
         for (int i = 0; i < count; ++i) {
             const int row = 1 + i * step;
             selection.select(model->index(row, 0), model->index(row, ItemTableModel::ColumnCount - 1));
-            rows << row;
+            ids << state.items.storedRecord(row).values[fID].toInt();
         }
         grid.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-        return rows;
+        return ids;
     }
 
     QTemporaryDir dir;
@@ -99,9 +100,9 @@ void BM_DeleteSelectedItems(benchmark::State &s)
     Fixture f(total);
     for (auto _ : s) {
         s.PauseTiming();
-        const QList<int> rows = f.select(selected, total / selected - 1);
+        const QList<int> ids = f.select(selected, total / selected - 1);
         s.ResumeTiming();
-        const DeleteOutcome outcome = DeleteSelectedItems(f.state, rows);
+        const DeleteOutcome outcome = DeleteSelectedItems(f.state, ids);
         QApplication::processEvents(); // the grid repaints once the bulk change ends
         s.PauseTiming();
         if (outcome.deleted < selected * 8 / 10)
@@ -151,9 +152,9 @@ void BM_ProtectSelectedItems(benchmark::State &s)
     bool on = true;
     for (auto _ : s) {
         s.PauseTiming();
-        const QList<int> rows = f.select(selected, total / selected - 1);
+        const QList<int> ids = f.select(selected, total / selected - 1);
         s.ResumeTiming();
-        SetItemsProtected(f.state, rows, on);
+        SetItemsProtected(f.state, ids, on);
         QApplication::processEvents();
         on = !on;
     }

@@ -66,10 +66,10 @@ void BM_OpenMenuAfterChange(benchmark::State &s)
     SharedState &state = fixture().state;
     QuickAccessMenu menu(state, nullptr, nullptr);
     for (auto _ : s) {
-        state.UpdateHKMenu = true;
+        menu.settingsChanged();
         menu.menu()->popup(QPoint(100, 100));
         s.PauseTiming();
-        if (state.UpdateHKMenu || menu.lastUsedMenu()->actions().size() != 25)
+        if (menu.listsStale() || menu.lastUsedMenu()->actions().size() != 25)
             s.SkipWithError("the menu was not rebuilt");
         menu.menu()->hide();
         s.ResumeTiming();

@@ -23,6 +23,13 @@ struct RecordFields
     bool boolean(ItemField f) const { return value(f).toBool(); }
 };
 
+// As a copy back leaves it: the clipboard holds the program's own write until the watcher's next pass.
+inline void MarkOwnClipboardWrite(SharedState &state)
+{
+    CopyFromWithinGuard write(state.ownClipboardWrite);
+    write.written();
+}
+
 // A fresh shared state over a temporary program folder whose data, settings, temp, versions and unzip
 // folders exist; a fixed clock; scripted prompts and a fake source.
 class TestState

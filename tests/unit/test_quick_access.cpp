@@ -99,7 +99,6 @@ TEST_F(RegisterHotKeyTest, GrabsTheCombination)
     EXPECT_TRUE(hotKey.held);
     EXPECT_EQ(hotKey.key, int(Qt::Key_F12));
     EXPECT_EQ(hotKey.modifiers, M::ShiftModifier | M::ControlModifier);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
 }
 
 TEST_F(RegisterHotKeyTest, NoHotKeyReleasesThePreviousOne)
@@ -109,7 +108,6 @@ TEST_F(RegisterHotKeyTest, NoHotKeyReleasesThePreviousOne)
     EXPECT_FALSE(registerWith(QStringLiteral("++")));
     EXPECT_EQ(log.events, QStringList{QStringLiteral("release")});
     EXPECT_FALSE(hotKey.held);
-    EXPECT_FALSE(t.state.UpdateHKMenu);
 }
 
 TEST_F(RegisterHotKeyTest, DefaultSettingGrabsNothing)
@@ -132,21 +130,17 @@ TEST_F(RegisterHotKeyTest, RefusedOrKeylessCombinationHoldsNothingButStillCounts
     hotKey.refuse = true;
     EXPECT_FALSE(registerWith(QStringLiteral("CTRL+ALT+V")));
     EXPECT_FALSE(hotKey.held);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
 
     hotKey.refuse = false;
     log.events.clear();
-    t.state.UpdateHKMenu = false;
     EXPECT_FALSE(registerWith(QStringLiteral("CTRL+ALT+v")));
     EXPECT_FALSE(log.events.contains(QStringLiteral("grab"))) << "a lower-case key grabs nothing";
-    EXPECT_TRUE(t.state.UpdateHKMenu);
 }
 
 TEST_F(RegisterHotKeyTest, WithoutADisplayNothingIsHeld)
 {
     Write(t.settings(), Keys::HotKey, QStringLiteral("CTRL+ALT+V"));
     EXPECT_FALSE(RegisterHotKey(t.state, nullptr));
-    EXPECT_TRUE(t.state.UpdateHKMenu);
 }
 
 class QuickAccessListsTest : public ::testing::Test

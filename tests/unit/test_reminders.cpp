@@ -65,7 +65,7 @@ protected:
             return answer;
         };
     }
-    ReminderToggleResult toggle(int id) { return ToggleReminder(t.state, t.table().storedRowOfId(id), asker()); }
+    ReminderToggleResult toggle(int id) { return ToggleReminder(t.state, id, asker()); }
 };
 
 TEST_F(ReminderToggleTest, SettingProposesTenMinutesAheadAndOkSetsBothFields)

@@ -34,7 +34,10 @@ int ItemFieldIndex(const QString &name)
 }
 
 
-ItemTable::ItemTable(QObject *parent) : QObject(parent) {}
+ItemTable::ItemTable(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<ItemTable::Change>();
+}
 ItemTable::~ItemTable() = default;
 
 QVariant ItemTable::fitToField(ItemField field, const QVariant &value)

@@ -199,6 +199,9 @@ private:
     std::function<void()> m_afterDelete;
 };
 
+// The change kind crosses queued connections (registered when the first table is made).
+Q_DECLARE_METATYPE(ItemTable::Change)
+
 // Switches the table's save hooks off for a bulk change and restores their former state when it ends,
 // also on an exception.
 class ItemTableHooksSuspended
