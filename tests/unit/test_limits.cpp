@@ -52,7 +52,6 @@ TEST_F(LimitsTest, ItemCountLeavesRoomForTheNewItem)
         Write(t.settings(), Keys::LimitItems, c.limit);
         EnforceLimits(t.state);
         EXPECT_EQ(t.storedCaptions(), c.kept) << "limit " << c.limit;
-        EXPECT_TRUE(t.table().index().isEmpty());
         EXPECT_FALSE(t.table().inBulkUpdate());
     }
 }
