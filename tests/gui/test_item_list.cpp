@@ -51,7 +51,7 @@ TEST(ItemTableModel, FollowsEveryKindOfTableChange)
 
     // Orderings are computed over the table; the model keeps stored order.
     addItem(table, "four", {{fLastUsed, 1.0}});
-    EXPECT_EQ(table.orderedIds(QStringLiteral("lastused")).back(), 4);
+    EXPECT_EQ(table.orderedIds(QStringLiteral("lastused")).front(), 4);
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.index(2, ItemTableModel::ColCaption).data().toString(), "four");
 
