@@ -19,8 +19,10 @@ protected:
     {
         const QDateTime now = QDateTime::currentDateTime();
         std::vector<ItemRecord> items;
+        int minutesAgo = 3;
         for (const char *text : {"oldest", "edited", "newest"})
-            items.push_back(textItem(QString::fromLatin1(text), QString::fromLatin1(text) + QStringLiteral("\r\n"), now));
+            items.push_back(textItem(QString::fromLatin1(text), QString::fromLatin1(text) + QStringLiteral("\r\n"),
+                                     now.addSecs(-60 * minutesAgo--)));
         ASSERT_NO_FATAL_FAILURE(startWith(std::move(items)));
         editButton = frm->findChild<QToolButton *>("m_editOpenButton");
         viewer = frm->findChild<PreviewTextViewer *>();
@@ -57,8 +59,8 @@ TEST_F(MainWindowEditInPlaceTest, ACaptureOrALimitsPassLeavesTheEditAndTheFocusA
     };
     const Case cases[] = {
         {"a capture", [&] { clip->setText("copied while editing"); }, 4},
-        {"a limits pass", [&] {
-             Write(state.store(), Keys::LimitItems, 3);
+        {"a limits pass", [&] { // room for one more of at most 4: the oldest goes
+             Write(state.store(), Keys::LimitItems, 4);
              EnforceLimits(state);
          }, 3},
     };
