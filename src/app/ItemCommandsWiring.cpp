@@ -11,6 +11,7 @@
 #include "preview/view/PreviewPane.h"
 
 #include <QAction>
+#include <QListView>
 #include <QTimer>
 #include <QTreeView>
 
