@@ -51,15 +51,15 @@ void fill(SharedState &state, int count)
     ItemTable &table = state.items;
     const double now = DayTime::fromDateTime(QDateTime::currentDateTime());
     for (int i = 0; i < count; ++i) {
-        table.append();
         const QString text = QStringLiteral("stored item number %1 with some words\r\n").arg(i);
-        table.setValue(fCaption, text.trimmed());
-        table.setValue(fTheContent, text);
-        table.setValue(fContentType, 0);
-        table.setValue(fLastUsed, now - 1.0 + i * 1e-6);
-        table.setValue(fTimesUsed, qint64(1));
-        table.setValue(fProtected, false);
-        table.post();
+        ItemRecord item;
+        item.values[fCaption] = text.trimmed();
+        item.values[fTheContent] = text;
+        item.values[fContentType] = 0;
+        item.values[fLastUsed] = now - 1.0 + i * 1e-6;
+        item.values[fTimesUsed] = qint64(1);
+        item.values[fProtected] = false;
+        table.appendItem(std::move(item));
     }
 }
 

@@ -55,33 +55,34 @@ struct Fixture
         const ItemTableHooksSuspended noSaves(t);
         const QString filler(260, QLatin1Char('x'));
         for (int i = 0; i < n; ++i) {
-            t.append();
+            ItemRecord newItem;
             const QString content = QStringLiteral("item %1 ").arg(counter++) + filler + QStringLiteral("\r\n");
-            t.setValue(fCaption, content.left(30));
-            t.setValue(fTheContent, content);
-            t.setValue(fLastUsed, 46000.0 + i / 1000.0);
-            t.setValue(fContentType, 0);
-            t.setValue(fProtected, i % 10 == 0);
-            t.setValue(fFavorite, false);
-            t.setValue(fTimesUsed, qint64(i % 17));
-            t.setValue(fItemSize, content.size() / 1024.0);
-            t.post();
+            newItem.values[fCaption] = content.left(30);
+            newItem.values[fTheContent] = content;
+            newItem.values[fLastUsed] = 46000.0 + i / 1000.0;
+            newItem.values[fContentType] = 0;
+            newItem.values[fProtected] = i % 10 == 0;
+            newItem.values[fFavorite] = false;
+            newItem.values[fTimesUsed] = qint64(i % 17);
+            newItem.values[fItemSize] = content.size() / 1024.0;
+            t.appendItem(std::move(newItem));
         }
         if (state.repositoryStore.attached())
             t.afterBulkChange();
     }
-    // Every step-th row selected in the grid, as the person would; returns them as the commands get them.
+    // Every step-th row selected in the grid, as the person would; returns them as the commands get them
+    // (the items' IDs).
     QList<int> select(int count, int step)
     {
         QItemSelection selection;
-        QList<int> rows;
+        QList<int> ids;
         for (int i = 0; i < count; ++i) {
             const int row = 1 + i * step;
             selection.select(model->index(row, 0), model->index(row, ItemTableModel::ColumnCount - 1));
-            rows << row;
+            ids << state.items.storedRecord(row).values[fID].toInt();
         }
         grid.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-        return rows;
+        return ids;
     }
 
     QTemporaryDir dir;
@@ -99,9 +100,9 @@ void BM_DeleteSelectedItems(benchmark::State &s)
     Fixture f(total);
     for (auto _ : s) {
         s.PauseTiming();
-        const QList<int> rows = f.select(selected, total / selected - 1);
+        const QList<int> ids = f.select(selected, total / selected - 1);
         s.ResumeTiming();
-        const DeleteOutcome outcome = DeleteSelectedItems(f.state, rows);
+        const DeleteOutcome outcome = DeleteSelectedItems(f.state, ids);
         QApplication::processEvents(); // the grid repaints once the bulk change ends
         s.PauseTiming();
         if (outcome.deleted < selected * 8 / 10)
@@ -151,9 +152,9 @@ void BM_ProtectSelectedItems(benchmark::State &s)
     bool on = true;
     for (auto _ : s) {
         s.PauseTiming();
-        const QList<int> rows = f.select(selected, total / selected - 1);
+        const QList<int> ids = f.select(selected, total / selected - 1);
         s.ResumeTiming();
-        SetItemsProtected(f.state, rows, on);
+        SetItemsProtected(f.state, ids, on);
         QApplication::processEvents();
         on = !on;
     }

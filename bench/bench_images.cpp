@@ -47,11 +47,11 @@ struct Store
             f.close();
             if (zipped)
                 ZipItemFile(state.folders.working + name, state.folders.working);
-            t.append();
-            t.setValue(fCaption, name);
-            t.setValue(fTheContent, name);
-            t.setValue(fContentType, int(state.itemIcons.size()));
-            t.post();
+            ItemRecord newItem;
+            newItem.values[fCaption] = name;
+            newItem.values[fTheContent] = name;
+            newItem.values[fContentType] = int(state.itemIcons.size());
+            t.appendItem(std::move(newItem));
             state.itemIcons.append(MakeThumbnail(picture(i)));
         }
         state.itemIcons.entryCount = int(state.itemIcons.size());

@@ -24,14 +24,14 @@ struct Fixture
         ItemTable &t = state.items;
         const QString filler(60, QLatin1Char('x'));
         for (int i = 0; i < kItems; ++i) {
-            t.append();
-            t.setValue(fCaption, QStringLiteral("item %1 ").arg(i) + filler);
-            t.setValue(fTheContent, QStringLiteral("item %1").arg(i));
-            t.setValue(fLastUsed, 46000.0 + random.bounded(100000) / 1000.0);
-            t.setValue(fContentType, i % 7);
-            t.setValue(fFavorite, i % kFavoriteEvery == 0);
-            t.setValue(fTimesUsed, qint64(random.bounded(500)));
-            t.post();
+            ItemRecord newItem;
+            newItem.values[fCaption] = QStringLiteral("item %1 ").arg(i) + filler;
+            newItem.values[fTheContent] = QStringLiteral("item %1").arg(i);
+            newItem.values[fLastUsed] = 46000.0 + random.bounded(100000) / 1000.0;
+            newItem.values[fContentType] = i % 7;
+            newItem.values[fFavorite] = i % kFavoriteEvery == 0;
+            newItem.values[fTimesUsed] = qint64(random.bounded(500));
+            t.appendItem(std::move(newItem));
         }
         QImage icon(24, 24, QImage::Format_ARGB32);
         icon.fill(Qt::darkCyan);
@@ -66,10 +66,10 @@ void BM_OpenMenuAfterChange(benchmark::State &s)
     SharedState &state = fixture().state;
     QuickAccessMenu menu(state, nullptr, nullptr);
     for (auto _ : s) {
-        state.UpdateHKMenu = true;
+        menu.settingsChanged();
         menu.menu()->popup(QPoint(100, 100));
         s.PauseTiming();
-        if (state.UpdateHKMenu || menu.lastUsedMenu()->actions().size() != 25)
+        if (menu.listsStale() || menu.lastUsedMenu()->actions().size() != 25)
             s.SkipWithError("the menu was not rebuilt");
         menu.menu()->hide();
         s.ResumeTiming();

@@ -23,14 +23,14 @@ void fillItems(ItemTable &t, int count, double firstDay, double days, int remind
     QRandomGenerator random(11);
     const double now = DayTime::fromDateTime(kNow);
     for (int i = 0; i < count; ++i) {
-        t.append();
-        t.setValue(fCaption, QStringLiteral("item %1 with a caption of some length").arg(i));
-        t.setValue(fTheContent, QStringLiteral("item %1").arg(i));
-        t.setValue(fLastUsed, firstDay + random.bounded(1.0) * days);
-        t.setValue(fContentType, i % 7);
-        t.setValue(fWithReminder, reminderEvery > 0 && i % reminderEvery == 0 ? 4 : 0);
-        t.setValue(fReminderDate, now + 1 + random.bounded(1000.0));
-        t.post();
+        ItemRecord newItem;
+        newItem.values[fCaption] = QStringLiteral("item %1 with a caption of some length").arg(i);
+        newItem.values[fTheContent] = QStringLiteral("item %1").arg(i);
+        newItem.values[fLastUsed] = firstDay + random.bounded(1.0) * days;
+        newItem.values[fContentType] = i % 7;
+        newItem.values[fWithReminder] = reminderEvery > 0 && i % reminderEvery == 0 ? 4 : 0;
+        newItem.values[fReminderDate] = now + 1 + random.bounded(1000.0);
+        t.appendItem(std::move(newItem));
     }
 }
 
@@ -60,10 +60,8 @@ void BM_NextDueAfterOneChange(benchmark::State &s)
     int reminder = 0;
     double shift = 0;
     for (auto _ : s) {
-        t.moveTo(reminder * kReminderEvery);
-        t.edit();
-        t.setValue(fReminderDate, DayTime::fromDateTime(kNow) + 0.5 + shift);
-        t.post();
+        t.updateItem(t.storedRecord(reminder * kReminderEvery).values[fID].toInt(),
+                     {{fReminderDate, DayTime::fromDateTime(kNow) + 0.5 + shift}});
         benchmark::DoNotOptimize(f.scheduler.nextDue());
         reminder = (reminder + 7919) % (kItems / kReminderEvery);
         shift += 0.0001;

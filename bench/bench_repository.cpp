@@ -25,21 +25,21 @@ struct Fixture
         ItemTable &t = state.items;
         const QString filler(260, QLatin1Char('x'));
         for (int i = 0; i < n; ++i) {
-            t.append();
+            ItemRecord newItem;
             const QString content = QStringLiteral("item %1 ").arg(i) + filler + QStringLiteral("\r\n");
-            t.setValue(fCaption, content.left(30));
-            t.setValue(fTheContent, content);
-            t.setValue(fLastUsed, 46000.0 + i / 1000.0);
-            t.setValue(fCopiedFrom, QStringLiteral("Editor"));
-            t.setValue(fContentType, 0);
-            t.setValue(fProtected, false);
-            t.setValue(fFavorite, false);
-            t.setValue(fTimesUsed, qint64(i % 17));
-            t.setValue(fApplicationName, QStringLiteral("kate"));
-            t.setValue(fReminderDate, 0.0);
-            t.setValue(fItemSize, content.size() / 1024.0);
-            t.setValue(fWithReminder, 0);
-            t.post();
+            newItem.values[fCaption] = content.left(30);
+            newItem.values[fTheContent] = content;
+            newItem.values[fLastUsed] = 46000.0 + i / 1000.0;
+            newItem.values[fCopiedFrom] = QStringLiteral("Editor");
+            newItem.values[fContentType] = 0;
+            newItem.values[fProtected] = false;
+            newItem.values[fFavorite] = false;
+            newItem.values[fTimesUsed] = qint64(i % 17);
+            newItem.values[fApplicationName] = QStringLiteral("kate");
+            newItem.values[fReminderDate] = 0.0;
+            newItem.values[fItemSize] = content.size() / 1024.0;
+            newItem.values[fWithReminder] = 0;
+            t.appendItem(std::move(newItem));
         }
     }
     QTemporaryDir dir;
@@ -75,12 +75,12 @@ void BM_AppendThenSave(benchmark::State &s)
     qint64 appended = 0;
     for (auto _ : s) {
         const qint64 before = journalBytes(f);
-        t.append();
-        t.setValue(fCaption, content.left(30));
-        t.setValue(fTheContent, content);
-        t.setValue(fLastUsed, 46500.0);
-        t.setValue(fTimesUsed, qint64(0));
-        t.post();
+        ItemRecord newItem;
+        newItem.values[fCaption] = content.left(30);
+        newItem.values[fTheContent] = content;
+        newItem.values[fLastUsed] = 46500.0;
+        newItem.values[fTimesUsed] = qint64(0);
+        t.appendItem(std::move(newItem));
         const qint64 after = journalBytes(f);
         if (after > before)
             appended += after - before;
@@ -98,11 +98,7 @@ void BM_TouchLastThenSave(benchmark::State &s)
     ItemTable &t = f.state.items;
     double lastUsed = 46600.0;
     for (auto _ : s) {
-        t.last();
-        t.edit();
-        t.setValue(fLastUsed, lastUsed += 0.001);
-        t.setValue(fTimesUsed, t.largeInt(fTimesUsed) + 1);
-        t.post();
+        t.touchItem(t.storedRecord(t.storedCount() - 1).values[fID].toInt(), lastUsed += 0.001);
     }
     f.state.repositoryStore.waitForCompaction();
 }
@@ -133,15 +129,12 @@ void BM_LoadRepository(benchmark::State &s)
     ItemTable &t = f.state.items;
     for (int i = 0; i < int(s.range(1)); ++i) {
         if (i % 2 == 0) {
-            t.append();
-            t.setValue(fTheContent, QStringLiteral("journal %1 ").arg(i) + QString(200, QLatin1Char('j')));
-            t.setValue(fTimesUsed, qint64(0));
-            t.post();
+            ItemRecord newItem;
+            newItem.values[fTheContent] = QStringLiteral("journal %1 ").arg(i) + QString(200, QLatin1Char('j'));
+            newItem.values[fTimesUsed] = qint64(0);
+            t.appendItem(std::move(newItem));
         } else {
-            t.last();
-            t.edit();
-            t.setValue(fTimesUsed, qint64(i));
-            t.post();
+            t.updateItem(t.storedRecord(t.storedCount() - 1).values[fID].toInt(), {{fTimesUsed, qint64(i)}});
         }
     }
     SharedState loaded;

@@ -24,21 +24,19 @@ int main(int argc, char **argv)
     state.repositoryStore.setMinimumCompactionSize(qint64(1) << 40);
     ItemTable &t = state.items;
     const int changes = std::atoi(argv[2]);
+    int newest = -1;
     for (int i = 0; i < changes; ++i) {
         if (i % 2 == 0) {
-            t.append();
             const QString content = QStringLiteral("journal %1 ").arg(i) + QString(200, QLatin1Char('j'));
-            t.setValue(fCaption, content.left(40));
-            t.setValue(fTheContent, content);
-            t.setValue(fLastUsed, 46000.0 + i / 100000.0);
-            t.setValue(fContentType, 0);
-            t.setValue(fTimesUsed, qint64(0));
-            t.post();
+            ItemRecord item;
+            item.values[fCaption] = content.left(40);
+            item.values[fTheContent] = content;
+            item.values[fLastUsed] = 46000.0 + i / 100000.0;
+            item.values[fContentType] = 0;
+            item.values[fTimesUsed] = qint64(0);
+            newest = t.appendItem(std::move(item));
         } else {
-            t.last();
-            t.edit();
-            t.setValue(fTimesUsed, qint64(i));
-            t.post();
+            t.updateItem(newest, {{fTimesUsed, qint64(i)}});
         }
     }
     std::printf("%d changes, journal of %lld bytes\n", changes, static_cast<long long>(state.repositoryStore.journalSize()));

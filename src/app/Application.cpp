@@ -33,8 +33,10 @@
 #include "settings/LoadSettingsAndItems.h"
 #include "settings/SettingsDialog.h"
 #include "quickaccess/HotKeySetting.h"
+#include "errors/SupportAddress.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -76,10 +78,37 @@ void Application::runAndReport(const std::function<void()> &step)
     }
 }
 
+// The window emits what the person does; the application acts on it.
+void Application::createWindow()
+{
+    m_window = std::make_unique<MainWindow>(m_state, m_services.launcher.get(), m_services.http.get(),
+                                            m_services.windowStack.get());
+    m_prompts->setMainWindow(m_window.get());
+    MainWindow *window = m_window.get();
+    window->setCloseDecision([this](WindowLifecycle::CloseSource source) { return closeRequested(source); });
+    connect(window, &MainWindow::captureActiveToggled, this, &Application::setCaptureActive);
+    connect(window, &MainWindow::listHeightChanged, this, &Application::storeSplitterHeight);
+    connect(window, &MainWindow::copyRequested, this, &Application::copyToClipboard);
+    connect(window, &MainWindow::reminderToggleRequested, this, &Application::toggleReminder);
+    connect(window, &MainWindow::pathsDropped, this, &Application::storeDroppedPaths);
+    connect(window, &MainWindow::settingsRequested, this, &Application::openSettings);
+    connect(window, &MainWindow::sidebarToggled, this, &Application::showSidebar);
+    connect(window, &MainWindow::commentsRequested, this, &Application::writeToSupport);
+    connect(window, &MainWindow::updateRequested, this, [this] {
+        if (m_updates)
+            m_updates->updateChosen();
+    });
+    connect(window, &MainWindow::siteRequested, this, [this] {
+        if (m_updates)
+            m_updates->openSite();
+    });
+    connect(window, &MainWindow::firstShown, this, &Application::firstActivation);
+    connect(window, &MainWindow::closed, this, &Application::shutdown);
+}
+
 Application::StartResult Application::start()
 {
-    m_window = std::make_unique<MainWindow>(*this, m_state, m_services.windowStack.get());
-    m_prompts->setMainWindow(m_window.get());
+    createWindow();
 
     m_state.fCurrentDay = quint16(m_state.now().date().day());
     m_state.fCloseForUpdate = false;
@@ -241,7 +270,6 @@ void Application::joinClipboard()
     m_watcher->storePicture = [this](const QImage &picture) { StoreImage(m_state, picture); };
     m_watcher->storeFileOrFolder = [this](const QString &path) { return StoreFileOrFolder(m_state, path); };
     connect(m_watcher.get(), &ClipboardWatcher::passFinished, this, &Application::selectionFollowsCapture);
-    connect(m_watcher.get(), &ClipboardWatcher::passFinished, this, &Application::refreshSidebarLists);
     connect(m_state.clipboard, &IClipboard::changed, m_watcher.get(), &ClipboardWatcher::handleClipboardChange,
             Qt::QueuedConnection);
     m_watcher->handleClipboardChange();
@@ -259,18 +287,27 @@ void Application::storeDroppedPaths(const QStringList &paths)
 {
     runAndReport([&] { StoreDroppedFiles(m_state, paths); });
     selectionFollowsCapture();
-    refreshSidebarLists();
 }
 
-void Application::copyToClipboard(int storedRow)
+void Application::copyToClipboard(int id)
 {
-    runAndReport([&] { CopyItemToClipboard(m_state, storedRow); });
+    runAndReport([&] { CopyItemToClipboard(m_state, m_state.items.storedRowOfId(id)); });
 }
 
-void Application::toggleReminder(int storedRow)
+void Application::writeToSupport()
+{
+    if (!m_state.settings)
+        return;
+    WriteToSupport(
+        SupportAddress(m_state.store()), launcher(), *m_state.prompts,
+        [this](const QString &text) { return Translate(m_state, text); },
+        [](const QString &address) { QGuiApplication::clipboard()->setText(address); });
+}
+
+void Application::toggleReminder(int id)
 {
     runAndReport([&] {
-        ToggleReminder(m_state, storedRow, [this](const QDateTime &proposed) {
+        ToggleReminder(m_state, id, [this](const QDateTime &proposed) {
             return ReminderDialog::ask(m_state, proposed);
         });
     });
@@ -389,13 +426,6 @@ void Application::recreateSidebar()
     m_sidebar->fillLists();
 }
 
-// After a capture or a drop the sidebar's lists show the new state.
-void Application::refreshSidebarLists()
-{
-    if (m_sidebar)
-        m_sidebar->fillLists();
-}
-
 // Files saved in the shell are stored like copied ones while "ShellAsSource" is on.
 void Application::startShellWatcher()
 {
@@ -403,7 +433,6 @@ void Application::startShellWatcher()
     m_shellWatcher->isActive = [this] { return m_captureActive; };
     connect(m_shellWatcher.get(), &ShellWatcher::passFinished, this, [this] {
         selectionFollowsCapture();
-        refreshSidebarLists();
         if (m_window)
             m_window->RefreshPreview();
     });
@@ -434,6 +463,23 @@ SettingsDialogServices Application::settingsDialogServices() const
     return services;
 }
 
+void Application::openSettings(int tab)
+{
+    if (!m_state.settings)
+        return;
+    bool accepted = false, changedWorkingFolder = false, changeHotKey = false;
+    {
+        SettingsDialog dialog(m_state, settingsDialogServices(), m_window.get());
+        dialog.showTab(SettingsTab(tab));
+        accepted = dialog.exec() == QDialog::Accepted;
+        changedWorkingFolder = dialog.changedWorkingFolder();
+        changeHotKey = dialog.changeHotKey();
+    }
+    settingsDialogClosed(accepted, changedWorkingFolder, changeHotKey);
+    if (m_state.settings && m_window)
+        m_window->followSettings(m_state.store());
+}
+
 void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder, bool changeHotKey)
 {
     if (!m_state.settings)
@@ -458,8 +504,11 @@ void Application::settingsDialogClosed(bool accepted, bool changedWorkingFolder,
                 Translate(m_state, QStringLiteral("The hot key %1 is used by another program")).arg(hotKey));
     }
     recreateSidebar();
-    // "ShellAsSource" and the selected extensions may have changed.
-    if (accepted)
+    // The hot-key menu's lists, "ShellAsSource" and the selected extensions may have changed.
+    if (accepted) {
+        if (m_quickAccessMenu)
+            m_quickAccessMenu->settingsChanged();
         restartShellWatcher();
+    }
     emit settingsApplied();
 }

@@ -57,8 +57,8 @@ public:
     bool captureActive() const { return m_captureActive; }
     // The list panel's height above the splitter, kept in "Main Splitter".
     void storeSplitterHeight(int height);
-    // Copy back of the item at a stored row (the item list's rows are the table's stored rows).
-    void copyToClipboard(int storedRow);
+    // Copy back of the item with that ID.
+    void copyToClipboard(int id);
     // Files and folders dropped on the main window are stored like copied ones.
     void storeDroppedPaths(const QStringList &paths);
     // Once, after the main window was first shown.
@@ -75,8 +75,6 @@ public:
     void showSidebar(bool shown);
     // The sidebar window, or null.
     SideBar *sidebar() const { return m_sidebar.get(); }
-    // After a capture, a drop or an item command the sidebar's lists show the new state.
-    void refreshSidebarLists();
     // Opens files and addresses for the item commands; may be null.
     IDesktopLauncher *launcher() const { return m_services.launcher.get(); }
     IHttpClient *http() const { return m_services.http.get(); }
@@ -84,13 +82,16 @@ public:
     ProgramUpdates *updates() const { return m_updates.get(); }
 
     // --- reminders
-    // The Reminder cell's toggle and "Set/Cancel A Reminder" for the item at a stored row: cancels a set
+    // The Reminder cell's toggle and "Set/Cancel A Reminder" for the item with that ID: cancels a set
     // reminder, else asks for the moment in the reminder dialog.
-    void toggleReminder(int storedRow);
+    void toggleReminder(int id);
     ReminderController *reminders() const { return m_reminders.get(); }
 
     // --- the settings dialog
     SettingsDialogServices settingsDialogServices() const;
+    // The settings dialog, modal over the main window, on a page (SettingsTab); afterwards the program and
+    // its window follow the settings.
+    void openSettings(int tab);
     // After the dialog closed (OK or not): a changed working folder is loaded, a changed hot key registered
     // (a refusal is reported), the sidebar made anew, and settingsApplied() emitted.
     void settingsDialogClosed(bool accepted, bool changedWorkingFolder, bool changeHotKey);
@@ -123,6 +124,9 @@ private:
     void closeForTermination();
     // Said at exit without waiting for the person when the program is being terminated.
     void tellAtExit(const QString &text);
+    void createWindow();
+    // "Comments and questions": a mail to the support address, or the address to copy.
+    void writeToSupport();
     void joinClipboard();
     void selectionFollowsCapture();
     void saveSettings();

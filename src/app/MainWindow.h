@@ -1,45 +1,52 @@
 #pragma once
+#include "WindowLifecycle.h"
+
 #include <QMainWindow>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 
-class Application;
 class CalendarView;
+class IDesktopLauncher;
+class IHttpClient;
 class IWindowStack;
 class ItemFilterBox;
 class ItemCommandsController;
 class ItemListView;
+class LastCopiedBox;
 class MainToolBar;
-class PreviewController;
 class PreviewPane;
+class PreviewWiring;
 class QCheckBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
-class QListWidget;
 class QSplitter;
 class QStatusBar;
-class QToolButton;
 class SettingsStore;
 class TrayController;
-class TypedTextItem;
 struct SharedState;
 
 // The main window: the toolbar band, the item list and the "Last copied" box above the splitter, the
-// preview area below it and the status bar, plus the notification-area icon. It shows the shared state
-// and forwards the person's actions to the application object.
+// preview area below it and the status bar, plus the notification-area icon. It builds the widgets, shows
+// the shared state and emits the person's actions; the application object acts on them.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
 public:
-    // windowStack may be null (then the window never counts as covered).
-    MainWindow(Application &app, SharedState &state, IWindowStack *windowStack, QWidget *parent = nullptr);
+    // launcher opens files and addresses for the item commands; it and windowStack may be null (then the
+    // window never counts as covered).
+    MainWindow(SharedState &state, IDesktopLauncher *launcher, IHttpClient *http, IWindowStack *windowStack,
+               QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Height of the toolbar band, and how much narrower than the window the status text panel stays.
     static constexpr int ToolbarHeight = 41; // MainToolBar::Height
     static constexpr int StatusPanelMargin = 125;
+
+    // What a close request leads to; without an answer the window closes.
+    using CloseDecision = std::function<WindowLifecycle::CloseAction(WindowLifecycle::CloseSource)>;
+    void setCloseDecision(CloseDecision decide) { m_closeDecision = std::move(decide); }
 
     // --- start-up, in this order
     // The saved "Application Position" on the primary screen.
@@ -51,6 +58,8 @@ public:
     // The chosen language on this window, its menus and the item list (again after each choice).
     void applyLanguage(const SettingsStore &store, const QString &settingsFolder);
     void applyLanguage();
+    // After the settings dialog: the list's date format and the preview's text size as the settings say.
+    void followSettings(const SettingsStore &store);
 
     // --- what the application asks of its window
     void setStatusText(const QString &text);
@@ -75,12 +84,33 @@ public:
     CalendarView *calendar() const { return m_calendar; }
     // An item chosen in the reminder window: the list and the preview come back to show it.
     void showReminderItem();
-    // The settings dialog, modal; afterwards the list, the preview and the application follow the settings.
-    void openSettings();
-    // The same on the e-mail page (the composer's "Email settings are missing").
-    void openEmailSettings();
     // Rebuilds the focused item's preview, whatever was shown before.
-    void RefreshPreview() { previewFocusedRow(true); }
+    void RefreshPreview();
+
+signals:
+    // The "Active" switch was clicked.
+    void captureActiveToggled(bool active);
+    // The splitter was released with the list panel this high.
+    void listHeightChanged(int height);
+    // Copy back of the item with that ID (the copy button, Enter, a double-click).
+    void copyRequested(int itemId);
+    // The Reminder cell or "Set/Cancel A Reminder" of the item with that ID.
+    void reminderToggleRequested(int itemId);
+    // Files and folders dropped on the window.
+    void pathsDropped(const QStringList &paths);
+    // The settings dialog on a page (SettingsTab).
+    void settingsRequested(int tab);
+    // "Update" and "Site" in the notification icon's menu.
+    void updateRequested();
+    void siteRequested();
+    // "Show sidebar" in the notification icon's menu.
+    void sidebarToggled(bool shown);
+    // The "Comments and questions" link.
+    void commentsRequested();
+    // The window was shown for the first time.
+    void firstShown();
+    // The window has closed for good.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -93,50 +123,35 @@ protected:
 
 private:
     void buildWidgets();
+    void buildTray();
     void activeToggled(bool active);
-    void splitterMoved();
     void copyFocusedItem();
     void saveLayoutClicked();
     void addImageItem();
-    void addTextItemToggled(bool down);
     void trayClicked();
     void updateTrayTip();
-    void showLastCopied();
-    void connectPreview();
-    void openSettingsOn(int tab);
-    void connectItemCommands();
-    void connectFilterKeys();
-    // Shows the focused item's preview; refresh: whatever was shown before (RefreshPreview).
-    void previewFocusedRow(bool refresh = false);
     void previewFollowsWindowShown();
 
-    Application &m_app;
     SharedState &m_state;
+    IDesktopLauncher *m_launcher;
+    IHttpClient *m_http; // the item menu's sharing; may be null
     IWindowStack *m_windowStack;
+    CloseDecision m_closeDecision;
     std::unique_ptr<TrayController> m_tray;
     bool m_activationPending = true;
 
     MainToolBar *m_toolbar = nullptr;
-    QToolButton *m_settingsButton = nullptr;
-    QToolButton *m_copyButton = nullptr; // copy back of the focused item
-    QToolButton *m_cardsButton = nullptr;      // table or cards
-    QToolButton *m_saveLayoutButton = nullptr;
     ItemFilterBox *m_filterBox = nullptr;
-    QToolButton *m_calendarButton = nullptr;
     CalendarView *m_calendar = nullptr; // only while the calendar button is down
-    QToolButton *m_addImageButton = nullptr; // an image item from a screen area
-    QToolButton *m_addTextItemButton = nullptr; // a toggle: the preview's editor as a typing area
-    std::unique_ptr<TypedTextItem> m_typedText;
     QCheckBox *m_activeCheck = nullptr;
     QWidget *m_workArea = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_listPanel = nullptr;
-    QGroupBox *m_lastCopiedBox = nullptr;
-    QListWidget *m_lastCopiedList = nullptr;
+    LastCopiedBox *m_lastCopiedBox = nullptr;
     ItemListView *m_itemList = nullptr;
     QFrame *m_previewPanel = nullptr;
     PreviewPane *m_previewPane = nullptr; // fills m_previewPanel
-    std::unique_ptr<PreviewController> m_preview;
+    std::unique_ptr<PreviewWiring> m_preview;
     ItemCommandsController *m_commands = nullptr; // delete, open/edit, save as, the item menu
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_statusText = nullptr;

@@ -1,10 +1,15 @@
 #include "ScreenCaptureItem.h"
 
+#include "CaptureForm.h"
+
 #include "capture/ImageItems.h"
 #include "core/SharedState.h"
 #include "core/repository/Repository.h"
 #include "core/settings/Translation.h"
 #include "items/CopyBack.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 bool AddScreenCaptureItem(SharedState &state, const ScreenCaptureSteps &steps)
 {
@@ -27,4 +32,15 @@ bool AddScreenCaptureItem(SharedState &state, const ScreenCaptureSteps &steps)
     // button's own copy (no focused row of the list is asked for).
     CopyItemToClipboard(state, state.items.storedRowOfId(state.capture.itemId));
     return true;
+}
+
+ScreenCaptureSteps DesktopScreenCaptureSteps(QWidget *parent)
+{
+    ScreenCaptureSteps steps;
+    steps.grabScreen = [] {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->grabWindow(0).toImage() : QImage();
+    };
+    steps.pickArea = [parent](const QImage &picture) { return CaptureForm::Execute(picture, parent); };
+    return steps;
 }

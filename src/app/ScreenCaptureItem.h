@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
 struct SharedState;
 
 // "Add Image Item (Screen capture)": the primary screen is frozen first (the program's own window is part
@@ -22,3 +23,6 @@ struct ScreenCaptureSteps
 // the rectangle has no width or height (nothing stored, the clipboard left alone) or captures are refused.
 // Throws IoError when storing or copying back fails.
 bool AddScreenCaptureItem(SharedState &state, const ScreenCaptureSteps &steps);
+
+// The steps on the desktop: the primary screen grabbed, the area picked in a capture form over parent.
+ScreenCaptureSteps DesktopScreenCaptureSteps(QWidget *parent);

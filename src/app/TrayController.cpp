@@ -1,6 +1,9 @@
 #include "TrayController.h"
 
 #include "OwnIcons.h"
+#include "core/SharedState.h"
+#include "core/repository/Repository.h"
+#include "core/settings/Translation.h"
 
 #include <QAction>
 #include <QMenu>
@@ -64,6 +67,15 @@ void TrayController::setTip(const QString &stateText)
 QString TrayController::tip() const
 {
     return m_icon->toolTip();
+}
+
+void TrayController::showCaptureState(const SharedState &state, bool active)
+{
+    setCaptureActive(active);
+    if (!RepositoryWritable(state))
+        setTip(RepositoryUnavailableText(state));
+    else
+        setTip(Translate(state, active ? QStringLiteral("Active") : QStringLiteral("Inactive")));
 }
 
 void TrayController::setCaptureActive(bool active)

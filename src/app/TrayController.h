@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+struct SharedState;
 
 // The notification-area icon with its tip and its menu ("Show Hoardly", "Show sidebar", "Settings",
 // "Update", "Site", "Exit"). The icon shows whether capture is on: a paused clipboard while "Active" is off.
@@ -24,6 +25,8 @@ public:
     static bool available();
 
     void setTip(const QString &stateText);
+    // Icon and tip for capture on or off, or why the repository takes nothing.
+    void showCaptureState(const SharedState &state, bool active);
     // The active or the paused icon.
     void setCaptureActive(bool active);
     QIcon icon() const;

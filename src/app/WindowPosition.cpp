@@ -2,6 +2,10 @@
 
 #include "core/settings/SettingsKeys.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 int CentredOffset(int total, int part)
 {
     const int twice = total - part;
@@ -41,4 +45,15 @@ void SaveWindowPosition(SettingsStore &store, const QRect &bounds, bool maximize
     Write(store, Keys::Height, bounds.height());
     Write(store, Keys::Width, bounds.width());
     Write(store, Keys::Maximized, maximized);
+}
+
+void PlaceWindow(QWidget &window, const SettingsStore &store)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(1000, 700);
+    const WindowPlacement placement = RestoreWindowPosition(store, QRect(window.pos(), window.size()), screenSize);
+    window.resize(placement.bounds.size());
+    window.move(placement.bounds.topLeft());
+    if (placement.maximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }

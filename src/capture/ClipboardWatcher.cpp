@@ -266,7 +266,7 @@ void ClipboardWatcher::runNotice()
     if (!captureOn())
         return;
     if (isSecret()) {
-        m_state.CopyFromWithin = false;
+        m_state.ownClipboardWrite.watcherPassDone();
         return;
     }
     // The owner of the clipboard exited and X11 left it empty: that is no copy, and "Last copied" stays.
@@ -306,7 +306,7 @@ void ClipboardWatcher::runNotice()
     // The window was closed while a long capture let events run: the settings are gone.
     if (!m_state.settings)
         return;
-    m_state.CopyFromWithin = false;
+    m_state.ownClipboardWrite.watcherPassDone();
     reportSkippedForSize();
     // Every format the pass asked for failed to arrive (an owner that does not answer, a picture that does
     // not decode, a content too large): nothing was copied, so nothing is touched and "Last copied" stays.
@@ -326,7 +326,6 @@ void ClipboardWatcher::runNotice()
                 reportFailure(QString::fromLocal8Bit(e.what()));
         }
     }
-    m_state.UpdateHKMenu = true;
     emit passFinished();
 }
 
@@ -416,7 +415,7 @@ void ClipboardWatcher::htmlStep(const QStringList &formats, bool &ignored)
             options.sourceUrl = SourceUrlFromMozUrl(*url);
     }
     const QString text = NormalLines(utf8UpToZero(BuildHtmlFormatBlock(DecodeClipboardText(*html), options)));
-    if (!text.isEmpty() && !FindContent(m_state, text) && !m_state.CopyFromWithin)
+    if (!text.isEmpty() && !FindContent(m_state, text) && !m_state.ownClipboardWrite.pending())
         AppendItem(m_state, text, ContentKind::Html);
 }
 
@@ -463,7 +462,7 @@ void ClipboardWatcher::pictureBranch(const QStringList &formats, bool &ignored)
         ignored = true;
         return;
     }
-    if (!m_state.CopyFromWithin) {
+    if (!m_state.ownClipboardWrite.pending()) {
         if (!storePicture) {
             ignored = true;
         } else {
@@ -558,7 +557,7 @@ void ClipboardWatcher::richTextBranch(const QStringList &formats, bool &ignored)
     const QString text = NormalLines(utf8UpToZero(readFormat(mime)));
     if (text.isEmpty()) {
         ignored = false;
-    } else if (!FindContent(m_state, text) && !m_state.CopyFromWithin) {
+    } else if (!FindContent(m_state, text) && !m_state.ownClipboardWrite.pending()) {
         AppendItem(m_state, text, ContentKind::RichText, TextCaption(clipboardText(textFormat(formats))));
     }
     if (Read(m_state.store(), Keys::PlaySound) && !ignored)

@@ -23,7 +23,7 @@ class ISound;
 //
 // Content that a password manager marks as secret (x-kde-passwordManagerHint: secret) is never read:
 // the pass ends at once, nothing is stored or touched and the "Last copied" box keeps its entry; only
-// CopyFromWithin is cleared, so that a stale mark cannot swallow the next real copy.
+// the mark of the program's own write is cleared, so that a stale mark cannot swallow the next real copy.
 //
 // An empty clipboard (its owner exited) is no copy: nothing happens. A pass in which every format asked for
 // failed to arrive (the owner did not answer, the picture did not decode, the content was too large) touches

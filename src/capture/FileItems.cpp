@@ -169,7 +169,7 @@ bool storeFrom(SharedState &state, const QString &incomingPath, int fd)
     const QString path = NormalIncomingPath(incomingPath);
     if (path.isEmpty())
         return false;
-    if (state.CopyFromWithin) {
+    if (state.ownClipboardWrite.pending()) {
         // The program's own copy back put this path on the clipboard: nothing is copied or stored, the
         // item it came from becomes current so that the pass marks it used.
         const int named = findCaption(state.items, StoredNameFor(QFileInfo(path).fileName()));
@@ -246,6 +246,5 @@ bool StoreDroppedPaths(SharedState &state, const QStringList &paths)
         lastStored = StoreFileOrFolder(state, path);
     if (lastStored)
         TouchItem(state, false);
-    state.UpdateHKMenu = true;
     return lastStored;
 }

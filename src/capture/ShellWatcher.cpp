@@ -292,7 +292,6 @@ ShellWatcher::Outcome ShellWatcher::takeFile(const FileChange &change)
     if (!StoreOpenedFile(m_state, path, file.fd()))
         return Outcome::Skipped;
     TouchItem(m_state, false);
-    m_state.UpdateHKMenu = true;
     return Outcome::Stored;
 }
 

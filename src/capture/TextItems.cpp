@@ -106,9 +106,10 @@ void stopCountingEarlierAppend(SharedState &state)
     CaptureTarget &capture = state.capture;
     if (capture.usedNewItemId < 0)
         return;
-    const int row = state.items.storedRowOfId(capture.usedNewItemId);
-    if (row >= 0)
-        state.items.setStoredValue(row, fTimesUsed, qint64(0));
+    {
+        const ItemTableHooksSuspended savedWithNextAppend(state.items);
+        state.items.updateItem(capture.usedNewItemId, {{fTimesUsed, qint64(0)}});
+    }
     capture.usedNewItemId = -1;
 }
 }

@@ -4,25 +4,17 @@
 
 void RunBulkItemChange(SharedState &state, const std::function<bool()> &work)
 {
-    bool changed = false;
-    try {
-        state.items.bulkChange([&] { changed = work(); });
-    } catch (...) {
-        // The work reports nothing when it throws: whatever it did before is saved all the same.
-        state.UpdateHKMenu = true;
-        throw;
-    }
-    if (changed)
-        state.UpdateHKMenu = true;
+    // Whatever the work did before it threw is saved all the same.
+    state.items.bulkChange([&] { work(); });
 }
 
-bool SetItemField(ItemTable &table, int storedRow, int field, const QVariant &value)
+bool SetItemField(ItemTable &table, int id, int field, const QVariant &value)
 {
-    if (storedRow < 0 || storedRow >= table.storedCount())
+    const ItemRecord *item = table.record(id);
+    if (!item)
         return false;
     const ItemField f = ItemField(field);
-    const ItemRecord &item = table.storedRecord(storedRow);
-    if (item.values[f] == ItemTable::fitToField(f, value))
+    if (item->values[f] == ItemTable::fitToField(f, value))
         return false;
-    return table.updateItem(item.values[fID].toInt(), {{f, value}});
+    return table.updateItem(id, {{f, value}});
 }

@@ -16,25 +16,25 @@ QString counted(const SharedState &state, int count, const char *one, const char
     return count == 1 ? Translate(state, QLatin1String(one)) : Translate(state, QLatin1String(many)).arg(count);
 }
 
-bool isRecord(const SharedState &state, int row)
+bool isProtected(const SharedState &state, int id)
 {
-    return row >= 0 && row < state.items.storedCount();
+    return state.items.record(id)->values[fProtected].toBool();
 }
 }
 
-DeleteCounts CountForDelete(const SharedState &state, const QList<int> &selectedRows)
+DeleteCounts CountForDelete(const SharedState &state, const QList<int> &selectedIds)
 {
     DeleteCounts counts;
     QSet<int> seen;
-    for (const int row : selectedRows) {
-        if (!isRecord(state, row)) {
+    for (const int id : selectedIds) {
+        if (!state.items.contains(id)) {
             ++counts.groupRows;
             continue;
         }
-        if (seen.contains(row))
+        if (seen.contains(id))
             continue;
-        seen.insert(row);
-        if (state.items.storedRecord(row).values[fProtected].toBool())
+        seen.insert(id);
+        if (isProtected(state, id))
             ++counts.protectedItems;
         else
             ++counts.deletable;
@@ -62,20 +62,21 @@ QString NothingDeletedMessage(const SharedState &state, const DeleteCounts &coun
                    "Nothing was deleted: the %1 selected items are protected. Unprotect them first to delete them");
 }
 
-DeleteOutcome DeleteSelectedItems(SharedState &state, const QList<int> &selectedRows,
+DeleteOutcome DeleteSelectedItems(SharedState &state, const QList<int> &selectedIds,
                                   const std::function<void()> &beforeFilesGo)
 {
     DeleteOutcome outcome;
-    if (selectedRows.isEmpty())
+    if (selectedIds.isEmpty())
         return outcome;
-    const DeleteCounts counts = CountForDelete(state, selectedRows);
-    // Group rows and protected records stay; the rest goes.
+    const DeleteCounts counts = CountForDelete(state, selectedIds);
+    ItemTable &table = state.items;
+    // Group rows and protected records stay; the rest goes, by stored row.
     std::vector<int> doomed;
-    for (const int row : selectedRows) {
-        if (!isRecord(state, row) || state.items.storedRecord(row).values[fProtected].toBool())
-            outcome.skippedRows << (isRecord(state, row) ? row : GroupRow);
+    for (const int id : selectedIds) {
+        if (!table.contains(id) || isProtected(state, id))
+            outcome.skipped << (table.contains(id) ? id : GroupRow);
         else
-            doomed.push_back(row);
+            doomed.push_back(table.storedRowOfId(id));
     }
     if (counts.deletable == 0) {
         state.prompts->showMessage(NothingDeletedMessage(state, counts));
@@ -84,12 +85,11 @@ DeleteOutcome DeleteSelectedItems(SharedState &state, const QList<int> &selected
     }
     using Button = IPrompts::Button;
     if (state.prompts->ask(DeleteQuestion(state, counts), {Button::Yes, Button::No}) != Button::Yes) {
-        outcome.skippedRows.clear();
+        outcome.skipped.clear();
         return outcome;
     }
     outcome.confirmed = true;
 
-    ItemTable &table = state.items;
     if (beforeFilesGo)
         beforeFilesGo();
 

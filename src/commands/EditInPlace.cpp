@@ -37,8 +37,5 @@ bool ApplyEditedItem(SharedState &state, int id, const EditedItem &edited)
     ItemFieldValues values{{fTheContent, edited.content}, {fItemSize, edited.itemSize}};
     if (edited.caption)
         values.push_back({fCaption, *edited.caption});
-    if (!state.items.updateItem(id, values))
-        return false;
-    state.UpdateHKMenu = true;
-    return true;
+    return state.items.updateItem(id, values);
 }

@@ -7,26 +7,25 @@
 #include "core/text/CommaText.h"
 
 namespace {
-int setFieldOfRows(SharedState &state, const QList<int> &storedRows, ItemField field, const QVariant &value)
+int setFieldOfItems(SharedState &state, const QList<int> &ids, ItemField field, const QVariant &value)
 {
     int changed = 0;
     RunBulkItemChange(state, [&] {
-        for (const int row : storedRows)
-            if (SetItemField(state.items, row, field, value))
+        for (const int id : ids)
+            if (SetItemField(state.items, id, field, value))
                 ++changed;
         return changed > 0;
     });
     return changed;
 }
 
-bool toggle(SharedState &state, int storedRow, ItemField field)
+bool toggle(SharedState &state, int id, ItemField field)
 {
-    ItemTable &table = state.items;
-    if (storedRow < 0 || storedRow >= table.storedCount())
+    const ItemRecord *item = state.items.record(id);
+    if (!item)
         return false;
-    const bool now = table.storedRecord(storedRow).values[field].toBool();
-    // One record: the table's own save after the post.
-    return SetItemField(table, storedRow, field, !now);
+    // One item: the table's own save after the change.
+    return SetItemField(state.items, id, field, !item->values[field].toBool());
 }
 }
 
@@ -48,9 +47,9 @@ void RememberGroup(SharedState &state, const QString &name)
     SaveGroupList(state, groups);
 }
 
-int SetGroupOfItems(SharedState &state, const QList<int> &storedRows, const QString &name, bool newGroup)
+int SetGroupOfItems(SharedState &state, const QList<int> &ids, const QString &name, bool newGroup)
 {
-    const int changed = setFieldOfRows(state, storedRows, fGroup, name);
+    const int changed = setFieldOfItems(state, ids, fGroup, name);
     if (newGroup)
         RememberGroup(state, name);
     else if (state.settings)
@@ -58,26 +57,23 @@ int SetGroupOfItems(SharedState &state, const QList<int> &storedRows, const QStr
     return changed;
 }
 
-void SetGroupFromCell(SharedState &state, int storedRow, const QString &name)
+void SetGroupFromCell(SharedState &state, int id, const QString &name)
 {
-    SetItemField(state.items, storedRow, fGroup, name);
+    SetItemField(state.items, id, fGroup, name);
     RememberGroup(state, name);
 }
 
-int SetItemsProtected(SharedState &state, const QList<int> &storedRows, bool isProtected)
+int SetItemsProtected(SharedState &state, const QList<int> &ids, bool isProtected)
 {
-    return setFieldOfRows(state, storedRows, fProtected, isProtected);
+    return setFieldOfItems(state, ids, fProtected, isProtected);
 }
 
-bool ToggleProtected(SharedState &state, int storedRow)
+bool ToggleProtected(SharedState &state, int id)
 {
-    return toggle(state, storedRow, fProtected);
+    return toggle(state, id, fProtected);
 }
 
-bool ToggleFavorite(SharedState &state, int storedRow)
+bool ToggleFavorite(SharedState &state, int id)
 {
-    if (!toggle(state, storedRow, fFavorite))
-        return false;
-    state.UpdateHKMenu = true;
-    return true;
+    return toggle(state, id, fFavorite);
 }

@@ -7,8 +7,8 @@
 
 struct SharedState;
 
-// Groups, the protected mark and the favourite mark of items, by stored row. Every command that changes
-// several items saves the repository once; rows that are no records (group rows, GroupRow) are passed over.
+// Groups, the protected mark and the favourite mark of items, by ID. Every command that changes several
+// items saves the repository once; entries that are no item (group rows, GroupRow) are passed over.
 
 // The known group names, most recently used first, as the setting "Groups" holds them.
 QStringList KnownGroups(const SharedState &state);
@@ -19,13 +19,13 @@ void RememberGroup(SharedState &state, const QString &name);
 // Sets the group of every selected record to name (empty clears it). newGroup: the name was typed for
 // "New Group" and joins the known groups. The known groups are saved (SaveGroupList) in every case.
 // Returns the number of records changed.
-int SetGroupOfItems(SharedState &state, const QList<int> &storedRows, const QString &name, bool newGroup);
+int SetGroupOfItems(SharedState &state, const QList<int> &ids, const QString &name, bool newGroup);
 // The Group cell was edited: sets that record's group and remembers the name.
-void SetGroupFromCell(SharedState &state, int storedRow, const QString &name);
+void SetGroupFromCell(SharedState &state, int id, const QString &name);
 
 // Protect / Unprotect: sets the mark of every selected record. Returns the number changed.
-int SetItemsProtected(SharedState &state, const QList<int> &storedRows, bool isProtected);
-// A click on a Protected or Favorite cell: the record's mark is negated. A favourite change marks the
-// hot-key menu for rebuilding. Returns false when there is no such record.
-bool ToggleProtected(SharedState &state, int storedRow);
-bool ToggleFavorite(SharedState &state, int storedRow);
+int SetItemsProtected(SharedState &state, const QList<int> &ids, bool isProtected);
+// A click on a Protected or Favorite cell: the item's mark is negated. Returns false when there is no
+// such item.
+bool ToggleProtected(SharedState &state, int id);
+bool ToggleFavorite(SharedState &state, int id);

@@ -1,5 +1,5 @@
 #pragma once
 
-// The commands receive the item list's selection as stored rows of the item table; a selected group row
-// (a row that stands for a group of items, not for one record) is passed as GroupRow.
+// The commands receive the item list's selection as item IDs, in the order the view shows them; a selected
+// group row (a row that stands for a group of items, not for one record) is passed as GroupRow.
 inline constexpr int GroupRow = -1;

@@ -1,24 +1,36 @@
 #pragma once
-#include "core/SharedState.h"
 
-// Marks a clipboard write as the program's own (CopyFromWithin), so that the clipboard watcher does not
-// store it again. Set it just before the write and call written() right after the write succeeded.
+// Whether the clipboard holds the program's own write (copy back), which the clipboard watcher does not
+// store again. Only a CopyFromWithinGuard marks it; the watcher ends the mark when the pass that saw the
+// write is done (or the content was secret), so that a stale mark never swallows the person's next copy.
+class OwnClipboardWrite
+{
+public:
+    bool pending() const { return m_pending; }
+    void watcherPassDone() { m_pending = false; }
+
+private:
+    friend class CopyFromWithinGuard;
+    bool m_pending = false;
+};
+
+// Set around the program's own clipboard write: create it just before the write and call written() right
+// after the write succeeded.
 //
 // The watcher handles the resulting change in a queued pass, after this guard has ended: a write that took
-// place therefore leaves the mark to the watcher, which clears it when that pass is done. A write that did
-// not happen (an error, or nothing to write) restores the mark as it was when the guard ends, so that a
-// stale mark never swallows the user's next copy.
+// place therefore leaves the mark to the watcher. A write that did not happen (an error, or nothing to
+// write) restores the mark as it was when the guard ends.
 class CopyFromWithinGuard
 {
 public:
-    explicit CopyFromWithinGuard(SharedState &state) : m_state(state), m_previous(state.CopyFromWithin)
+    explicit CopyFromWithinGuard(OwnClipboardWrite &mark) : m_mark(mark), m_previous(mark.m_pending)
     {
-        m_state.CopyFromWithin = true;
+        m_mark.m_pending = true;
     }
     ~CopyFromWithinGuard()
     {
         if (!m_written)
-            m_state.CopyFromWithin = m_previous;
+            m_mark.m_pending = m_previous;
     }
     void written() { m_written = true; }
 
@@ -26,7 +38,7 @@ public:
     CopyFromWithinGuard &operator=(const CopyFromWithinGuard &) = delete;
 
 private:
-    SharedState &m_state;
+    OwnClipboardWrite &m_mark;
     bool m_previous;
     bool m_written = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/CaptureTarget.h"
+#include "core/CopyFromWithinGuard.h"
 #include "core/Prompts.h"
 #include "core/files/Folders.h"
 #include "core/repository/ItemIconList.h"
@@ -35,8 +36,7 @@ struct SharedState
     // until a load reads it or the user starts a new repository (RepositoryWritable).
     bool repositoryUnavailable = false;
     // The program has just written the clipboard itself: do not store that content again.
-    bool CopyFromWithin = false;
-    bool UpdateHKMenu = false;
+    OwnClipboardWrite ownClipboardWrite;
     // The item the capture found or appended last, which it marks used.
     CaptureTarget capture;
     bool VersionChecked = false;

@@ -59,7 +59,7 @@ QImage loadPicture(const SharedState &state, const QString &caption)
 // The program's own write: the watcher leaves it alone (see CopyFromWithinGuard).
 void writeOwnContent(SharedState &state, std::unique_ptr<QMimeData> data)
 {
-    CopyFromWithinGuard guard(state);
+    CopyFromWithinGuard guard(state.ownClipboardWrite);
     state.clipboard->setMimeData(data.release());
     guard.written();
 }

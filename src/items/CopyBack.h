@@ -7,7 +7,7 @@ struct SharedState;
 
 // Copy back: puts a stored item on the clipboard again, in the formats of its kind (see CopyBackFormats.h).
 // The content comes from the item itself (its text, or its stored copy in the working folder), never from
-// a view. HTML, rich text, pictures and files are written as the program's own content (CopyFromWithin);
+// a view. HTML, rich text, pictures and files are written as the program's own content (CopyFromWithinGuard);
 // text is recognised by the watcher's duplicate test. The watcher then marks the item as used; copy back
 // itself changes nothing in the repository.
 

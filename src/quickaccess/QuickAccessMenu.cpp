@@ -2,6 +2,7 @@
 
 #include "CopyAndPaste.h"
 #include "QuickAccessLists.h"
+#include "QuickAccessListsWatch.h"
 #include "QuickAccessSearch.h"
 
 #include "core/Errors.h"
@@ -18,7 +19,8 @@
 #include <QTimer>
 
 QuickAccessMenu::QuickAccessMenu(SharedState &state, IKeySender *keys, IForegroundWindow *foreground, QObject *parent)
-    : QObject(parent), m_state(state), m_keys(keys), m_foreground(foreground), m_menu(std::make_unique<QMenu>())
+    : QObject(parent), m_state(state), m_lists(new QuickAccessListsWatch(state.items, this)), m_keys(keys),
+      m_foreground(foreground), m_menu(std::make_unique<QMenu>())
 {
     m_menu->setObjectName(QStringLiteral("m_quickAccessMenu"));
     m_menu->setToolTipsVisible(true);
@@ -169,12 +171,22 @@ void QuickAccessMenu::popupAtCursor()
         m_menu->setActiveAction(m_matchActions.front());
 }
 
+void QuickAccessMenu::settingsChanged()
+{
+    m_lists->markStale();
+}
+
+bool QuickAccessMenu::listsStale() const
+{
+    return m_lists->stale();
+}
+
 void QuickAccessMenu::rebuildIfNeeded()
 {
-    if (!m_state.UpdateHKMenu || !m_state.settings)
+    if (!m_lists->stale() || !m_state.settings)
         return;
-    // Cleared first: a failure while filling must not make every opening try again.
-    m_state.UpdateHKMenu = false;
+    // Marked first: a failure while filling must not make every opening try again.
+    m_lists->markBuilt();
     translate();
     const QuickAccessLists lists = BuildQuickAccessLists(m_state.items,
                                                          QuickAccessListOptions::forMenu(m_state.store()));

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QuickAccessListsWatch;
 class IForegroundWindow;
 class IKeySender;
 class QAction;
@@ -18,7 +19,7 @@ struct SharedState;
 // activating any window of ours, and takes the keyboard while open: letters and other characters go into
 // the search, Backspace takes one back, Esc clears it (and closes the menu when it is empty), a digit
 // chooses its numbered item and Enter the highlighted one (the first match after typing). The submenus are
-// rebuilt when the menu opens after a change (UpdateHKMenu); the numbered items at every opening and every
+// rebuilt when the menu opens after a change (the table's change signal, or a change of the settings); the numbered items at every opening and every
 // change of the search. Choosing an entry copies that item back and pastes it into the window that was in
 // front (CopyAndPaste).
 class QuickAccessMenu final : public QObject
@@ -31,8 +32,13 @@ public:
 
     // Opens the menu at the mouse cursor; does nothing while it is open.
     void popupAtCursor();
-    // Rebuilds the submenus when UpdateHKMenu is set, and clears it. Runs whenever the menu is about to show.
+    // Rebuilds the submenus when the items or the settings changed since the last build. Runs whenever the
+    // menu is about to show.
     void rebuildIfNeeded();
+    // The settings that shape the submenus changed: they are rebuilt at the next opening.
+    void settingsChanged();
+    // Whether the next opening rebuilds the submenus.
+    bool listsStale() const;
     // Runs the entry of the item with that ID, as choosing it in the menu does.
     void choose(int itemId);
 
@@ -60,6 +66,7 @@ private:
     bool searchKey(const QKeyEvent &key);
 
     SharedState &m_state;
+    QuickAccessListsWatch *m_lists = nullptr;
     IKeySender *m_keys;
     IForegroundWindow *m_foreground;
     std::unique_ptr<QMenu> m_menu;

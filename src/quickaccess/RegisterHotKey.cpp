@@ -8,7 +8,6 @@
 
 bool RegisterHotKey(SharedState &state, IGlobalHotKey *hotKey)
 {
-    state.UpdateHKMenu = false;
     if (hotKey)
         hotKey->unregisterHotKey();
     if (!state.settings)
@@ -16,7 +15,5 @@ bool RegisterHotKey(SharedState &state, IGlobalHotKey *hotKey)
     const HotKeySetting setting = ParseHotKey(Read(state.store(), Keys::HotKey));
     if (setting.none)
         return false;
-    const bool held = hotKey && setting.usable() && hotKey->registerHotKey(setting.key, setting.modifiers);
-    state.UpdateHKMenu = true;
-    return held;
+    return hotKey && setting.usable() && hotKey->registerHotKey(setting.key, setting.modifiers);
 }

@@ -1,6 +1,7 @@
 #include "SideBar.h"
 
 #include "QuickAccessLists.h"
+#include "QuickAccessListsWatch.h"
 
 #include "core/Errors.h"
 #include "core/SharedState.h"
@@ -17,13 +18,22 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
 
 SideBar::SideBar(SharedState &state, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_state(state)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_state(state),
+      m_lists(new QuickAccessListsWatch(state.items, this))
 {
+    // The lists follow the items once the change (a capture's pass, a command on many items) is done.
+    connect(m_lists, &QuickAccessListsWatch::becameStale, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_lists->stale())
+                fillLists();
+        });
+    });
     setObjectName(QStringLiteral("frmSB"));
     setWindowTitle(QStringLiteral("Sidebar"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -107,6 +117,7 @@ void SideBar::fillLists()
 {
     if (!m_state.settings)
         return;
+    m_lists->markBuilt();
     // The sidebar always shows all three lists; "LastUsed"/"MostUsed"/"Favorites" are the hot key's.
     QuickAccessListOptions options = QuickAccessListOptions::forMenu(m_state.store());
     options.lastUsed = options.mostUsed = options.favorites = true;

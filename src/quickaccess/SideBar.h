@@ -7,6 +7,7 @@ class QPropertyAnimation;
 class QTabWidget;
 class QToolButton;
 struct QuickAccessEntry;
+class QuickAccessListsWatch;
 struct SharedState;
 
 // The sidebar: a small borderless, always-on-top tool window (no taskbar entry) docked at the right screen
@@ -27,7 +28,7 @@ public:
     explicit SideBar(SharedState &state, QWidget *parent = nullptr);
     ~SideBar() override;
 
-    // Refills the three lists from the repository (after every change of it).
+    // Refills the three lists from the repository. Runs by itself soon after every change of the items.
     void fillLists();
     // Slides open when closed, closed when open.
     void toggleOpen();
@@ -48,6 +49,7 @@ private:
     QRect screenArea() const;
 
     SharedState &m_state;
+    QuickAccessListsWatch *m_lists = nullptr;
     QToolButton *m_openCloseButton = nullptr;
     QTabWidget *m_pages = nullptr;
     QListWidget *m_favoritesList = nullptr;

@@ -5,53 +5,49 @@
 #include "reminders/ReminderRules.h"
 
 namespace {
-// Writes the reminder fields of the item at a stored row in one post; a null moment keeps ReminderDate.
-bool writeReminder(SharedState &state, int storedRow, int withReminder, const std::optional<QDateTime> &moment)
+// Writes the reminder fields of the item with that ID in one update; a null moment keeps ReminderDate.
+bool writeReminder(SharedState &state, int id, int withReminder, const std::optional<QDateTime> &moment)
 {
-    ItemTable &table = state.items;
-    if (storedRow < 0 || storedRow >= table.storedCount())
+    const ItemRecord *item = state.items.record(id);
+    if (!item)
         return false;
-    const ItemRecord &item = table.storedRecord(storedRow);
-    const bool sameFlag = item.values[fWithReminder].isValid() && item.values[fWithReminder].toInt() == withReminder;
+    const bool sameFlag = item->values[fWithReminder].isValid() && item->values[fWithReminder].toInt() == withReminder;
     if (sameFlag && !moment)
         return true;
     ItemFieldValues values{{fWithReminder, withReminder}};
     if (moment)
         values.insert(values.begin(), {fReminderDate, DayTime::fromDateTime(*moment)});
-    return table.updateItem(item.values[fID].toInt(), values);
+    return state.items.updateItem(id, values);
 }
 }
 
-ReminderToggleResult ToggleReminder(SharedState &state, int storedRow, const AskReminderMoment &ask)
+ReminderToggleResult ToggleReminder(SharedState &state, int id, const AskReminderMoment &ask)
 {
-    ItemTable &table = state.items;
-    if (storedRow < 0 || storedRow >= table.storedCount())
+    const ItemRecord *item = state.items.record(id);
+    if (!item)
         return ReminderToggleResult::NoItem;
-    const ItemRecord &item = table.storedRecord(storedRow);
-    if (ReminderIsOn(item)) {
-        writeReminder(state, storedRow, Reminder::Off, std::nullopt);
+    if (ReminderIsOn(*item)) {
+        writeReminder(state, id, Reminder::Off, std::nullopt);
         return ReminderToggleResult::Cancelled;
     }
-    const int id = item.values[fID].toInt();
-    const std::optional<QDateTime> chosen = ask(ProposedReminderMoment(item, state.now()));
-    // The question may have let events run: find the item again.
-    const int row = table.storedRowOfId(id);
-    if (row < 0)
+    const std::optional<QDateTime> chosen = ask(ProposedReminderMoment(*item, state.now()));
+    // The question may have let events run: the item may be gone.
+    if (!state.items.contains(id))
         return ReminderToggleResult::NoItem;
     if (!chosen || !chosen->isValid()) {
-        writeReminder(state, row, Reminder::Off, std::nullopt);
+        writeReminder(state, id, Reminder::Off, std::nullopt);
         return ReminderToggleResult::NotSet;
     }
-    writeReminder(state, row, Reminder::On, *chosen);
+    writeReminder(state, id, Reminder::On, *chosen);
     return ReminderToggleResult::Set;
 }
 
 bool DismissReminder(SharedState &state, int id)
 {
-    return writeReminder(state, state.items.storedRowOfId(id), Reminder::Off, std::nullopt);
+    return writeReminder(state, id, Reminder::Off, std::nullopt);
 }
 
 bool SnoozeReminder(SharedState &state, int id, int minutes)
 {
-    return writeReminder(state, state.items.storedRowOfId(id), Reminder::On, state.now().addSecs(qint64(minutes) * 60));
+    return writeReminder(state, id, Reminder::On, state.now().addSecs(qint64(minutes) * 60));
 }

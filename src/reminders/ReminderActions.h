@@ -11,12 +11,12 @@ using AskReminderMoment = std::function<std::optional<QDateTime>(const QDateTime
 
 enum class ReminderToggleResult { Cancelled, Set, NotSet, NoItem };
 
-// The Reminder cell's toggle (and "Set/Cancel A Reminder") for the item at a stored row: a reminder that
+// The Reminder cell's toggle (and "Set/Cancel A Reminder") for the item with that ID: a reminder that
 // is on goes off at once; otherwise ask proposes the item's old moment or now + 10 minutes, and OK sets
 // ReminderDate and turns the reminder on. Cancelling the question leaves the reminder off and ReminderDate
-// as it was. Each change is posted (and so saved); IoError from the save reaches the caller, the change
-// stays in memory.
-ReminderToggleResult ToggleReminder(SharedState &state, int storedRow, const AskReminderMoment &ask);
+// as it was. Each change is one update of the item (and so saved); IoError from the save reaches the
+// caller, the change stays in memory.
+ReminderToggleResult ToggleReminder(SharedState &state, int id, const AskReminderMoment &ask);
 
 // The reminder window's outcomes, for the item with that ID; false when there is no such item.
 // Dismiss turns the reminder off (ReminderDate stays); snooze moves ReminderDate to now + minutes and

@@ -50,10 +50,8 @@ bool LoadSettingsAndItems(SharedState &state, bool reloadItems)
     } catch (...) {
         settingsError = std::current_exception();
     }
-    if (reloadItems || switched) {
+    if (reloadItems || switched)
         ReloadItems(state);
-        state.UpdateHKMenu = true;
-    }
     if (settingsError)
         std::rethrow_exception(settingsError);
     return switched;

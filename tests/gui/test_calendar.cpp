@@ -23,13 +23,12 @@
 namespace {
 int addEvent(ItemTable &table, const QString &caption, const QDateTime &lastUsed, int kind)
 {
-    table.append();
-    table.setValue(fCaption, caption);
-    table.setValue(fTheContent, caption);
-    table.setValue(fContentType, kind);
-    table.setValue(fLastUsed, DayTime::fromDateTime(lastUsed));
-    table.post();
-    return table.integer(fID);
+    ItemRecord newItem;
+    newItem.values[fCaption] = caption;
+    newItem.values[fTheContent] = caption;
+    newItem.values[fContentType] = kind;
+    newItem.values[fLastUsed] = DayTime::fromDateTime(lastUsed);
+    return table.appendItem(std::move(newItem));
 }
 
 QDateTime at(int h, int m, int s = 0)

@@ -1,4 +1,4 @@
-#include "FakeClipboard.h"
+#include "MainWindowFixture.h"
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
@@ -17,43 +17,20 @@
 
 // The main window's ways to copy the focused item back: the toolbar button, Enter in the item list and a
 // double-click (when the double-click option says so).
-class CopyBackWiringTest : public ::testing::Test
+class CopyBackWiringTest : public MainWindowFixture
 {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<Application> app;
-    MainWindow *frm = nullptr;
-    FakeClipboard *clip = nullptr; // the program's clipboard
-    QTreeView *grid = nullptr;
-
     void SetUp() override
     {
-        PlatformServices services = CreatePlatformServices();
-        auto fake = std::make_unique<FakeClipboard>();
-        clip = fake.get();
-        services.clipboard = std::move(fake);
-        app = std::make_unique<Application>(dir.filePath("hoardly"), std::move(services));
-        ASSERT_EQ(app->start(), Application::StartResult::Running);
-        frm = app->mainWindow();
-        SharedState &state = app->shared();
-        for (const char *text : {"first", "second", "third"}) {
-            ItemTable &table = state.items;
-            table.append();
-            table.setValue(fCaption, QString::fromLatin1(text));
-            table.setValue(fTheContent, QString::fromLatin1(text));
-            table.setValue(fContentType, 0);
-            table.setValue(fLastUsed, DayTime::fromDateTime(QDateTime::currentDateTime()));
-            table.setValue(fTimesUsed, qint64(1));
-            table.post();
-        }
-        frm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
-        grid = frm->findChild<QTreeView *>("m_grid");
+        const QDateTime now = QDateTime::currentDateTime();
+        std::vector<ItemRecord> items;
+        for (const char *text : {"first", "second", "third"})
+            items.push_back(textItem(QString::fromLatin1(text), QString::fromLatin1(text), now, 1));
+        ASSERT_NO_FATAL_FAILURE(startWith(std::move(items)));
         // Rows in stored order (the list shows the newest first as designed).
-        frm->findChild<ItemListView *>("m_itemList")->sortByColumn(-1, Qt::AscendingOrder);
+        list->sortByColumn(-1, Qt::AscendingOrder);
         grid->setFocus();
     }
-    void TearDown() override { app.reset(); }
     void focusRow(int row) { grid->setCurrentIndex(grid->model()->index(row, 3)); }
     // The view reacts to a double-click on the item it saw pressed, as a real double-click presses it first.
     void doubleClick(const QPoint &pos)
@@ -62,7 +39,6 @@ protected:
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, pos);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, pos);
     }
-    QString copied() const { return clip->written ? clip->written->text() : QString(); }
 };
 
 TEST_F(CopyBackWiringTest, ButtonAndEnterCopyTheFocusedItem)

@@ -14,6 +14,7 @@
 #include "items/ItemTableModel.h"
 #include "preview/view/PreviewPane.h"
 #include "preview/view/PreviewTextViewer.h"
+#include "quickaccess/QuickAccessListsWatch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,7 +50,7 @@ protected:
     QList<int> groupRows; // view rows that stand for group rows
     int saves = 0;
     int previews = 0;
-    QList<int> reminderRows; // rows whose reminder was toggled
+    QList<int> reminderIds; // items whose reminder was toggled
 
     void SetUp() override
     {
@@ -71,7 +72,7 @@ protected:
                 pane->textViewer()->setPlainText(t.table().storedRecord(row).values[fTheContent].toString());
         };
         hooks.resetPreview = [] {};
-        hooks.toggleReminder = [this](int row) { reminderRows << row; };
+        hooks.toggleReminder = [this](int id) { reminderIds << id; };
         hooks.focusFirstRecord = [this] {
             grid->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         };
@@ -214,6 +215,8 @@ TEST_F(ItemCommandsTest, DeleteKeyDeletesAllButTheProtectedItem)
     t.addRecord("four", 0, t.clock);
     hookSaves();
     QSignalSpy changed(commands, &ItemCommandsController::itemsChanged);
+    QuickAccessListsWatch lists(t.table());
+    lists.markBuilt();
     select({0, 1, 2});
     grid->setFocus();
     t.prompts.answers = {IPrompts::Button::Yes};
@@ -223,7 +226,7 @@ TEST_F(ItemCommandsTest, DeleteKeyDeletesAllButTheProtectedItem)
     EXPECT_EQ(record(1).values[fCaption].toString(), "four");
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
+    EXPECT_TRUE(lists.stale());
     // The first row is focused and alone selected; the protected item is no longer selected.
     EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
@@ -337,6 +340,8 @@ TEST_F(ItemCommandsTest, CellClicksToggleFavoriteAndProtected)
     t.addRecord("a", 0, t.clock);
     hookSaves();
     QSignalSpy changed(commands, &ItemCommandsController::itemsChanged);
+    QuickAccessListsWatch lists(t.table());
+    lists.markBuilt();
     const auto clickCell = [&](int column) {
         grid->scrollTo(model->index(0, column));
         const QRect cell = grid->visualRect(model->index(0, column));
@@ -347,7 +352,7 @@ TEST_F(ItemCommandsTest, CellClicksToggleFavoriteAndProtected)
     clickCell(ItemTableModel::ColFavorite);
     EXPECT_TRUE(record(0).values[fFavorite].toBool());
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
+    EXPECT_TRUE(lists.stale());
     clickCell(ItemTableModel::ColProtected);
     EXPECT_TRUE(waitFor([&] { return record(0).values[fProtected].toBool(); }));
     clickCell(ItemTableModel::ColFavorite);
@@ -498,18 +503,18 @@ TEST_F(ItemCommandsTest, ReminderEntryAndKeyToggleTheFocusedItemsReminder)
     select({1});
     ASSERT_TRUE(commands->prepareMenu());
     commands->menu()->reminderAction()->trigger();
-    EXPECT_TRUE(reminderRows.isEmpty()) << "not while the menu's click is handled";
-    EXPECT_TRUE(waitFor([&] { return !reminderRows.isEmpty(); }));
-    EXPECT_EQ(reminderRows, QList<int>{1});
+    EXPECT_TRUE(reminderIds.isEmpty()) << "not while the menu's click is handled";
+    EXPECT_TRUE(waitFor([&] { return !reminderIds.isEmpty(); }));
+    EXPECT_EQ(reminderIds, QList<int>{2});
 
-    reminderRows.clear();
+    reminderIds.clear();
     select({0});
     window.activateWindow();
     grid->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(grid, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_TRUE(waitFor([&] { return !reminderRows.isEmpty(); }));
-    EXPECT_EQ(reminderRows, QList<int>{0});
+    EXPECT_TRUE(waitFor([&] { return !reminderIds.isEmpty(); }));
+    EXPECT_EQ(reminderIds, QList<int>{1});
 }
 
 TEST_F(ItemCommandsTest, ARightClickOpensTheMenuOnlyOverASelection)

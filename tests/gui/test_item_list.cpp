@@ -13,11 +13,11 @@
 namespace {
 void addItem(ItemTable &table, const QString &caption, std::initializer_list<std::pair<ItemField, QVariant>> values = {})
 {
-    table.append();
-    table.setValue(fCaption, caption);
+    ItemRecord newItem;
+    newItem.values[fCaption] = caption;
     for (const auto &[field, value] : values)
-        table.setValue(field, value);
-    table.post();
+        newItem.values[field] = value;
+    table.appendItem(std::move(newItem));
 }
 
 ItemRecord record(int id, const QString &caption)
@@ -42,23 +42,18 @@ TEST(ItemTableModel, FollowsEveryKindOfTableChange)
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.index(2, ItemTableModel::ColCaption).data().toString(), "three");
 
-    table.moveTo(1);
-    table.edit();
-    table.setValue(fCaption, "TWO");
-    table.post();
+    table.updateItem(table.storedRecord(1).values[fID].toInt(), {{fCaption, "TWO"}});
     EXPECT_EQ(model.index(1, ItemTableModel::ColCaption).data().toString(), "TWO");
 
-    table.moveTo(0);
-    table.remove();
+    table.deleteItems({table.storedRecord(0).values[fID].toInt()});
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.index(0, ItemTableModel::ColCaption).data().toString(), "TWO");
 
-    // Ordered views change the cursor's order, never the model's stored order.
-    table.setIndex("lastused");
-    addItem(table, "four");
+    // Orderings are computed over the table; the model keeps stored order.
+    addItem(table, "four", {{fLastUsed, 1.0}});
+    EXPECT_EQ(table.orderedIds(QStringLiteral("lastused")).front(), 4);
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.index(2, ItemTableModel::ColCaption).data().toString(), "four");
-    table.setIndex({});
 
     std::vector<ItemRecord> records;
     records.push_back(record(7, "seven"));
@@ -137,8 +132,7 @@ TEST(ItemListView, NoItemsLabelShowsExactlyWhileTheTableIsEmpty)
 
     addItem(table, "first");
     EXPECT_TRUE(label->isHidden());
-    table.first();
-    table.remove();
+    table.deleteItems({table.orderedIds({}).front()});
     EXPECT_FALSE(label->isHidden());
 
     std::vector<ItemRecord> loaded;
@@ -147,7 +141,7 @@ TEST(ItemListView, NoItemsLabelShowsExactlyWhileTheTableIsEmpty)
     EXPECT_TRUE(label->isHidden());
 
     // A filter that hides every record still leaves items in the repository.
-    table.setFilter([](const ItemRecord &) { return false; });
+    view.applyFilterText(QStringLiteral("no item holds this"));
     view.UpdateNoItemsLabel();
     EXPECT_TRUE(label->isHidden());
 }

@@ -30,26 +30,19 @@ struct ProxyFixture
 
     int add(const QString &caption, std::initializer_list<std::pair<ItemField, QVariant>> values = {})
     {
-        ItemTable &t = state.items;
-        t.append();
-        t.setValue(fCaption, caption);
+        ItemRecord item;
+        item.values[fCaption] = caption;
         for (const auto &[field, value] : values)
-            t.setValue(field, value);
-        t.post();
-        return t.integer(fID);
+            item.values[field] = value;
+        return state.items.appendItem(std::move(item));
     }
     void edit(int id, ItemField field, const QVariant &value)
     {
-        ItemTable &t = state.items;
-        ASSERT_TRUE(t.moveToId(id));
-        t.edit();
-        t.setValue(field, value);
-        t.post();
+        ASSERT_TRUE(state.items.updateItem(id, {{field, value}}));
     }
     void remove(int id)
     {
-        ASSERT_TRUE(state.items.moveToId(id));
-        state.items.remove();
+        ASSERT_EQ(state.items.deleteItems({id}), 1);
     }
     // Captions of the top level, or of one group.
     QStringList captions(const QModelIndex &parent = {}) const

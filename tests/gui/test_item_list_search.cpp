@@ -62,13 +62,13 @@ struct SearchFixture
     void add(const Item &item)
     {
         ItemTable &table = t.table();
-        table.append();
-        table.setValue(fCaption, QString::fromUtf8(item.caption));
+        ItemRecord newItem;
+        newItem.values[fCaption] = QString::fromUtf8(item.caption);
         if (*item.content)
-            table.setValue(fTheContent, QString::fromUtf8(item.content));
-        table.setValue(fCopiedFrom, QString::fromUtf8(item.copiedFrom));
-        table.setValue(fLastUsed, DayTime::fromDateTime(t.clock.addDays(-item.daysAgo)));
-        table.post();
+            newItem.values[fTheContent] = QString::fromUtf8(item.content);
+        newItem.values[fCopiedFrom] = QString::fromUtf8(item.copiedFrom);
+        newItem.values[fLastUsed] = DayTime::fromDateTime(t.clock.addDays(-item.daysAgo));
+        table.appendItem(std::move(newItem));
     }
     // The captions shown, in display order (not grouped).
     QStringList shown() const
@@ -162,13 +162,13 @@ TEST(ItemListSearch, NewChangedAndDeletedItemsAreSearchedAsTheyAreNow)
     EXPECT_EQ(f.shownSorted(), QStringList({"Dom", "KÖLN photos", "Trip notes"}));
 
     // The trip's content no longer names the city: it leaves the list; the shopping list now does.
-    table.setStoredValue(0, fTheContent, QStringLiteral("Hotel in Bonn"));
-    table.setStoredValue(1, fTheContent, QStringLiteral("Kölsch from Köln"));
+    const auto idAt = [&table](int storedRow) { return table.storedRecord(storedRow).values[fID].toInt(); };
+    table.updateItem(idAt(0), {{fTheContent, QStringLiteral("Hotel in Bonn")}});
+    table.updateItem(idAt(1), {{fTheContent, QStringLiteral("Kölsch from Köln")}});
     EXPECT_EQ(f.shownSorted(), QStringList({"Dom", "KÖLN photos", "Shopping"}));
 
     // Deleting a row before the others keeps every folded text with its item.
-    table.moveTo(0);
-    table.remove();
+    table.deleteItems({idAt(0)});
     EXPECT_EQ(f.shownSorted(), QStringList({"Dom", "KÖLN photos", "Shopping"}));
     f.list->applyFilterText("bread");
     EXPECT_EQ(f.shownSorted(), QStringList()) << "the shopping list's content changed";
@@ -296,7 +296,7 @@ TEST(ItemListLayout, DesignedOrderIsNewestFirstAndFocusesTheNewest)
     EXPECT_EQ(f.list->currentStoredRow(), 3) << "the newest item";
 
     ItemTable &table = f.t.table();
-    table.setStoredValue(1, fLastUsed, DayTime::fromDateTime(f.t.clock.addSecs(60)));
+    table.updateItem(table.storedRecord(1).values[fID].toInt(), {{fLastUsed, DayTime::fromDateTime(f.t.clock.addSecs(60))}});
     EXPECT_EQ(f.shown().front(), "Shopping");
     EXPECT_EQ(f.list->designedLayout().sortField, "LastUsed");
     EXPECT_TRUE(f.list->designedLayout().sortDescending);

@@ -45,12 +45,12 @@ struct ListFixture
     void add(const QString &caption, bool favorite, double size)
     {
         ItemTable &table = t.table();
-        table.append();
-        table.setValue(fCaption, caption);
-        table.setValue(fFavorite, favorite);
-        table.setValue(fItemSize, size);
-        table.setValue(fLastUsed, DayTime::fromDateTime(t.clock));
-        table.post();
+        ItemRecord newItem;
+        newItem.values[fCaption] = caption;
+        newItem.values[fFavorite] = favorite;
+        newItem.values[fItemSize] = size;
+        newItem.values[fLastUsed] = DayTime::fromDateTime(t.clock);
+        table.appendItem(std::move(newItem));
     }
     void showActive()
     {

@@ -327,9 +327,9 @@ TEST_F(MainWindowTest, FocusesTheCurrentItemAndShowsTheLastCopied)
     MainWindow &frm = *app.mainWindow();
     ItemTable &table = app.shared().items;
     for (const char *caption : {"first", "second", "third"}) {
-        table.append();
-        table.setValue(fCaption, QString::fromUtf8(caption));
-        table.post();
+        ItemRecord newItem;
+        newItem.values[fCaption] = QString::fromUtf8(caption);
+        table.appendItem(std::move(newItem));
     }
     EXPECT_TRUE(frm.findChild<QLabel *>("m_noItemsLabel")->isHidden());
     table.requestShowItem(2);

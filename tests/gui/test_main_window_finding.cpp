@@ -1,7 +1,7 @@
 // Finding an item with the keyboard in the main window: Ctrl+F or a letter in the list into the filter box,
 // Down into the list, Enter copies the focused item back, Esc empties the filter and then hides the window,
 // Tab from the filter to the list and on to the preview; the list's share of the window at start.
-#include "FakeClipboard.h"
+#include "MainWindowFixture.h"
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
@@ -23,47 +23,24 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-class MainWindowFindingTest : public ::testing::Test
+class MainWindowFindingTest : public MainWindowFixture
 {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<Application> app;
-    MainWindow *frm = nullptr;
-    FakeClipboard *clip = nullptr;
-    ItemListView *list = nullptr;
     QLineEdit *filter = nullptr;
-    QTreeView *grid = nullptr;
 
     void SetUp() override
     {
-        PlatformServices services = CreatePlatformServices();
-        auto fake = std::make_unique<FakeClipboard>();
-        clip = fake.get();
-        services.clipboard = std::move(fake);
-        app = std::make_unique<Application>(dir.filePath("hoardly"), std::move(services));
-        ASSERT_EQ(app->start(), Application::StartResult::Running);
-        frm = app->mainWindow();
-        ItemTable &table = app->shared().items;
         const QDateTime now = QDateTime::currentDateTime();
+        std::vector<ItemRecord> items;
         int minutesAgo = 10;
-        for (const char *text : {"Crème brûlée recipe", "Bus times", "Köln hotel"}) {
-            table.append();
-            table.setValue(fCaption, QString::fromUtf8(text));
-            table.setValue(fTheContent, QString::fromUtf8(text) + QStringLiteral("\n"));
-            table.setValue(fContentType, 0);
-            table.setValue(fLastUsed, DayTime::fromDateTime(now.addSecs(-60 * minutesAgo--)));
-            table.post();
-        }
-        frm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
-        list = frm->findChild<ItemListView *>("m_itemList");
+        for (const char *text : {"Crème brûlée recipe", "Bus times", "Köln hotel"})
+            items.push_back(textItem(QString::fromUtf8(text), QString::fromUtf8(text) + QStringLiteral("\n"),
+                                     now.addSecs(-60 * minutesAgo--)));
+        ASSERT_NO_FATAL_FAILURE(startWith(std::move(items)));
         filter = frm->findChild<QLineEdit *>("m_filterEdit");
-        grid = list->grid();
         ASSERT_NE(filter, nullptr);
         frm->FocusFirstRecord();
     }
-    void TearDown() override { app.reset(); }
-    QString copied() const { return clip->written ? clip->written->text() : QString(); }
     QString focusedCaption() const
     {
         const int row = list->currentStoredRow();

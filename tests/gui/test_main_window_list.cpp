@@ -41,12 +41,12 @@ struct WindowFixture
         list = frm->findChild<ItemListView *>("m_itemList");
         ItemTable &table = app.shared().items;
         for (const char *caption : {"red apple", "banana", "green apple", "cherry"}) {
-            table.append();
-            table.setValue(fCaption, QString::fromUtf8(caption));
-            table.setValue(fTheContent, QString::fromUtf8(caption));
-            table.setValue(fContentType, 0);
-            table.setValue(fFavorite, caption[0] == 'g');
-            table.post();
+            ItemRecord newItem;
+            newItem.values[fCaption] = QString::fromUtf8(caption);
+            newItem.values[fTheContent] = QString::fromUtf8(caption);
+            newItem.values[fContentType] = 0;
+            newItem.values[fFavorite] = caption[0] == 'g';
+            table.appendItem(std::move(newItem));
         }
     }
     template <typename W>

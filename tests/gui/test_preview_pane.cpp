@@ -470,13 +470,13 @@ protected:
         ASSERT_EQ(app->start(), Application::StartResult::Running);
         ItemTable &table = app->shared().items;
         for (const char *text : {"first", "second"}) {
-            table.append();
-            table.setValue(fCaption, QString::fromLatin1(text));
-            table.setValue(fTheContent, QString::fromLatin1(text) + QStringLiteral("\r\nmore\r\n"));
-            table.setValue(fContentType, 0);
-            table.setValue(fLastUsed, DayTime::fromDateTime(QDateTime::currentDateTime()));
-            table.setValue(fTimesUsed, qint64(1));
-            table.post();
+            ItemRecord newItem;
+            newItem.values[fCaption] = QString::fromLatin1(text);
+            newItem.values[fTheContent] = QString::fromLatin1(text) + QStringLiteral("\r\nmore\r\n");
+            newItem.values[fContentType] = 0;
+            newItem.values[fLastUsed] = DayTime::fromDateTime(QDateTime::currentDateTime());
+            newItem.values[fTimesUsed] = qint64(1);
+            table.appendItem(std::move(newItem));
         }
         app->mainWindow()->FocusFirstRecord();
         app->mainWindow()->show();

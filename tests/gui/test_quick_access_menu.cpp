@@ -92,18 +92,17 @@ TEST_F(QuickAccessMenuTest, SearchOnTopThenTheFixedEntriesWithCancelLast)
 TEST_F(QuickAccessMenuTest, OpeningRebuildsOnlyAfterAChange)
 {
     add(QStringLiteral("old"), 46000.0, 1);
-    t.state.UpdateHKMenu = true;
     menu->popupAtCursor();
     EXPECT_EQ(texts(menu->lastUsedMenu()), QStringList{QStringLiteral("old")});
-    EXPECT_FALSE(t.state.UpdateHKMenu);
+    EXPECT_FALSE(menu->listsStale());
+    menu->menu()->hide();
+
+    menu->popupAtCursor();
+    EXPECT_FALSE(menu->listsStale()) << "nothing changed: nothing to rebuild";
     menu->menu()->hide();
 
     add(QStringLiteral("new"), 46001.0, 1);
-    menu->popupAtCursor();
-    EXPECT_EQ(texts(menu->lastUsedMenu()), QStringList{QStringLiteral("old")}) << "no change announced yet";
-    menu->menu()->hide();
-
-    t.state.UpdateHKMenu = true;
+    EXPECT_TRUE(menu->listsStale()) << "the table announced the change";
     menu->popupAtCursor();
     EXPECT_EQ(texts(menu->lastUsedMenu()), (QStringList{QStringLiteral("new"), QStringLiteral("old")}));
 }
@@ -112,7 +111,7 @@ TEST_F(QuickAccessMenuTest, EntriesShowCutCaptionsWithHintsIconsAndPlainAmpersan
 {
     const QString seventy = QStringLiteral("Tom & Jerry ") + QString(58, QLatin1Char('x'));
     const int id = add(seventy, 46000.0, 3, true);
-    t.state.UpdateHKMenu = true;
+    menu->settingsChanged();
     menu->rebuildIfNeeded();
     for (QMenu *submenu : {menu->lastUsedMenu(), menu->mostUsedMenu(), menu->favoritesMenu()}) {
         ASSERT_EQ(submenu->actions().size(), 1);
@@ -129,14 +128,14 @@ TEST_F(QuickAccessMenuTest, SettingsFalseHideTheirSubmenu)
 {
     add(QStringLiteral("a"), 46000.0, 3, true);
     Write(t.settings(), Keys::MostUsed, false);
-    t.state.UpdateHKMenu = true;
+    menu->settingsChanged();
     menu->rebuildIfNeeded();
     EXPECT_TRUE(menu->lastUsedMenu()->menuAction()->isVisible());
     EXPECT_FALSE(menu->mostUsedMenu()->menuAction()->isVisible());
     EXPECT_TRUE(menu->favoritesMenu()->menuAction()->isVisible());
 
     Write(t.settings(), Keys::MostUsed, true);
-    t.state.UpdateHKMenu = true;
+    menu->settingsChanged();
     menu->rebuildIfNeeded();
     EXPECT_TRUE(menu->mostUsedMenu()->menuAction()->isVisible());
 }
@@ -145,7 +144,7 @@ TEST_F(QuickAccessMenuTest, ChoosingAnEntryPastesIntoTheWindowThatWasInFront)
 {
     add(QStringLiteral("first"), 46000.0, 1);
     add(QStringLiteral("second"), 46001.0, 1);
-    t.state.UpdateHKMenu = true;
+    menu->settingsChanged();
     foreground.window = 0x2200007; // the program in front when the hot key is pressed
     menu->popupAtCursor();
     foreground.window = 0x11; // whatever the popup did to the focus meanwhile
@@ -159,13 +158,12 @@ TEST_F(QuickAccessMenuTest, CancelAndEntriesOfDeletedItemsDoNothing)
 {
     const int id = add(QStringLiteral("soon gone"), 46000.0, 1);
     add(QStringLiteral("stays"), 46001.0, 1);
-    t.state.UpdateHKMenu = true;
+    menu->settingsChanged();
     menu->popupAtCursor();
     choose(menu->cancelAction());
 
     // Deleted after the menu was built, before its entry is chosen.
-    ASSERT_TRUE(t.table().moveToId(id));
-    t.table().remove();
+    ASSERT_EQ(t.table().deleteItems({id}), 1);
     choose(entry(menu->lastUsedMenu(), QStringLiteral("soon gone")));
     EXPECT_EQ(clip.writes, 0);
     EXPECT_TRUE(log.events.isEmpty());
@@ -188,7 +186,7 @@ protected:
             add(QStringLiteral("item %1").arg(i), 46000.0 + i, 1);
         add(QStringLiteral("Crème brûlée"), 46011.0, 1);
         add(QStringLiteral("CREME fraiche"), 46012.0, 1);
-        t.state.UpdateHKMenu = true;
+        menu->settingsChanged();
     }
     QStringList numbered() const
     {
@@ -307,8 +305,7 @@ TEST_F(QuickAccessMenuSearchTest, ANumberOfAnItemDeletedMeanwhilePastesNothing)
     menu->popupAtCursor();
     type(QStringLiteral("brûlée"));
     ASSERT_EQ(numbered().size(), 1);
-    ASSERT_TRUE(t.table().moveToId(menu->matchActions().front()->data().toInt()));
-    t.table().remove();
+    ASSERT_EQ(t.table().deleteItems({menu->matchActions().front()->data().toInt()}), 1);
     type(QStringLiteral("1"));
     EXPECT_EQ(clip.writes, 0);
     EXPECT_TRUE(log.events.isEmpty());

@@ -22,15 +22,14 @@
 namespace {
 int addReminderItem(ItemTable &table, const QString &caption, const QDateTime &when, int kind = 0)
 {
-    table.append();
-    table.setValue(fCaption, caption);
-    table.setValue(fTheContent, caption);
-    table.setValue(fContentType, kind);
-    table.setValue(fLastUsed, 46000.5);
-    table.setValue(fWithReminder, 4);
-    table.setValue(fReminderDate, DayTime::fromDateTime(when));
-    table.post();
-    return table.integer(fID);
+    ItemRecord newItem;
+    newItem.values[fCaption] = caption;
+    newItem.values[fTheContent] = caption;
+    newItem.values[fContentType] = kind;
+    newItem.values[fLastUsed] = 46000.5;
+    newItem.values[fWithReminder] = 4;
+    newItem.values[fReminderDate] = DayTime::fromDateTime(when);
+    return table.appendItem(std::move(newItem));
 }
 
 template <typename W>

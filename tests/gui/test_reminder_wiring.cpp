@@ -33,13 +33,13 @@ protected:
         app = std::make_unique<Application>(dir.filePath("hoardly"), CreatePlatformServices());
         ASSERT_EQ(app->start(), Application::StartResult::Running);
         ItemTable &table = app->shared().items;
-        table.append();
-        table.setValue(fCaption, QStringLiteral("pay the rent"));
-        table.setValue(fTheContent, QStringLiteral("pay the rent\r\n"));
-        table.setValue(fContentType, 0);
-        table.setValue(fLastUsed, DayTime::fromDateTime(QDateTime::currentDateTime()));
-        table.setValue(fWithReminder, 0);
-        table.post();
+        ItemRecord newItem;
+        newItem.values[fCaption] = QStringLiteral("pay the rent");
+        newItem.values[fTheContent] = QStringLiteral("pay the rent\r\n");
+        newItem.values[fContentType] = 0;
+        newItem.values[fLastUsed] = DayTime::fromDateTime(QDateTime::currentDateTime());
+        newItem.values[fWithReminder] = 0;
+        table.appendItem(std::move(newItem));
         app->mainWindow()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
     }

@@ -89,8 +89,7 @@ TEST_F(SideBarTest, DoubleClickCopiesBackAndADeletedItemDoesNothing)
     EXPECT_EQ(clip.written->text().trimmed(), QStringLiteral("pick me"));
 
     const int writes = clip.writes;
-    ASSERT_TRUE(t.table().moveToId(id));
-    t.table().remove();
+    ASSERT_EQ(t.table().deleteItems({id}), 1);
     emit list->itemDoubleClicked(list->item(0)); // the list was not refilled yet
     EXPECT_EQ(clip.writes, writes);
 }

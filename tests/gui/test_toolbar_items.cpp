@@ -63,9 +63,9 @@ TEST_F(ScreenCaptureTest, TheAreaIsStoredAndCopiedBackAndAnEqualAreaAddsNothing)
     EXPECT_LT(qAbs(stored.pixelColor(90, 50).blue() - 200), 12);
     ASSERT_EQ(clipboard.writes, 1);
     EXPECT_TRUE(clipboard.written->hasImage() || clipboard.written->hasUrls());
-    EXPECT_TRUE(t.state.CopyFromWithin);
+    EXPECT_TRUE(t.state.ownClipboardWrite.pending());
 
-    t.state.CopyFromWithin = false;
+    t.state.ownClipboardWrite.watcherPassDone();
     ASSERT_TRUE(AddScreenCaptureItem(t.state, steps));
     EXPECT_EQ(imageItems(), 1);
     EXPECT_EQ(clipboard.writes, 2);
@@ -150,7 +150,7 @@ TEST_F(TypedTextTest, TheTrimmedTextGoesOnTheClipboardAsRichAndPlainText)
     EXPECT_EQ(clipboard.written->text(), QStringLiteral("hello"));
     EXPECT_TRUE(clipboard.written->data(QStringLiteral("text/rtf")).contains("hello"));
     EXPECT_FALSE(clipboard.written->hasHtml()); // rich text, not HTML: the watcher stores a rich-text item
-    EXPECT_FALSE(t.state.CopyFromWithin);       // stored by the watcher like any copy
+    EXPECT_FALSE(t.state.ownClipboardWrite.pending());       // stored by the watcher like any copy
 }
 
 TEST_F(TypedTextTest, NothingTypedOrNotTypingStoresNothing)

@@ -37,14 +37,13 @@ QStringList TestState::storedCaptions() const
 void TestState::addRecord(const QString &caption, int kind, const QDateTime &lastUsed, bool isProtected,
                           const QString &content)
 {
-    ItemTable &t = table();
-    t.append();
-    t.setValue(fCaption, caption);
-    t.setValue(fTheContent, content.isEmpty() ? caption : content);
-    t.setValue(fContentType, kind);
-    t.setValue(fLastUsed, DayTime::fromDateTime(lastUsed));
-    t.setValue(fProtected, isProtected);
-    t.setValue(fFavorite, false);
-    t.setValue(fTimesUsed, qint64(0));
-    t.post();
+    ItemRecord item;
+    item.values[fCaption] = caption;
+    item.values[fTheContent] = content.isEmpty() ? caption : content;
+    item.values[fContentType] = kind;
+    item.values[fLastUsed] = DayTime::fromDateTime(lastUsed);
+    item.values[fProtected] = isProtected;
+    item.values[fFavorite] = false;
+    item.values[fTimesUsed] = qint64(0);
+    table().appendItem(std::move(item));
 }

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-// The fields of one record (none: every field null), read as the table's cursor reads the current record.
+// The fields of one record (none: every field null).
 struct RecordFields
 {
     const ItemRecord *record = nullptr;
@@ -22,6 +22,13 @@ struct RecordFields
     double number(ItemField f) const { return value(f).toDouble(); }
     bool boolean(ItemField f) const { return value(f).toBool(); }
 };
+
+// As a copy back leaves it: the clipboard holds the program's own write until the watcher's next pass.
+inline void MarkOwnClipboardWrite(SharedState &state)
+{
+    CopyFromWithinGuard write(state.ownClipboardWrite);
+    write.written();
+}
 
 // A fresh shared state over a temporary program folder whose data, settings, temp, versions and unzip
 // folders exist; a fixed clock; scripted prompts and a fake source.

@@ -10,6 +10,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/text/HtmlClipboardBlock.h"
 #include "core/text/TextLines.h"
+#include "quickaccess/QuickAccessListsWatch.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -69,7 +70,9 @@ protected:
 
 TEST_F(WatcherTest, SameTextTwiceIsStoredOnceAndUsedTwice)
 {
-    t.state.CopyFromWithin = true; // text copy-back is caught by the duplicate test, not by this flag
+    QuickAccessListsWatch lists(t.table());
+    lists.markBuilt();
+    MarkOwnClipboardWrite(t.state); // text copy-back is caught by the duplicate test, not by this flag
     copy({{kText, QByteArrayLiteral("  hello\nworld \n")}});
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(field(0, fTheContent).toString(), QStringLiteral("  hello\nworld \n"));
@@ -78,8 +81,8 @@ TEST_F(WatcherTest, SameTextTwiceIsStoredOnceAndUsedTwice)
     EXPECT_EQ(field(0, fCopiedFrom).toString(), QStringLiteral("Editor - notes"));
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 1);
     EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("hello"));
-    EXPECT_FALSE(t.state.CopyFromWithin);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
+    EXPECT_FALSE(t.state.ownClipboardWrite.pending());
+    EXPECT_TRUE(lists.stale());
     EXPECT_EQ(sound.played, QStringList{t.folders().settings + QStringLiteral("ding.wav")});
 
     t.clock = t.clock.addSecs(3600);
@@ -223,10 +226,10 @@ TEST_F(WatcherTest, HtmlItemTakesTheSourcePageFromFirefox)
 
 TEST_F(WatcherTest, OwnHtmlCopyIsNotStoredAgain)
 {
-    t.state.CopyFromWithin = true;
+    MarkOwnClipboardWrite(t.state);
     copy({{kHtml, QByteArrayLiteral("<b>x</b>")}});
     EXPECT_EQ(count(), 0);
-    EXPECT_FALSE(t.state.CopyFromWithin);
+    EXPECT_FALSE(t.state.ownClipboardWrite.pending());
 }
 
 TEST_F(WatcherTest, RichTextWithTextMakesOneRichTextItem)
@@ -274,14 +277,13 @@ TEST_F(WatcherTest, TwoFailedAttemptsThenSuccessStoreOnceWithoutMessage)
 TEST_F(WatcherTest, ThreeFailuresAreReportedAndTheEndingStepsStillRun)
 {
     watcher.storeFileOrFolder = [](const QString &) -> bool { throw IoError(QStringLiteral("No space left on device")); };
-    t.state.CopyFromWithin = true;
+    MarkOwnClipboardWrite(t.state);
     copy({{QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///tmp/x\r\n")}});
     EXPECT_EQ(waits.size(), 3);
     EXPECT_EQ(t.prompts.messages, QStringList{kFailure + QStringLiteral("\r\nNo space left on device")});
     EXPECT_TRUE(t.prompts.alerts.contains(QStringLiteral("Hoardly|") + kFailure + QStringLiteral("|10000")));
     EXPECT_EQ(t.prompts.busyDepth, 0);
-    EXPECT_FALSE(t.state.CopyFromWithin);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
+    EXPECT_FALSE(t.state.ownClipboardWrite.pending());
 }
 
 TEST_F(WatcherTest, FailingSaveIsReportedOnceAndTheItemIsKeptInMemory)
@@ -338,7 +340,7 @@ TEST_F(WatcherTest, PictureIsHandedOverUnlessItIsOurOwn)
     EXPECT_FALSE(pictures[0].hasAlphaChannel());
     EXPECT_EQ(sound.played.size(), 1);
 
-    t.state.CopyFromWithin = true;
+    MarkOwnClipboardWrite(t.state);
     copy({{QStringLiteral("image/png"), png}});
     EXPECT_EQ(pictures.size(), 1);
     EXPECT_EQ(sound.played.size(), 2) << "the sound plays for our own picture too";
@@ -352,16 +354,18 @@ TEST_F(WatcherTest, PictureIsHandedOverUnlessItIsOurOwn)
 
 TEST_F(WatcherTest, InactiveOrNotAClipboardSourceDoesNothing)
 {
+    QuickAccessListsWatch lists(t.table());
+    lists.markBuilt();
     for (int round = 0; round < 2; ++round) {
         active = round != 0;
         Write(t.settings(), Keys::ClipboardAsSource, round == 0);
-        t.state.CopyFromWithin = true;
+        MarkOwnClipboardWrite(t.state);
         clip.reads.clear();
         copy({{kText, QByteArrayLiteral("ignored")}});
         EXPECT_EQ(count(), 0);
         EXPECT_TRUE(clip.reads.isEmpty());
-        EXPECT_TRUE(t.state.CopyFromWithin);
-        EXPECT_FALSE(t.state.UpdateHKMenu);
+        EXPECT_TRUE(t.state.ownClipboardWrite.pending());
+        EXPECT_FALSE(lists.stale());
     }
 }
 
@@ -369,14 +373,14 @@ TEST_F(WatcherTest, SecretContentIsNeitherReadNorStoredNorShown)
 {
     t.addRecord(QStringLiteral("older"), ContentKind::Text, t.clock);
     t.table().setLastCopied(QStringLiteral("older"), 0);
-    t.state.CopyFromWithin = true;
+    MarkOwnClipboardWrite(t.state);
     copy({{kText, QByteArrayLiteral("hunter2")}, {QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret")}});
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(field(0, fTimesUsed).toLongLong(), 0) << "nothing is touched";
     EXPECT_EQ(clip.reads, QStringList{QStringLiteral("x-kde-passwordManagerHint")});
     EXPECT_EQ(t.lastCopiedCaption(), QStringLiteral("older"));
     EXPECT_TRUE(sound.played.isEmpty());
-    EXPECT_FALSE(t.state.CopyFromWithin);
+    EXPECT_FALSE(t.state.ownClipboardWrite.pending());
 
     copy({{kText, QByteArrayLiteral("public")}, {QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("other")}});
     EXPECT_EQ(count(), 2);

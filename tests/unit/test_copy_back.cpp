@@ -76,13 +76,13 @@ protected:
         EXPECT_EQ(formats(), QStringList({kUriList, kGnomeCopiedFilesMime}));
         EXPECT_EQ(written(kUriList), fileList(path) + "\r\n");
         EXPECT_EQ(written(kGnomeCopiedFilesMime), "copy\n" + fileList(path));
-        EXPECT_TRUE(t.state.CopyFromWithin);
+        EXPECT_TRUE(t.state.ownClipboardWrite.pending());
     }
     void expectUnchanged()
     {
         EXPECT_EQ(clip.writes, 0);
         EXPECT_FALSE(clip.written);
-        EXPECT_FALSE(t.state.CopyFromWithin);
+        EXPECT_FALSE(t.state.ownClipboardWrite.pending());
     }
     // A picture stored as the watcher stores one: image1.jpg in the working folder, zipped or not.
     int storePicture(bool zipped)
@@ -155,7 +155,7 @@ TEST_F(CopyBackTest, TextGoesBackAndIsSavedExactlyAsStored)
         EXPECT_EQ(formats(), QStringList({kText, kUtf8TextMime}));
         EXPECT_EQ(written(kText), c.expected);
         EXPECT_EQ(written(kUtf8TextMime), c.expected);
-        EXPECT_FALSE(t.state.CopyFromWithin) << "text is recognised by the duplicate test";
+        EXPECT_FALSE(t.state.ownClipboardWrite.pending()) << "text is recognised by the duplicate test";
         EXPECT_EQ(t.table().storedRowOfId(t.state.capture.itemId), row);
         if (c.kind != 0)
             continue; // an address is saved as a link file
@@ -190,11 +190,11 @@ TEST_F(CopyBackTest, HtmlGoesBackAsItsFragmentItsHtmlFormatBlockAndItsText)
     };
     for (const HtmlCase &c : cases) {
         SCOPED_TRACE(c.name);
-        t.state.CopyFromWithin = false;
+        t.state.ownClipboardWrite.watcherPassDone();
         const QString stored = NormalLines(QString::fromUtf8(BuildHtmlFormatBlock(c.captured, c.options)));
         const int row = add(QStringLiteral("caption"), 5, stored);
         EXPECT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
-        EXPECT_TRUE(t.state.CopyFromWithin);
+        EXPECT_TRUE(t.state.ownClipboardWrite.pending());
         EXPECT_EQ(written(kHtml), c.fragment);
         EXPECT_EQ(QString::fromUtf8(written(kText)), c.plainText);
         EXPECT_EQ(QString::fromUtf8(written(kUtf8TextMime)), c.plainText);
@@ -222,14 +222,14 @@ TEST_F(CopyBackTest, RichTextGoesBackAsRtfUnderBothNamesWithTheDocumentsText)
     const QString rtf = QStringLiteral("{\\rtf1\\ansi First line\\par Caf\\'e9 second}\r\n");
     const int row = add(QStringLiteral("First line"), 6, rtf);
     EXPECT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
-    EXPECT_TRUE(t.state.CopyFromWithin);
+    EXPECT_TRUE(t.state.ownClipboardWrite.pending());
     EXPECT_EQ(written(QStringLiteral("text/rtf")), rtf.toUtf8());
     EXPECT_EQ(written(QStringLiteral("application/rtf")), rtf.toUtf8());
     EXPECT_EQ(QString::fromUtf8(written(kText)), QStringLiteral("First line\nCaf\u00e9 second"));
     EXPECT_EQ(QString::fromUtf8(written(kUtf8TextMime)), QStringLiteral("First line\nCaf\u00e9 second"));
 
     // Bytes that are no RTF at all still give the caption as text.
-    t.state.CopyFromWithin = false;
+    t.state.ownClipboardWrite.watcherPassDone();
     const int broken = add(QStringLiteral("Broken"), 6, QStringLiteral("not rtf\r\n"));
     EXPECT_EQ(CopyItemToClipboard(t.state, broken), CopyBackResult::Copied);
     EXPECT_EQ(written(kText), "Broken");
@@ -251,7 +251,7 @@ TEST_F(CopyBackTest, FilesAndFoldersGoBackAsFileListsOfTheirStoredCopies)
         {QStringLiteral("my report \u00e9.txt"), 1}, {QStringLiteral("Docs"), 2}, {QStringLiteral("slides.odp"), 12}};
     for (const FileCase &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
-        t.state.CopyFromWithin = false;
+        t.state.ownClipboardWrite.watcherPassDone();
         EXPECT_EQ(CopyItemToClipboard(t.state, add(c.caption, c.kind)), CopyBackResult::Copied);
         expectFileList(working() + c.caption);
     }
@@ -354,7 +354,7 @@ TEST_F(CopyBackTest, PictureAsImageOrAsFileByGraphicsStoreAndTheAnswer)
         clip.written.reset();
         clip.writes = 0;
         t.prompts.questions.clear();
-        t.state.CopyFromWithin = false;
+        t.state.ownClipboardWrite.watcherPassDone();
         Write(t.settings(), Keys::ZipFolder, c.zipped);
         Write(t.settings(), Keys::GraphicsStore, c.graphicsStore);
         t.prompts.answers = c.answers;
@@ -367,7 +367,7 @@ TEST_F(CopyBackTest, PictureAsImageOrAsFileByGraphicsStoreAndTheAnswer)
             EXPECT_EQ(result, CopyBackResult::Copied);
             EXPECT_EQ(formats(), QStringList({QStringLiteral("application/x-qt-image")}));
             EXPECT_EQ(writtenPicture(), storedPicture());
-            EXPECT_TRUE(t.state.CopyFromWithin);
+            EXPECT_TRUE(t.state.ownClipboardWrite.pending());
             break;
         case PictureCase::File:
             EXPECT_EQ(result, CopyBackResult::Copied);
@@ -435,25 +435,25 @@ TEST(CopyFromWithinGuardTest, MarkStaysForTheWatcherOnlyWhenTheWriteHappened)
 {
     TestState t;
     {
-        CopyFromWithinGuard guard(t.state);
-        EXPECT_TRUE(t.state.CopyFromWithin);
+        CopyFromWithinGuard guard(t.state.ownClipboardWrite);
+        EXPECT_TRUE(t.state.ownClipboardWrite.pending());
     }
-    EXPECT_FALSE(t.state.CopyFromWithin) << "nothing written: the mark is taken back";
+    EXPECT_FALSE(t.state.ownClipboardWrite.pending()) << "nothing written: the mark is taken back";
     try {
-        CopyFromWithinGuard guard(t.state);
+        CopyFromWithinGuard guard(t.state.ownClipboardWrite);
         throw IoError(QStringLiteral("disk full"));
     } catch (const IoError &) {
     }
-    EXPECT_FALSE(t.state.CopyFromWithin) << "a failed write takes the mark back";
+    EXPECT_FALSE(t.state.ownClipboardWrite.pending()) << "a failed write takes the mark back";
     {
-        CopyFromWithinGuard guard(t.state);
+        CopyFromWithinGuard guard(t.state.ownClipboardWrite);
         guard.written();
     }
-    EXPECT_TRUE(t.state.CopyFromWithin) << "the watcher clears it after its pass";
+    EXPECT_TRUE(t.state.ownClipboardWrite.pending()) << "the watcher clears it after its pass";
     {
-        CopyFromWithinGuard guard(t.state);
+        CopyFromWithinGuard guard(t.state.ownClipboardWrite);
     }
-    EXPECT_TRUE(t.state.CopyFromWithin) << "a pending mark of an earlier write is kept";
+    EXPECT_TRUE(t.state.ownClipboardWrite.pending()) << "a pending mark of an earlier write is kept";
 }
 
 // Each kind copied back and then seen by the watcher (its queued pass runs after copy back returned): no
@@ -493,7 +493,7 @@ TEST_F(CopyBackTest, WatcherDoesNotStoreCopiedBackItemsAgainButMarksThemUsed)
         EXPECT_EQ(t.table().storedCount(), count);
         EXPECT_EQ(t.table().storedRecord(row).values[fTimesUsed].toLongLong(), used + 1);
         EXPECT_EQ(t.table().storedRowOfId(t.state.capture.itemId), row);
-        EXPECT_FALSE(t.state.CopyFromWithin);
+        EXPECT_FALSE(t.state.ownClipboardWrite.pending());
     }
     EXPECT_TRUE(t.prompts.answers.isEmpty());
     EXPECT_TRUE(t.prompts.messages.isEmpty()) << t.prompts.messages.join(QLatin1Char('\n')).toStdString();

@@ -4,6 +4,7 @@
 #include "commands/DeleteItems.h"
 #include "core/Errors.h"
 #include "core/settings/SettingsKeys.h"
+#include "quickaccess/QuickAccessListsWatch.h"
 
 #include <QFileInfo>
 
@@ -36,18 +37,20 @@ TEST_F(DeleteItemsTest, SkipsProtectedAndGroupRowsAndSavesOnce)
         int deleted;
         QList<int> skipped;
     };
-    // a b(protected) c d e(protected)
+    // IDs 1..5: a b(protected) c d e(protected)
     const Case cases[] = {
-        {{0, 1, 2}, {"b", "d", "e"}, 2, {1}},
-        {{GroupRow, 3, 4}, {"a", "b", "c", "e"}, 1, {GroupRow, 4}},
-        {{1, 4}, {"a", "b", "c", "d", "e"}, 0, {1, 4}},
-        {{4, 3, 2, 1, 0}, {"b", "e"}, 3, {4, 1}},
-        {{2, 2}, {"a", "b", "d", "e"}, 1, {}},
+        {{1, 2, 3}, {"b", "d", "e"}, 2, {2}},
+        {{GroupRow, 4, 5}, {"a", "b", "c", "e"}, 1, {GroupRow, 5}},
+        {{2, 5}, {"a", "b", "c", "d", "e"}, 0, {2, 5}},
+        {{5, 4, 3, 2, 1}, {"b", "e"}, 3, {5, 2}},
+        {{3, 3}, {"a", "b", "d", "e"}, 1, {}},
     };
     for (const Case &c : cases) {
         t.table().clear();
         for (const auto &[caption, prot] : {std::pair{"a", false}, {"b", true}, {"c", false}, {"d", false}, {"e", true}})
             add(caption, prot);
+        QuickAccessListsWatch lists(t.table());
+        lists.markBuilt();
         saves = 0;
         t.prompts.answers = {IPrompts::Button::Yes};
         int released = 0;
@@ -57,11 +60,10 @@ TEST_F(DeleteItemsTest, SkipsProtectedAndGroupRowsAndSavesOnce)
         EXPECT_EQ(outcome.refused, c.deleted == 0);
         EXPECT_EQ(t.storedCaptions(), c.kept);
         EXPECT_EQ(outcome.deleted, c.deleted);
-        EXPECT_EQ(outcome.skippedRows, c.skipped);
+        EXPECT_EQ(outcome.skipped, c.skipped);
         EXPECT_EQ(saves, c.deleted > 0 ? 1 : 0) << "one save for the whole deletion";
         EXPECT_EQ(released, c.deleted > 0 ? 1 : 0);
-        EXPECT_EQ(t.state.UpdateHKMenu, c.deleted > 0);
-        t.state.UpdateHKMenu = false;
+        EXPECT_EQ(lists.stale(), c.deleted > 0);
     }
 }
 
@@ -74,7 +76,7 @@ TEST_F(DeleteItemsTest, AsksFirstAndNoKeepsEverything)
     EXPECT_TRUE(t.prompts.questions.isEmpty());
 
     t.prompts.answers = {IPrompts::Button::No};
-    EXPECT_FALSE(DeleteSelectedItems(t.state, {0, 1}).confirmed);
+    EXPECT_FALSE(DeleteSelectedItems(t.state, {1, 2}).confirmed);
     ASSERT_EQ(t.prompts.questions.size(), 1);
     EXPECT_EQ(t.prompts.questions[0], "Delete 2 items?");
     EXPECT_EQ(t.prompts.offered[0], (QList<IPrompts::Button>{IPrompts::Button::Yes, IPrompts::Button::No}));
@@ -85,7 +87,7 @@ TEST_F(DeleteItemsTest, AsksFirstAndNoKeepsEverything)
 // The question says how many items go and what stays; with nothing to delete a message says why instead.
 TEST_F(DeleteItemsTest, TheQuestionCountsTheItemsAndARefusalSaysWhy)
 {
-    // a b(protected) c d(protected) e(protected)
+    // IDs 1..5: a b(protected) c d(protected) e(protected)
     for (const auto &[caption, prot] : {std::pair{"a", false}, {"b", true}, {"c", false}, {"d", true}, {"e", true}})
         add(caption, prot);
     struct Case
@@ -95,12 +97,12 @@ TEST_F(DeleteItemsTest, TheQuestionCountsTheItemsAndARefusalSaysWhy)
         QString message;  // empty: nothing is shown
     };
     const Case cases[] = {
-        {{0}, "Delete 1 item?", ""},
-        {{0, 2, 2}, "Delete 2 items?", ""}, // a row selected twice counts once
-        {{0, 1}, "Delete 1 item?\n1 protected item will remain", ""},
-        {{0, 2, 1, 3, GroupRow}, "Delete 2 items?\n2 protected items will remain\nGroups cannot be deleted", ""},
-        {{1}, "", "Nothing was deleted: the selected item is protected. Unprotect it first to delete it"},
-        {{1, 3, 4, GroupRow},
+        {{1}, "Delete 1 item?", ""},
+        {{1, 3, 3}, "Delete 2 items?", ""}, // an item selected twice counts once
+        {{1, 2}, "Delete 1 item?\n1 protected item will remain", ""},
+        {{1, 3, 2, 4, GroupRow}, "Delete 2 items?\n2 protected items will remain\nGroups cannot be deleted", ""},
+        {{2}, "", "Nothing was deleted: the selected item is protected. Unprotect it first to delete it"},
+        {{2, 4, 5, GroupRow},
          "", "Nothing was deleted: the 3 selected items are protected. Unprotect them first to delete them"},
         {{GroupRow}, "", "Nothing was deleted: groups cannot be deleted, only the items in them"},
     };
@@ -132,7 +134,7 @@ TEST_F(DeleteItemsTest, DeletesStoredCopiesOfDeletedItemsOnly)
     add("rich", false, 6);
     add("..", false, 2); // a hostile caption deletes nothing outside its own copy
     t.prompts.answers = {IPrompts::Button::Yes};
-    const DeleteOutcome outcome = DeleteSelectedItems(t.state, {0, 1, 2, 3, 4, 5});
+    const DeleteOutcome outcome = DeleteSelectedItems(t.state, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(outcome.deleted, 5);
     EXPECT_TRUE(QFileInfo::exists(w + "keep.txt"));
     EXPECT_FALSE(QFileInfo::exists(w + "gone.txt"));
@@ -148,11 +150,12 @@ TEST_F(DeleteItemsTest, WorkThatFailsHalfWayIsSavedOnce)
     add("a");
     add("b");
     add("c");
+    QuickAccessListsWatch lists(t.table());
+    lists.markBuilt();
     // As a stored copy that cannot be deleted ends a deletion: one record is gone when the error comes.
     EXPECT_THROW(RunBulkItemChange(t.state,
                                    [&]() -> bool {
-                                       t.table().moveTo(2);
-                                       t.table().remove();
+                                       t.table().deleteItems({t.table().orderedIds({})[2]});
                                        throw IoError(QStringLiteral("cannot delete"));
                                    }),
                  IoError);
@@ -160,7 +163,7 @@ TEST_F(DeleteItemsTest, WorkThatFailsHalfWayIsSavedOnce)
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(t.table().hooksEnabled());
     EXPECT_FALSE(t.table().inBulkUpdate());
-    EXPECT_TRUE(t.state.UpdateHKMenu);
+    EXPECT_TRUE(lists.stale());
 
     // Work that changes nothing saves nothing.
     saves = 0;

@@ -1,6 +1,7 @@
 #include "TestState.h"
 
 #include "commands/EditInPlace.h"
+#include "quickaccess/QuickAccessListsWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,8 @@ TEST(ApplyEditedItem, PostsTheEditOnceAndLeavesUseCountsAlone)
     t.table().setAfterPost([&] { ++saves; });
     const ItemRecord before = t.table().storedRecord(1);
     const int id = before.values[fID].toInt();
+    QuickAccessListsWatch lists(t.table());
+    lists.markBuilt();
     ASSERT_TRUE(ApplyEditedItem(t.state, id, EditedItem{"new\r\ntext\r\n", QStringLiteral("new"), 11 / 1024.0}));
     const ItemRecord &after = t.table().storedRecord(1);
     EXPECT_EQ(after.values[fTheContent].toString(), "new\r\ntext\r\n");
@@ -75,7 +78,7 @@ TEST(ApplyEditedItem, PostsTheEditOnceAndLeavesUseCountsAlone)
     EXPECT_EQ(after.values[fTimesUsed], before.values[fTimesUsed]);
     EXPECT_EQ(t.table().storedRecord(0).values[fCaption].toString(), "first");
     EXPECT_EQ(saves, 1);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
+    EXPECT_TRUE(lists.stale());
     // The record went away meanwhile: nothing else is changed in its place.
     EXPECT_FALSE(ApplyEditedItem(t.state, 9999, EditedItem{"x\r\n", QStringLiteral("x"), 0}));
     EXPECT_EQ(saves, 1);

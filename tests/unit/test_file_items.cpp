@@ -8,6 +8,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "quickaccess/QuickAccessListsWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -335,7 +336,7 @@ TEST_F(FileItems, OwnCopiesAndCopyBackAreNotStoredAgain)
     // A stored copy put on the clipboard by someone else: the name exists and it lies in the working folder.
     EXPECT_FALSE(StoreFileOrFolder(t.state, working(QStringLiteral("a.txt"))));
     // The program's own copy-back of a file from another folder changes nothing.
-    t.state.CopyFromWithin = true;
+    MarkOwnClipboardWrite(t.state);
     EXPECT_TRUE(StoreFileOrFolder(t.state, file(QStringLiteral("Other/a.txt"), "O")));
     EXPECT_EQ(t.table().storedCount(), 1);
     EXPECT_EQ(ReadWholeFile(working(QStringLiteral("a.txt"))), "A");
@@ -415,11 +416,12 @@ TEST_F(FileItems, DropsCountOnlyTheLastName)
         Write(t.settings(), Keys::FileSize, 100);
         const QStringList dropped = {sizedFile(QStringLiteral("d/one.bin"), 1), sizedFile(QStringLiteral("d/two.bin"), 2),
                                      sizedFile(QStringLiteral("d/three.bin"), c.lastRefused ? 101 : 3)};
-        t.state.UpdateHKMenu = false;
+        QuickAccessListsWatch lists(t.table());
+        lists.markBuilt();
         EXPECT_EQ(StoreDroppedPaths(t.state, dropped), !c.lastRefused) << c.why;
         EXPECT_EQ(t.table().storedCount(), c.items) << c.why;
         EXPECT_EQ(t.captured().largeInt(fTimesUsed), c.timesUsed) << c.why;
-        EXPECT_TRUE(t.state.UpdateHKMenu);
+        EXPECT_TRUE(lists.stale());
         std::swap(t.state.folders, fresh.state.folders);
     }
 }
@@ -439,9 +441,9 @@ TEST_F(FileItems, OwnStoredCopiesAndDataAreNeverTakenAsNewItems)
     for (const QString &path : {zipped, stray, settingsFile, t.folders().temp, link, working(QStringLiteral("sub")),
                                 working(QStringLiteral("sub/deeper"))}) {
         EXPECT_FALSE(StoreFileOrFolder(t.state, path)) << qPrintable(path);
-        t.state.CopyFromWithin = true; // the program's own copy back: accepted, but nothing is taken
+        MarkOwnClipboardWrite(t.state); // the program's own copy back: accepted, but nothing is taken
         EXPECT_TRUE(StoreFileOrFolder(t.state, path)) << qPrintable(path);
-        t.state.CopyFromWithin = false;
+        t.state.ownClipboardWrite.watcherPassDone();
     }
     EXPECT_EQ(t.table().storedCount(), 1);
     EXPECT_EQ(ReadFirstZipEntry(zipped), "A");

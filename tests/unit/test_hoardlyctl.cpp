@@ -57,16 +57,16 @@ protected:
             {QVariant(), QVariant(), -1.5, false, qint64(1) << 40},
         };
         for (const auto &v : values) {
-            t.append();
-            t.setValue(fCaption, v[0]);
-            t.setValue(fTheContent, v[1]);
-            t.setValue(fLastUsed, v[2]);
-            t.setValue(fProtected, v[3]);
-            t.setValue(fTimesUsed, v[4]);
-            t.setValue(fItemSize, 7 / 1024.0);
-            t.setValue(fReminderDate, 0.0);
-            t.setValue(fWithReminder, 4);
-            t.post();
+            ItemRecord newItem;
+            newItem.values[fCaption] = v[0];
+            newItem.values[fTheContent] = v[1];
+            newItem.values[fLastUsed] = v[2];
+            newItem.values[fProtected] = v[3];
+            newItem.values[fTimesUsed] = v[4];
+            newItem.values[fItemSize] = 7 / 1024.0;
+            newItem.values[fReminderDate] = 0.0;
+            newItem.values[fWithReminder] = 4;
+            t.appendItem(std::move(newItem));
         }
         SaveRepository(state);
     }

@@ -44,8 +44,8 @@ protected:
 TEST_P(ImageItems, NewPictureBecomesImageItemWithThumbnail)
 {
     ASSERT_TRUE(StoreImage(t.state, TestPicture(1)));
-    ItemTable &table = t.table();
-    ASSERT_EQ(table.storedCount(), 1);
+    ASSERT_EQ(t.table().storedCount(), 1);
+    const RecordFields table = t.captured();
     EXPECT_EQ(table.text(fCaption), QStringLiteral("image1.jpg"));
     EXPECT_EQ(table.text(fTheContent), QStringLiteral("image1.jpg"));
     EXPECT_EQ(table.text(fCopiedFrom), QStringLiteral("Image Viewer"));
@@ -74,7 +74,6 @@ TEST_P(ImageItems, SamePictureTwiceIsStoredOnceAndItsItemBecomesCurrent)
     for (bool cold : {true, false}) {
         if (cold)
             ForgetStoredImageDigests();
-        t.table().last();
         EXPECT_FALSE(StoreImage(t.state, TestPicture(1)));
         EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("image1.jpg"));
     }

@@ -3,6 +3,7 @@
 #include "commands/ItemGroups.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "quickaccess/QuickAccessListsWatch.h"
 
 #include <QFileInfo>
 
@@ -20,31 +21,32 @@ protected:
         t.table().setAfterPost([this] { ++saves; });
         t.table().setAfterDelete([this] { ++saves; });
     }
-    QString group(int row) { return t.table().storedRecord(row).values[fGroup].toString(); }
-    bool isProtected(int row) { return t.table().storedRecord(row).values[fProtected].toBool(); }
+    // Items a, b, c, d have IDs 1..4.
+    QString group(int id) { return t.table().record(id)->values[fGroup].toString(); }
+    bool isProtected(int id) { return t.table().record(id)->values[fProtected].toBool(); }
 };
 
 TEST_F(ItemGroupsTest, SetGroupChangesTheSelectionWithOneSave)
 {
-    EXPECT_EQ(SetGroupOfItems(t.state, {0, 2, 3}, "Work", true), 3);
+    EXPECT_EQ(SetGroupOfItems(t.state, {1, 3, 4}, "Work", true), 3);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(group(0), "Work");
-    EXPECT_EQ(group(1), "");
-    EXPECT_EQ(group(3), "Work");
+    EXPECT_EQ(group(1), "Work");
+    EXPECT_EQ(group(2), "");
+    EXPECT_EQ(group(4), "Work");
     EXPECT_EQ(KnownGroups(t.state), QStringList{"Work"});
     // The known groups are in the settings file, so that a restart lists them.
     EXPECT_TRUE(QFileInfo::exists(SettingsFilePath(t.folders().settings)));
 
-    // Group rows and unknown rows are passed over; rows already in the group are not posted again.
+    // Group rows and unknown IDs are passed over; items already in the group are not changed again.
     saves = 0;
-    EXPECT_EQ(SetGroupOfItems(t.state, {GroupRow, 0, 1, 77}, "Work", false), 1);
+    EXPECT_EQ(SetGroupOfItems(t.state, {GroupRow, 1, 2, 77}, "Work", false), 1);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(group(1), "Work");
+    EXPECT_EQ(group(2), "Work");
 
     // Clear Group.
     saves = 0;
-    EXPECT_EQ(SetGroupOfItems(t.state, {0, 1}, QString(), false), 2);
-    EXPECT_EQ(group(0), "");
+    EXPECT_EQ(SetGroupOfItems(t.state, {1, 2}, QString(), false), 2);
+    EXPECT_EQ(group(1), "");
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(KnownGroups(t.state), QStringList{"Work"}) << "a group stays known after its last item left it";
 }
@@ -65,31 +67,32 @@ TEST_F(ItemGroupsTest, KnownGroupsAreMostRecentFirstAndSurviveHostileNames)
     EXPECT_EQ(KnownGroups(t.state), expected);
 
     // A name typed into a Group cell sets that record and joins the list.
-    SetGroupFromCell(t.state, 2, "Typed");
-    EXPECT_EQ(group(2), "Typed");
+    SetGroupFromCell(t.state, 3, "Typed");
+    EXPECT_EQ(group(3), "Typed");
     EXPECT_EQ(KnownGroups(t.state).first(), "Typed");
 }
 
 TEST_F(ItemGroupsTest, ProtectAndTheCellToggles)
 {
-    EXPECT_EQ(SetItemsProtected(t.state, {0, 1, 2}, true), 3);
+    EXPECT_EQ(SetItemsProtected(t.state, {1, 2, 3}, true), 3);
     EXPECT_EQ(saves, 1);
-    EXPECT_TRUE(isProtected(0) && isProtected(1) && isProtected(2));
-    EXPECT_FALSE(isProtected(3));
+    EXPECT_TRUE(isProtected(1) && isProtected(2) && isProtected(3));
+    EXPECT_FALSE(isProtected(4));
     saves = 0;
-    EXPECT_EQ(SetItemsProtected(t.state, {1, GroupRow}, false), 1);
-    EXPECT_FALSE(isProtected(1));
+    EXPECT_EQ(SetItemsProtected(t.state, {2, GroupRow}, false), 1);
+    EXPECT_FALSE(isProtected(2));
 
     saves = 0;
-    t.state.UpdateHKMenu = false;
-    ASSERT_TRUE(ToggleFavorite(t.state, 3));
-    EXPECT_TRUE(t.table().storedRecord(3).values[fFavorite].toBool());
-    EXPECT_TRUE(t.state.UpdateHKMenu);
-    ASSERT_TRUE(ToggleFavorite(t.state, 3));
-    EXPECT_FALSE(t.table().storedRecord(3).values[fFavorite].toBool());
-    ASSERT_TRUE(ToggleProtected(t.state, 3));
-    EXPECT_TRUE(isProtected(3));
+    QuickAccessListsWatch lists(t.table());
+    lists.markBuilt();
+    ASSERT_TRUE(ToggleFavorite(t.state, 4));
+    EXPECT_TRUE(t.table().record(4)->values[fFavorite].toBool());
+    EXPECT_TRUE(lists.stale());
+    ASSERT_TRUE(ToggleFavorite(t.state, 4));
+    EXPECT_FALSE(t.table().record(4)->values[fFavorite].toBool());
+    ASSERT_TRUE(ToggleProtected(t.state, 4));
+    EXPECT_TRUE(isProtected(4));
     EXPECT_EQ(saves, 3);
     EXPECT_FALSE(ToggleFavorite(t.state, GroupRow));
-    EXPECT_FALSE(ToggleProtected(t.state, 4));
+    EXPECT_FALSE(ToggleProtected(t.state, 5));
 }

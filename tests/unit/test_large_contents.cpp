@@ -43,12 +43,12 @@ TEST(LargeContents, ATableIsWrittenByteForByteAsTheGeneralWriterWritesItsValues)
     ItemTable table;
     std::vector<std::vector<QVariant>> rows;
     for (const QString &content : contents()) {
-        table.append();
-        table.setValue(fCaption, content.left(20));
-        table.setValue(fTheContent, content);
-        table.setValue(fGroup, QStringLiteral("Gruppe ü"));
-        table.setValue(fTimesUsed, qint64(3));
-        table.post();
+        ItemRecord item;
+        item.values[fCaption] = content.left(20);
+        item.values[fTheContent] = content;
+        item.values[fGroup] = QStringLiteral("Gruppe ü");
+        item.values[fTimesUsed] = qint64(3);
+        table.appendItem(std::move(item));
     }
     for (int row = 0; row < table.storedCount(); ++row)
         rows.push_back(table.storedRecord(row).values.toVector());
@@ -83,19 +83,19 @@ TEST(LargeContents, AnItemsContentHashesAsTheSameTextAndIsFoundByIt)
         EXPECT_EQ(values.contentHash(), ContentHash(content)) << content.size() << " characters";
         if (content.isEmpty())
             continue;
-        table.append();
-        table.setValue(fCaption, QStringLiteral("c"));
-        table.setValue(fTheContent, content);
-        table.post();
+        ItemRecord item;
+        item.values[fCaption] = QStringLiteral("c");
+        item.values[fTheContent] = content;
+        table.appendItem(std::move(item));
     }
     for (const QString &content : contents()) {
         if (content.isEmpty())
             continue;
-        EXPECT_TRUE(table.locateContent(content)) << content.size() << " characters";
+        EXPECT_GE(table.findContent(content), 0) << content.size() << " characters";
         // Only the last character differs, in the last piece hashed.
         QString other = content;
         other.back() = QLatin1Char('#');
-        EXPECT_FALSE(table.locateContent(other)) << content.size() << " characters";
+        EXPECT_LT(table.findContent(other), 0) << content.size() << " characters";
     }
 }
 

@@ -52,7 +52,6 @@ TEST_F(LimitsTest, ItemCountLeavesRoomForTheNewItem)
         Write(t.settings(), Keys::LimitItems, c.limit);
         EnforceLimits(t.state);
         EXPECT_EQ(t.storedCaptions(), c.kept) << "limit " << c.limit;
-        EXPECT_TRUE(t.table().index().isEmpty());
         EXPECT_FALSE(t.table().inBulkUpdate());
     }
 }
@@ -87,10 +86,7 @@ TEST_F(LimitsTest, SizeLimitStopsOnceTheFolderFits)
 {
     addItems({{"a.bin", false}, {"b.bin", false}, {"c.bin", false}});
     for (int row = 0; row < 3; ++row) {
-        t.table().moveTo(row);
-        t.table().edit();
-        t.table().setValue(fContentType, 1);
-        t.table().post();
+        t.table().updateItem(t.table().storedRecord(row).values[fID].toInt(), {{fContentType, 1}});
     }
     for (const char *name : {"a.bin", "b.bin", "c.bin"})
         t.writeFile(t.folders().working + QString::fromLatin1(name), QByteArray(10 * 1024, 'x'));
@@ -115,7 +111,6 @@ TEST_F(LimitsTest, PurgeDeletesBeforeStartOfDayAndSavesOnce)
     EXPECT_EQ(t.storedCaptions(), (QStringList{"protected", "yesterday 00:00", "yesterday 23:59"}));
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(t.table().hooksEnabled());
-    EXPECT_FALSE(t.table().filtered());
 }
 
 TEST_F(LimitsTest, PurgeWithNothingOldWritesNothing)
@@ -203,10 +198,7 @@ TEST_F(LimitsTest, KbLimitGetsUnderItWhenZipFolderWasSwitched)
     const QString w = t.folders().working;
     addItems({{QStringLiteral("old1.bin"), false}, {QStringLiteral("old2.bin"), false}, {QStringLiteral("new.bin"), false}});
     for (int row = 0; row < 3; ++row) {
-        t.table().moveTo(row);
-        t.table().edit();
-        t.table().setValue(fContentType, 1);
-        t.table().post();
+        t.table().updateItem(t.table().storedRecord(row).values[fID].toInt(), {{fContentType, 1}});
         const QString caption = t.table().storedRecord(row).values[fCaption].toString();
         t.writeFile(w + caption + QStringLiteral("-File.zip"), QByteArray(40 * 1024, 'x'));
     }

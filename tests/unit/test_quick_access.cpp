@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -92,23 +93,21 @@ protected:
     }
 };
 
-TEST_F(RegisterHotKeyTest, GrabsTheCombinationAndMarksTheMenuForRebuilding)
+TEST_F(RegisterHotKeyTest, GrabsTheCombination)
 {
     EXPECT_TRUE(registerWith(QStringLiteral("SHIFT+CTRL+F12")));
     EXPECT_TRUE(hotKey.held);
     EXPECT_EQ(hotKey.key, int(Qt::Key_F12));
     EXPECT_EQ(hotKey.modifiers, M::ShiftModifier | M::ControlModifier);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
 }
 
-TEST_F(RegisterHotKeyTest, NoHotKeyReleasesThePreviousOneAndLeavesTheMenuAlone)
+TEST_F(RegisterHotKeyTest, NoHotKeyReleasesThePreviousOne)
 {
     ASSERT_TRUE(registerWith(QStringLiteral("CTRL+ALT+V")));
     log.events.clear();
     EXPECT_FALSE(registerWith(QStringLiteral("++")));
     EXPECT_EQ(log.events, QStringList{QStringLiteral("release")});
     EXPECT_FALSE(hotKey.held);
-    EXPECT_FALSE(t.state.UpdateHKMenu);
 }
 
 TEST_F(RegisterHotKeyTest, DefaultSettingGrabsNothing)
@@ -131,21 +130,17 @@ TEST_F(RegisterHotKeyTest, RefusedOrKeylessCombinationHoldsNothingButStillCounts
     hotKey.refuse = true;
     EXPECT_FALSE(registerWith(QStringLiteral("CTRL+ALT+V")));
     EXPECT_FALSE(hotKey.held);
-    EXPECT_TRUE(t.state.UpdateHKMenu);
 
     hotKey.refuse = false;
     log.events.clear();
-    t.state.UpdateHKMenu = false;
     EXPECT_FALSE(registerWith(QStringLiteral("CTRL+ALT+v")));
     EXPECT_FALSE(log.events.contains(QStringLiteral("grab"))) << "a lower-case key grabs nothing";
-    EXPECT_TRUE(t.state.UpdateHKMenu);
 }
 
-TEST_F(RegisterHotKeyTest, WithoutADisplayOnlyTheFlagFollowsTheSetting)
+TEST_F(RegisterHotKeyTest, WithoutADisplayNothingIsHeld)
 {
     Write(t.settings(), Keys::HotKey, QStringLiteral("CTRL+ALT+V"));
     EXPECT_FALSE(RegisterHotKey(t.state, nullptr));
-    EXPECT_TRUE(t.state.UpdateHKMenu);
 }
 
 class QuickAccessListsTest : public ::testing::Test
@@ -189,10 +184,7 @@ TEST_F(QuickAccessListsTest, FavoriteToggledAppearsInTheNextBuild)
 {
     const int id = AddUsedItem(table, QStringLiteral("plain"), 46000.0, 1);
     EXPECT_TRUE(menuLists().favorites.isEmpty());
-    ASSERT_TRUE(table.moveToId(id));
-    table.edit();
-    table.setValue(fFavorite, true);
-    table.post();
+    ASSERT_TRUE(table.updateItem(id, {{fFavorite, true}}));
     ASSERT_EQ(menuLists().favorites.size(), 1);
     EXPECT_EQ(menuLists().favorites.front().id, id);
 }
@@ -234,40 +226,32 @@ TEST_F(QuickAccessListsTest, TopRowsEqualTheHeadOfTheTablesOrderings)
 {
     QRandomGenerator random(1234);
     for (int i = 0; i < 500; ++i) {
-        table.append();
-        table.setValue(fCaption, QString::number(i));
+        ItemRecord item;
+        item.values[fCaption] = QString::number(i);
         if (random.bounded(10) != 0) // some nulls
-            table.setValue(fLastUsed, 46000.0 + random.bounded(40)); // many ties
-        table.setValue(fTimesUsed, qint64(random.bounded(20)));
-        table.post();
+            item.values[fLastUsed] = 46000.0 + random.bounded(40); // many ties
+        item.values[fTimesUsed] = qint64(random.bounded(20));
+        table.appendItem(std::move(item));
     }
     for (const auto &[index, field] : {std::pair{"lastused", fLastUsed}, {"mostused", fTimesUsed}}) {
         SCOPED_TRACE(index);
-        ItemTable &view = table;
-        view.setIndex(QString::fromLatin1(index));
+        const std::vector<int> ordered = table.orderedIds(QString::fromLatin1(index));
         std::vector<int> expected;
-        for (int pos = 0; pos < 60; ++pos) {
-            view.moveTo(pos);
-            expected.push_back(view.storedRowOfCurrent());
-        }
-        view.setIndex(QString());
+        for (int pos = 0; pos < 60; ++pos)
+            expected.push_back(table.storedRowOfId(ordered[size_t(pos)]));
         EXPECT_EQ(TopStoredRows(table, field, 60), expected);
     }
 }
 
-TEST_F(QuickAccessListsTest, BuildingLeavesTheTablesCursorOrderingAndFilterAlone)
+TEST_F(QuickAccessListsTest, BuildingIsOverEveryItemAndLeavesTheTableAlone)
 {
     for (int i = 0; i < 6; ++i)
         AddUsedItem(table, QString::number(i), 46000.0 + i, 6 - i, i % 2 == 0);
-    table.setFilter([](const ItemRecord &r) { return r.values[fTimesUsed].toInt() > 2; });
-    table.moveTo(2);
-    const int current = table.storedRowOfCurrent();
+    QSignalSpy changes(&table, &ItemTable::itemsChanged);
     const QuickAccessLists lists = menuLists();
-    EXPECT_EQ(lists.lastUsed.size(), 6) << "the lists are over every item, not the filtered view";
+    EXPECT_EQ(lists.lastUsed.size(), 6) << "the lists are over every item, not a view's filter";
     EXPECT_EQ(lists.favorites.size(), 3);
-    EXPECT_TRUE(table.filtered());
-    EXPECT_EQ(table.index(), QString());
-    EXPECT_EQ(table.storedRowOfCurrent(), current);
+    EXPECT_TRUE(changes.isEmpty());
 }
 
 TEST(QuickAccessEntry, LongCaptionsAreCutWithTheWholeCaptionAsHint)
@@ -329,8 +313,7 @@ TEST_F(CopyAndPasteTest, DeletedItemDoesNothing)
 {
     const int id = AddUsedItem(t.table(), QStringLiteral("gone"), 46000.0, 1);
     AddUsedItem(t.table(), QStringLiteral("stays"), 46001.0, 1);
-    ASSERT_TRUE(t.table().moveToId(id));
-    t.table().remove();
+    ASSERT_EQ(t.table().deleteItems({id}), 1);
     EXPECT_EQ(CopyAndPaste(t.state, id, &keys, &foreground, 0x777), CopyAndPasteResult::NothingToCopy);
     EXPECT_EQ(clip.writes, 0);
     EXPECT_TRUE(log.events.isEmpty());

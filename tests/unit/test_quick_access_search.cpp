@@ -18,10 +18,7 @@ QStringList captions(const QList<QuickAccessEntry> &entries)
 void addItem(ItemTable &table, const QString &caption, const QString &text, double lastUsed)
 {
     const int id = AddUsedItem(table, caption, lastUsed, 1);
-    table.moveToId(id);
-    table.edit();
-    table.setValue(fTheContent, text);
-    table.post();
+    table.updateItem(id, {{fTheContent, text}});
 }
 
 // Newest first: "Café au lait" was used last.

@@ -20,17 +20,16 @@ namespace {
 int addItem(ItemTable &table, const QString &caption, std::optional<int> withReminder = std::nullopt,
             std::optional<QDateTime> reminderDate = std::nullopt)
 {
-    table.append();
-    table.setValue(fCaption, caption);
-    table.setValue(fTheContent, caption);
-    table.setValue(fContentType, 0);
-    table.setValue(fLastUsed, 46000.5);
+    ItemRecord item;
+    item.values[fCaption] = caption;
+    item.values[fTheContent] = caption;
+    item.values[fContentType] = 0;
+    item.values[fLastUsed] = 46000.5;
     if (withReminder)
-        table.setValue(fWithReminder, *withReminder);
+        item.values[fWithReminder] = *withReminder;
     if (reminderDate)
-        table.setValue(fReminderDate, DayTime::fromDateTime(*reminderDate));
-    table.post();
-    return table.integer(fID);
+        item.values[fReminderDate] = DayTime::fromDateTime(*reminderDate);
+    return table.appendItem(std::move(item));
 }
 
 const ItemRecord &itemById(const ItemTable &table, int id)
@@ -66,7 +65,7 @@ protected:
             return answer;
         };
     }
-    ReminderToggleResult toggle(int id) { return ToggleReminder(t.state, t.table().storedRowOfId(id), asker()); }
+    ReminderToggleResult toggle(int id) { return ToggleReminder(t.state, id, asker()); }
 };
 
 TEST_F(ReminderToggleTest, SettingProposesTenMinutesAheadAndOkSetsBothFields)
@@ -122,13 +121,13 @@ TEST_F(ReminderToggleTest, OutcomesAreWrittenToTheItemAndSaved)
     AttachRepositoryHooks(t.state);
     const int snoozed = addItem(t.table(), QStringLiteral("snoozed"), 4, t.clock.addSecs(-60));
     const int dismissed = addItem(t.table(), QStringLiteral("dismissed"), 4, t.clock.addSecs(-30));
-    const int other = addItem(t.table(), QStringLiteral("other"));
-    t.table().moveToId(other);
+    addItem(t.table(), QStringLiteral("other"));
+    QSignalSpy shown(&t.table(), &ItemTable::showItemRequested);
 
     EXPECT_TRUE(SnoozeReminder(t.state, snoozed, 15));
     EXPECT_TRUE(DismissReminder(t.state, dismissed));
     EXPECT_FALSE(DismissReminder(t.state, 999)) << "no such item";
-    EXPECT_EQ(t.table().currentId(), other) << "the table's cursor is back where it was";
+    EXPECT_TRUE(shown.isEmpty()) << "no view is asked to show another item";
 
     const StoredPacket onDisk = ReadRepositoryFile(RepositoryFilePath(t.folders().settings));
     ASSERT_EQ(onDisk.records.size(), 3u);
@@ -258,8 +257,7 @@ TEST_F(ReminderSchedulerTest, ChangesOfItemsMoveTheTimerWithoutAScan)
     EXPECT_NEAR(scheduler->msUntilNextCheck(), 30'000, 2);
     DismissReminder(t.state, sooner);
     EXPECT_NEAR(scheduler->msUntilNextCheck(), 3'000'000, 2);
-    t.table().moveToId(later);
-    t.table().remove();
+    t.table().deleteItems({later});
     EXPECT_EQ(scheduler->msUntilNextCheck(), -1);
     // A wait of days is cut into hours.
     addItem(t.table(), QStringLiteral("next week"), 4, t.clock.addDays(7));
@@ -295,10 +293,7 @@ TEST_F(ReminderSchedulerTest, SnoozeFiresAgainLaterAndDismissEndsIt)
     EXPECT_EQ(fired(), (QList<int>{id, id}));
 
     // Another change of the due item (it is used again) does not fire it again.
-    t.table().moveToId(id);
-    t.table().edit();
-    t.table().setValue(fTimesUsed, qint64(7));
-    t.table().post();
+    t.table().updateItem(id, {{fTimesUsed, qint64(7)}});
     scheduler->checkDue();
     EXPECT_EQ(due->size(), 2);
     EXPECT_EQ(scheduler->dueIds(), QList<int>{id});
@@ -358,11 +353,11 @@ TEST_F(ReminderSchedulerTest, ReminderDatesThatAreNoMomentNeverFireNorStopTheOth
     // A repository from outside may hold anything in a date field.
     for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(), 1e300, 0.0}) {
-        t.table().append();
-        t.table().setValue(fCaption, QStringLiteral("bad %1").arg(bad));
-        t.table().setValue(fWithReminder, 4);
-        t.table().setValue(fReminderDate, bad);
-        t.table().post();
+        ItemRecord bad_item;
+        bad_item.values[fCaption] = QStringLiteral("bad %1").arg(bad);
+        bad_item.values[fWithReminder] = 4;
+        bad_item.values[fReminderDate] = bad;
+        t.table().appendItem(std::move(bad_item));
         ItemRecord item = t.table().storedRecord(t.table().storedCount() - 1);
         EXPECT_EQ(ReminderHint(t.state, item, t.clock), QStringLiteral("No reminder for this item")) << bad;
     }

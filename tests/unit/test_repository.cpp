@@ -42,10 +42,10 @@ protected:
     void addText(const QString &content)
     {
         ItemTable &t = state.items;
-        t.append();
-        t.setValue(fCaption, content.left(20));
-        t.setValue(fTheContent, content);
-        t.post();
+        ItemRecord newItem;
+        newItem.values[fCaption] = content.left(20);
+        newItem.values[fTheContent] = content;
+        t.appendItem(std::move(newItem));
     }
 
     QTemporaryDir m_dir;
@@ -137,8 +137,7 @@ TEST_F(RepositoryTest, HooksSaveAfterEveryPostAndDelete)
     addText(QStringLiteral("one"));
     addText(QStringLiteral("two"));
     EXPECT_EQ(ReadRepositoryFile(repositoryPath()).records.size(), 2u);
-    state.items.first();
-    state.items.remove();
+    state.items.deleteItems({state.items.orderedIds({}).front()});
     const StoredPacket packet = ReadRepositoryFile(repositoryPath());
     ASSERT_EQ(packet.records.size(), 1u);
     EXPECT_EQ(packet.records[0].values[fTheContent].toString(), QStringLiteral("two"));
@@ -401,22 +400,18 @@ TEST_F(RepositoryTest, IdsAreNeverGivenAgainAfterARestart)
     for (const char *text : {"one", "two", "three"})
         addText(QString::fromLatin1(text));
     ItemTable &t = state.items;
-    t.last();
-    t.remove(); // ID 3
+    t.deleteItems({3});
     auto fresh = reloaded();
     EXPECT_EQ(fresh->items.nextId(), 4);
 
     // Deleting every item does not give the numbers back either.
     AttachRepositoryHooks(*fresh);
     ItemTable &again = fresh->items;
-    again.append();
-    again.setValue(fTheContent, QStringLiteral("four"));
-    again.post();
-    EXPECT_EQ(again.integer(fID), 4);
-    while (again.storedCount() > 0) {
-        again.first();
-        again.remove();
-    }
+    ItemRecord newItem;
+    newItem.values[fTheContent] = QStringLiteral("four");
+    EXPECT_EQ(again.appendItem(std::move(newItem)), 4);
+    while (again.storedCount() > 0)
+        again.deleteItems({again.storedRecord(0).values[fID].toInt()});
     auto third = reloaded();
     EXPECT_EQ(third->items.storedCount(), 0);
     EXPECT_EQ(third->items.nextId(), 5);

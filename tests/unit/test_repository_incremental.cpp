@@ -72,52 +72,52 @@ protected:
             return double(int(rng() % 100000)) / 7.0;
         }
     }
-    // Sets a random choice of fields of the record being inserted or edited.
-    void setRandomFields(std::mt19937 &rng)
+    // A random choice of fields of a record being added or changed.
+    ItemFieldValues randomFields(std::mt19937 &rng)
     {
+        ItemFieldValues values;
         for (int f = 1; f < ItemFieldCount; ++f) {
             if (rng() % 3 != 0)
                 continue;
             const ItemField field = ItemField(f);
             const FieldType type = ItemFieldDefs()[size_t(f)].type;
-            table().setValue(field, type == FieldType::String || type == FieldType::WideMemo ? randomText(rng) : randomNumber(rng, field));
+            values.emplace_back(field, type == FieldType::String || type == FieldType::WideMemo ? randomText(rng) : randomNumber(rng, field));
         }
+        return values;
     }
     void appendRandom(std::mt19937 &rng)
     {
-        table().append();
-        table().setValue(fTheContent, randomText(rng));
-        setRandomFields(rng);
-        table().post();
+        ItemRecord item;
+        item.values[fTheContent] = randomText(rng);
+        for (const auto &[field, value] : randomFields(rng))
+            item.values[field] = value;
+        table().appendItem(std::move(item));
     }
-    bool moveToRandom(std::mt19937 &rng)
+    // The ID of a random record, -1 when there is none. In an ordering (and a filter), as a view picks it.
+    int randomId(std::mt19937 &rng, const QString &ordering = {}, const ItemTable::Filter &filter = {})
     {
-        if (table().count() == 0)
-            return false;
+        const std::vector<int> ids = table().orderedIds(ordering, filter);
+        if (ids.empty())
+            return -1;
         // Most changes hit the newest record, as captures do.
-        if (rng() % 2 == 0 && table().index().isEmpty())
-            table().last();
-        else
-            table().moveTo(int(rng() % unsigned(table().count())));
-        return true;
+        if (rng() % 2 == 0 && ordering.isEmpty())
+            return ids.back();
+        return ids[rng() % ids.size()];
     }
-    void editRandom(std::mt19937 &rng)
+    void editRandom(std::mt19937 &rng, int id)
     {
-        if (!moveToRandom(rng))
+        if (id < 0)
             return;
-        table().edit();
-        if (rng() % 2 == 0) { // the touch of a reuse
-            table().setValue(fLastUsed, double(rng() % 50000));
-            table().setValue(fTimesUsed, table().largeInt(fTimesUsed) + 1);
-        } else {
-            setRandomFields(rng);
-        }
-        table().post();
+        if (rng() % 2 == 0) // the touch of a reuse
+            table().touchItem(id, double(rng() % 50000));
+        else
+            table().updateItem(id, randomFields(rng));
     }
+    void editRandom(std::mt19937 &rng) { editRandom(rng, randomId(rng)); }
     void removeRandom(std::mt19937 &rng)
     {
-        if (moveToRandom(rng))
-            table().remove();
+        if (const int id = randomId(rng); id >= 0)
+            table().deleteItems({id});
     }
     void randomChange(std::mt19937 &rng)
     {
@@ -181,21 +181,18 @@ TEST_F(IncrementalSaveTest, RandomChangesAlwaysWriteWhatAFullSaveWrites)
             } else if (op == 15) {
                 what = "ordering and filter"; // stored rows no longer match view positions
                 static const char *indexes[] = {"", "lastused", "mostused", "checklimits"};
-                table().setIndex(QString::fromLatin1(indexes[rng() % 4]));
+                const QString ordering = QString::fromLatin1(indexes[rng() % 4]);
+                ItemTable::Filter filter;
                 if (rng() % 2 == 0)
-                    table().setFilter([](const ItemRecord &r) { return r.values[fTimesUsed].toLongLong() % 2 == 0; });
-                else
-                    table().clearFilter();
-                editRandom(rng);
+                    filter = [](const ItemRecord &r) { return r.values[fTimesUsed].toLongLong() % 2 == 0; };
+                editRandom(rng, randomId(rng, ordering, filter));
             } else if (op == 16) {
                 what = "working folder switch";
                 state.folders.settings = m_folders[rng() % 2];
                 SaveRepository(state);
             } else if (op == 17) {
-                what = "insert cancelled, then save without change";
-                table().append();
-                table().setValue(fTheContent, QStringLiteral("never posted"));
-                table().cancel();
+                what = "change of no record, then save without change";
+                table().updateItem(table().nextId(), {{fTheContent, QStringLiteral("never stored")}});
                 SaveRepository(state);
             } else {
                 what = "failed write, then the next save";
@@ -212,7 +209,6 @@ TEST_F(IncrementalSaveTest, RandomChangesAlwaysWriteWhatAFullSaveWrites)
         }
         // Also a loaded table saves what a full save writes.
         LoadRepository(state);
-        table().last();
         editRandom(rng);
         ASSERT_NO_FATAL_FAILURE(expectFileIsFullSave("after load"));
     }
@@ -242,8 +238,7 @@ TEST_F(IncrementalSaveTest, FileOfTheFirstFormatVersionStillLoads)
     EXPECT_EQ(table().nextId(), 11);
 
     // The next save writes the current version, with the same records.
-    table().last();
-    table().remove();
+    table().deleteItems({10});
     rows.pop_back();
     const QByteArray current = Unscrambled(ReadWholeFile(path()));
     EXPECT_EQ(current.mid(8, 4), QByteArray("\x04\x00\x00\x00", 4));

@@ -51,17 +51,11 @@ protected:
 
     void addText(const QString &content)
     {
-        table().append();
-        table().setValue(fCaption, content.left(20));
-        table().setValue(fTheContent, content);
-        table().setValue(fTimesUsed, qint64(0));
-        table().post();
-    }
-    void editCurrent(ItemField field, const QVariant &value)
-    {
-        table().edit();
-        table().setValue(field, value);
-        table().post();
+        ItemRecord item;
+        item.values[fCaption] = content.left(20);
+        item.values[fTheContent] = content;
+        item.values[fTimesUsed] = qint64(0);
+        table().appendItem(std::move(item));
     }
     // A fresh program state over the same folder, loaded as at a start.
     std::unique_ptr<TestState> restarted()
@@ -88,25 +82,22 @@ TEST_F(JournalTest, EveryKindOfChangeComesBackAfterARestartWithoutRewritingTheRe
     };
     const std::vector<Case> cases = {
         {"append", [&] { addText(QStringLiteral("second ünïcødé ✓")); }},
-        {"edit of an older item", [&] { table().moveToId(1); editCurrent(fGroup, QStringLiteral("work")); }},
-        {"touch", [&] { table().moveToId(2); editCurrent(fTimesUsed, qint64(5)); }},
-        {"null value", [&] { table().moveToId(2); editCurrent(fCopiedFrom, QVariant()); }},
-        {"delete", [&] { table().moveToId(1); table().remove(); }},
-        {"delete of the newest item (its ID is never given again)", [&] { addText(QStringLiteral("third")); table().moveToId(3); table().remove(); }},
+        {"edit of an older item", [&] { table().updateItem(1, {{fGroup, QStringLiteral("work")}}); }},
+        {"touch", [&] { table().updateItem(2, {{fTimesUsed, qint64(5)}}); }},
+        {"null value", [&] { table().updateItem(2, {{fCopiedFrom, QVariant()}}); }},
+        {"delete", [&] { table().deleteItems({1}); }},
+        {"delete of the newest item (its ID is never given again)", [&] { addText(QStringLiteral("third")); table().deleteItems({3}); }},
         {"bulk: many changes, one save", [&] {
              ItemTableHooksSuspended suspended(table());
              for (int i = 0; i < 5; ++i)
                  addText(QStringLiteral("bulk %1").arg(i));
-             table().moveToId(5);
-             editCurrent(fFavorite, true);
-             table().moveToId(6);
-             table().remove();
-             table().moveToId(2);
-             table().remove();
-             table().append(); // inserted and deleted inside the bulk change: nothing of it is written
-             table().setValue(fTheContent, QStringLiteral("gone"));
-             table().post();
-             table().remove();
+             table().updateItem(5, {{fFavorite, true}});
+             table().deleteItems({6});
+             table().deleteItems({2});
+             // inserted and deleted inside the bulk change: nothing of it is written
+             ItemRecord gone;
+             gone.values[fTheContent] = QStringLiteral("gone");
+             table().deleteItems({table().appendItem(std::move(gone))});
              table().afterBulkChange();
          }},
     };
@@ -162,12 +153,12 @@ TEST_F(JournalTest, AJournalCutAtEveryByteOfItsLastRecordLoadsTheRecordsBeforeIt
     auto fresh = restarted();
     EXPECT_EQ(QFileInfo(files().journal).size(), lastStart);
     AttachRepositoryHooks(fresh->state);
-    fresh->table().append();
-    fresh->table().setValue(fTheContent, QStringLiteral("after the crash"));
-    fresh->table().post();
+    ItemRecord item;
+    item.values[fTheContent] = QStringLiteral("after the crash");
+    fresh->table().appendItem(std::move(item));
     const auto third = restarted();
     EXPECT_EQ(third->table().storedCount(), 4);
-    EXPECT_TRUE(third->table().locateContent(QStringLiteral("after the crash")));
+    EXPECT_GE(third->table().findContent(QStringLiteral("after the crash")), 0);
     EXPECT_EQ(ReadJournalFile(files().journal).damagedStretches, 0);
 }
 
@@ -322,9 +313,9 @@ TEST_F(JournalTest, ACleanExitRewritesTheRepositoryFileOnlyWhenTheJournalHasGrow
         LoadRepository(run.state);
         AttachRepositoryHooks(run.state);
         for (int i = 0; i < 4; ++i) {
-            run.table().append();
-            run.table().setValue(fTheContent, QStringLiteral("item %1 ").arg(i) + QString(100, QLatin1Char('c')));
-            run.table().post();
+            ItemRecord item;
+            item.values[fTheContent] = QStringLiteral("item %1 ").arg(i) + QString(100, QLatin1Char('c'));
+            run.table().appendItem(std::move(item));
         }
         const QByteArray repository = fileBytes(files().repository);
         const qint64 journal = QFileInfo(files().journal).size();
@@ -370,8 +361,7 @@ TEST_F(JournalTest, ADamagedRepositoryFileFallsBackToThePreviousGenerationAndBot
     CompactRepository(t.state); // the file now holds five items; the previous generation holds one
     for (int i = 0; i < 3; ++i)
         addText(QStringLiteral("after the compaction %1").arg(i));
-    table().moveToId(2);
-    table().remove();
+    table().deleteItems({2});
     const QByteArray expected = contentOf(table());
 
     for (const qint64 position : {qint64(3), QFileInfo(files().repository).size() / 2, QFileInfo(files().repository).size() - 1}) {

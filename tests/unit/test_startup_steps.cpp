@@ -37,9 +37,9 @@ void writeSetting(const QString &settingsFolder, const SettingKey<const char *> 
 
 void addItem(ItemTable &table, const QString &caption)
 {
-    table.append();
-    table.setValue(fCaption, caption);
-    table.post();
+    ItemRecord item;
+    item.values[fCaption] = caption;
+    table.appendItem(std::move(item));
 }
 }
 

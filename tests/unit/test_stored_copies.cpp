@@ -166,7 +166,7 @@ TEST(StoredCopyNames, AnItemNamedLikeTheSettingsFolderReachesNoFeature)
     DeleteItemFiles(t.state, ContentKind::Folder, QStringLiteral("HoardlySettings"));
     EXPECT_EQ(read(t.folders().settings + QStringLiteral("marker.txt")), "settings") << "delete";
     // A folder of that name is never taken in either (as a fresh copy, not the program's own copy back).
-    t.state.CopyFromWithin = false;
+    t.state.ownClipboardWrite.watcherPassDone();
     const QString source = t.writeFile(t.folders().program + QStringLiteral("elsewhere/HoardlySettings/x.txt"), "x");
     EXPECT_FALSE(StoreFileOrFolder(t.state, QFileInfo(source).absolutePath()));
 }

@@ -188,7 +188,6 @@ TEST_F(AppendItemTest, BlankContentAppendsNothing)
     EXPECT_FALSE(AppendItem(t.state, QString(), 0));
     EXPECT_FALSE(AppendItem(t.state, QStringLiteral("  \r\n{\\rtf1 x}"), 6, QStringLiteral("x")));
     EXPECT_EQ(t.table().storedCount(), 0);
-    EXPECT_EQ(t.table().state(), ItemTable::State::Browse);
     ASSERT_TRUE(AppendItem(t.state, QStringLiteral("   \r\nsecond\r\n"), 0));
     EXPECT_EQ(t.captured().text(fTheContent), QStringLiteral("   \r\nsecond\r\n"));
     EXPECT_EQ(t.captured().text(fCaption), QStringLiteral("second"));

@@ -49,9 +49,9 @@ protected:
     {
         ItemTable table;
         for (int i = 0; i < items; ++i) {
-            table.append();
-            table.setValue(fTheContent, QStringLiteral("stored %1\r\n").arg(i));
-            table.post();
+            ItemRecord item;
+            item.values[fTheContent] = QStringLiteral("stored %1\r\n").arg(i);
+            table.appendItem(std::move(item));
         }
         WriteFileAtomically(repository(), Scrambled(EncodeItemPacket(table)));
     }

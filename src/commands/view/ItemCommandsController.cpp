@@ -110,7 +110,8 @@ ItemCommandsController::ItemCommandsController(SharedState &state, IDesktopLaunc
             const int row = m_hooks.storedRowOf ? m_hooks.storedRowOf(index) : -1;
             if (row < 0)
                 return;
-            run([&] { SetGroupFromCell(m_state, row, group); });
+            const int id = m_state.items.storedRecord(row).values[fID].toInt();
+            run([&] { SetGroupFromCell(m_state, id, group); });
             changed();
         };
         view->setItemDelegateForColumn(m_columns.groupColumn, new GroupColumnDelegate(state, setGroup, view));
@@ -147,7 +148,6 @@ void ItemCommandsController::run(const std::function<void()> &command)
 
 void ItemCommandsController::changed()
 {
-    m_state.UpdateHKMenu = true;
     emit itemsChanged();
 }
 
@@ -163,7 +163,7 @@ QAbstractItemView *ItemCommandsController::selectionView() const
     return m_selectionView ? m_selectionView.data() : m_view.data();
 }
 
-QList<int> ItemCommandsController::selectedStoredRows() const
+QList<int> ItemCommandsController::selectedItemIds() const
 {
     QAbstractItemView *view = selectionView();
     if (!view || !view->selectionModel())
@@ -175,11 +175,11 @@ QList<int> ItemCommandsController::selectedStoredRows() const
     for (const QModelIndex &index : rows)
         ordered.emplace_back(rowPath(index), m_hooks.storedRowOf ? m_hooks.storedRowOf(index) : GroupRow);
     std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<int> stored;
-    stored.reserve(rows.size());
+    QList<int> ids;
+    ids.reserve(rows.size());
     for (const auto &[path, row] : ordered)
-        stored << row;
-    return stored;
+        ids << (row >= 0 && row < m_state.items.storedCount() ? m_state.items.storedRecord(row).values[fID].toInt() : GroupRow);
+    return ids;
 }
 
 int ItemCommandsController::focusedStoredRow() const
@@ -199,14 +199,14 @@ const ItemRecord *ItemCommandsController::focusedRecord() const
 
 void ItemCommandsController::deleteSelected()
 {
-    const QList<int> rows = selectedStoredRows();
-    if (rows.isEmpty())
+    const QList<int> ids = selectedItemIds();
+    if (ids.isEmpty())
         return;
     dropEditing();
     const int before = m_state.items.storedCount();
     DeleteOutcome outcome;
     run([&] {
-        outcome = DeleteSelectedItems(m_state, rows, [this] {
+        outcome = DeleteSelectedItems(m_state, ids, [this] {
             if (m_hooks.resetPreview)
                 m_hooks.resetPreview();
         });
@@ -364,14 +364,14 @@ void ItemCommandsController::cellClicked(const QModelIndex &index)
     const int row = m_hooks.storedRowOf ? m_hooks.storedRowOf(index) : -1;
     if (row < 0)
         return;
+    const int id = m_state.items.storedRecord(row).values[fID].toInt();
     if (index.column() == m_columns.favoriteColumn) {
-        run([&] { ToggleFavorite(m_state, row); });
+        run([&] { ToggleFavorite(m_state, id); });
         changed();
     } else if (index.column() == m_columns.protectedColumn) {
-        // After the click has been handled, as a posted message would be; by ID, in case rows moved.
-        const int id = m_state.items.storedRecord(row).values[fID].toInt();
+        // After the click has been handled, as a posted message would be.
         QTimer::singleShot(0, this, [this, id] {
-            run([&] { ToggleProtected(m_state, m_state.items.storedRowOfId(id)); });
+            run([&] { ToggleProtected(m_state, id); });
             changed();
         });
     }
@@ -379,24 +379,24 @@ void ItemCommandsController::cellClicked(const QModelIndex &index)
 
 bool ItemCommandsController::prepareMenu()
 {
-    const QList<int> rows = selectedStoredRows();
-    if (rows.isEmpty())
+    const QList<int> ids = selectedItemIds();
+    if (ids.isEmpty())
         return false;
     ItemMenuSelection selection;
-    selection.selectedRows = int(rows.size());
-    selection.anyGroupRow = rows.contains(GroupRow);
-    for (const int row : rows) {
-        if (row < 0 || row >= m_state.items.storedCount())
+    selection.selectedRows = int(ids.size());
+    selection.anyGroupRow = ids.contains(GroupRow);
+    for (const int id : ids) {
+        const ItemRecord *item = m_state.items.record(id);
+        if (!item)
             continue;
-        if (m_state.items.storedRecord(row).values[fProtected].toBool())
+        if (item->values[fProtected].toBool())
             ++selection.protectedItems;
         else
             ++selection.unprotectedItems;
     }
     selection.facebookUnavailable = m_facebook->unavailableReason();
-    const int single = rows.size() == 1 ? rows.first() : -1;
-    if (single >= 0 && single < m_state.items.storedCount())
-        selection.single = &m_state.items.storedRecord(single);
+    if (ids.size() == 1)
+        selection.single = m_state.items.record(ids.first());
     QList<ItemVersion> versions;
     QIcon icon;
     if (selection.single) {
@@ -415,10 +415,10 @@ void ItemCommandsController::openItemMenu(const QPoint &globalPos)
 
 void ItemCommandsController::setGroupOfSelection(const QString &group, bool newGroup)
 {
-    const QList<int> rows = selectedStoredRows();
-    if (rows.isEmpty() || rows.contains(GroupRow))
+    const QList<int> ids = selectedItemIds();
+    if (ids.isEmpty() || ids.contains(GroupRow))
         return;
-    run([&] { SetGroupOfItems(m_state, rows, group, newGroup); });
+    run([&] { SetGroupOfItems(m_state, ids, group, newGroup); });
     changed();
 }
 
@@ -432,10 +432,10 @@ void ItemCommandsController::newGroup()
 
 void ItemCommandsController::protectSelection(bool isProtected)
 {
-    const QList<int> rows = selectedStoredRows();
-    if (rows.isEmpty() || rows.contains(GroupRow))
+    const QList<int> ids = selectedItemIds();
+    if (ids.isEmpty() || ids.contains(GroupRow))
         return;
-    run([&] { SetItemsProtected(m_state, rows, isProtected); });
+    run([&] { SetItemsProtected(m_state, ids, isProtected); });
     changed();
 }
 
@@ -447,9 +447,8 @@ void ItemCommandsController::toggleReminderOfFocused()
     // By ID, after the menu or key event is done: the reminder dialog is modal.
     const int id = focused->values[fID].toInt();
     QTimer::singleShot(0, this, [this, id] {
-        const int row = m_state.items.storedRowOfId(id);
-        if (row >= 0)
-            m_hooks.toggleReminder(row);
+        if (m_state.items.contains(id))
+            m_hooks.toggleReminder(id);
     });
 }
 
@@ -472,7 +471,7 @@ void ItemCommandsController::setHttpClient(IHttpClient *http)
 
 void ItemCommandsController::shareOnFacebook()
 {
-    const QList<int> rows = selectedStoredRows();
-    if (rows.size() == 1 && rows.first() >= 0 && rows.first() < m_state.items.storedCount())
-        m_facebook->share(m_state.items.storedRecord(rows.first()).values[fID].toInt());
+    const QList<int> ids = selectedItemIds();
+    if (ids.size() == 1 && m_state.items.contains(ids.first()))
+        m_facebook->share(ids.first());
 }

@@ -39,7 +39,7 @@ public:
         std::function<void()> forgetPreviewedRow;             // the next preview of any row is a rebuild
         std::function<void()> focusFirstRecord;
         std::function<void()> copyFocused;                    // copy back of the focused item
-        std::function<void(int storedRow)> toggleReminder;    // sets or cancels the item's reminder
+        std::function<void(int id)> toggleReminder;           // sets or cancels the item's reminder
     };
     // Grid columns whose cells toggle a mark or edit the group.
     struct Columns
@@ -88,7 +88,8 @@ public:
     void toggleReminderOfFocused();
     void openVersion(const ItemVersion &version);
     // The selection's records, by stored row, in view order (group rows as -1).
-    QList<int> selectedStoredRows() const;
+    // The IDs of the selected items in the order the view shows them; a group row as GroupRow.
+    QList<int> selectedItemIds() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,7 +1,6 @@
 #include "core/repository/ItemTable.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 const std::vector<FieldDef> &ItemFieldDefs()
 {
@@ -35,7 +34,10 @@ int ItemFieldIndex(const QString &name)
 }
 
 
-ItemTable::ItemTable(QObject *parent) : QObject(parent) {}
+ItemTable::ItemTable(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<ItemTable::Change>();
+}
 ItemTable::~ItemTable() = default;
 
 QVariant ItemTable::fitToField(ItemField field, const QVariant &value)
@@ -50,61 +52,6 @@ QVariant ItemTable::fitToField(ItemField field, const QVariant &value)
     return value;
 }
 
-void ItemTable::setPos(int pos)
-{
-    m_pos = pos;
-    emit currentChanged();
-}
-
-void ItemTable::first()
-{
-    m_eof = m_view.empty();
-    setPos(m_view.empty() ? -1 : 0);
-}
-
-void ItemTable::last()
-{
-    m_eof = m_view.empty();
-    setPos(int(m_view.size()) - 1);
-}
-
-void ItemTable::next()
-{
-    if (m_pos + 1 < int(m_view.size())) {
-        m_eof = false;
-        setPos(m_pos + 1);
-    } else {
-        m_eof = true;
-    }
-}
-
-void ItemTable::prior()
-{
-    m_eof = m_view.empty();
-    if (m_pos > 0)
-        setPos(m_pos - 1);
-}
-
-void ItemTable::moveTo(int viewPosition)
-{
-    if (m_view.empty()) {
-        m_eof = true;
-        setPos(-1);
-        return;
-    }
-    m_eof = false;
-    setPos(std::clamp(viewPosition, 0, int(m_view.size()) - 1));
-}
-
-bool ItemTable::moveToId(int id)
-{
-    const int pos = viewPositionOfStoredRow(storedRowOfId(id));
-    if (pos < 0)
-        return false;
-    moveTo(pos);
-    return true;
-}
-
 int ItemTable::storedRowOfId(int id) const
 {
     const auto it = m_seqOfId.constFind(id);
@@ -112,16 +59,6 @@ int ItemTable::storedRowOfId(int id) const
         return -1;
     const auto seqIt = std::lower_bound(m_seq.begin(), m_seq.end(), *it);
     return seqIt != m_seq.end() && *seqIt == *it ? int(seqIt - m_seq.begin()) : -1;
-}
-
-int ItemTable::viewPositionOfStoredRow(int storedRow) const
-{
-    if (storedRow < 0)
-        return -1;
-    if (!m_filter && m_index.isEmpty())
-        return storedRow;
-    const auto it = std::find(m_view.begin(), m_view.end(), storedRow);
-    return it == m_view.end() ? -1 : int(it - m_view.begin());
 }
 
 void ItemTable::sortRows(std::vector<int> &rows, const QString &ordering,
@@ -135,87 +72,6 @@ void ItemTable::sortRows(std::vector<int> &rows, const QString &ordering,
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return key(a, fLastUsed) > key(b, fLastUsed); });
     else if (ordering == QLatin1String("mostused"))
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return key(a, fTimesUsed) > key(b, fTimesUsed); });
-}
-
-void ItemTable::rebuildView(int keepStoredRow)
-{
-    m_view.clear();
-    m_view.reserve(m_records.size());
-    for (size_t i = 0; i < m_records.size(); ++i)
-        if (!m_filter || m_filter(*m_records[i]))
-            m_view.push_back(int(i));
-    sortRows(m_view, m_index, m_records);
-
-    int pos = viewPositionOfStoredRow(keepStoredRow);
-    if (pos < 0)
-        pos = m_view.empty() ? -1 : 0;
-    m_eof = m_view.empty();
-    setPos(pos);
-}
-
-void ItemTable::setIndex(const QString &name)
-{
-    m_index = name;
-    rebuildView(storedRowOfCurrent());
-}
-
-void ItemTable::setFilter(Filter filter)
-{
-    m_filter = std::move(filter);
-    rebuildView(storedRowOfCurrent());
-}
-
-void ItemTable::clearFilter()
-{
-    m_filter = nullptr;
-    rebuildView(storedRowOfCurrent());
-}
-
-const ItemRecord *ItemTable::currentRecord() const
-{
-    return m_pos >= 0 ? m_records[size_t(m_view[size_t(m_pos)])].get() : nullptr;
-}
-
-QVariant ItemTable::value(ItemField field) const
-{
-    if (m_state != State::Browse)
-        return m_buffer.values[field];
-    const ItemRecord *r = currentRecord();
-    return r ? r->values[field] : QVariant();
-}
-
-void ItemTable::append()
-{
-    if (m_state != State::Browse)
-        cancel();
-    m_buffer = ItemRecord{};
-    m_buffer.values[fEventType] = 0;
-    m_state = State::Insert;
-}
-
-void ItemTable::edit()
-{
-    if (m_state != State::Browse)
-        return;
-    const ItemRecord *r = currentRecord();
-    if (!r)
-        throw std::logic_error("ItemTable::edit without a current record");
-    m_buffer = *r;
-    m_editSeq = m_seq[size_t(storedRowOfCurrent())];
-    m_state = State::Edit;
-}
-
-void ItemTable::setValue(ItemField field, const QVariant &value)
-{
-    if (m_state == State::Browse)
-        throw std::logic_error("ItemTable::setValue outside insert or edit");
-    m_buffer.values[field] = fitToField(field, value);
-}
-
-void ItemTable::cancel()
-{
-    m_state = State::Browse;
-    m_buffer = ItemRecord{};
 }
 
 void ItemTable::indexContent(int storedRow)
@@ -243,25 +99,6 @@ int ItemTable::insertRecord(ItemRecord record)
     return storedRow;
 }
 
-// Shows an inserted record in the cursor's view; the cursor moves to it only for a post.
-void ItemTable::placeInserted(int storedRow, bool moveCursor)
-{
-    if (!m_filter && m_index.isEmpty()) {
-        m_view.push_back(storedRow);
-        emit recordInserted(storedRow);
-        if (moveCursor) {
-            m_eof = false;
-            setPos(storedRow);
-        } else if (m_pos < 0) {
-            m_eof = false;
-            setPos(storedRow);
-        }
-    } else {
-        emit recordInserted(storedRow);
-        rebuildView(moveCursor ? storedRow : storedRowOfCurrent());
-    }
-}
-
 void ItemTable::replaceRecord(int storedRow, std::shared_ptr<const ItemRecord> record)
 {
     const int oldId = m_records[size_t(storedRow)]->values[fID].toInt();
@@ -276,12 +113,8 @@ void ItemTable::replaceRecord(int storedRow, std::shared_ptr<const ItemRecord> r
     ++m_changeCount;
 }
 
-// Takes a record out of the table and out of the cursor's view: a record after the cursor's keeps the
-// cursor where it is, the cursor's own makes the next one current.
 void ItemTable::eraseRecord(int storedRow)
 {
-    const int current = storedRowOfCurrent();
-    const int pos = m_pos;
     emit recordAboutToBeRemoved(storedRow);
     unindexContent(storedRow);
     if (const auto it = m_seqOfId.constFind(m_records[size_t(storedRow)]->values[fID].toInt());
@@ -290,20 +123,7 @@ void ItemTable::eraseRecord(int storedRow)
     m_records.erase(m_records.begin() + storedRow);
     m_seq.erase(m_seq.begin() + storedRow);
     ++m_changeCount;
-    const int keep = current < 0 || current == storedRow ? -1 : current > storedRow ? current - 1 : current;
-    if (!m_filter && m_index.isEmpty()) {
-        m_view.pop_back(); // identity view: rows shift down by one
-        emit recordRemoved(storedRow);
-        m_eof = m_view.empty();
-        setPos(m_view.empty() ? -1 : keep >= 0 ? keep : std::min(pos, int(m_view.size()) - 1));
-    } else {
-        emit recordRemoved(storedRow);
-        rebuildView(keep);
-        if (keep < 0) {
-            m_eof = m_view.empty();
-            setPos(m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1));
-        }
-    }
+    emit recordRemoved(storedRow);
 }
 
 void ItemTable::runAfterPost()
@@ -316,64 +136,6 @@ void ItemTable::runAfterDelete()
 {
     if (m_hooksEnabled && m_afterDelete)
         m_afterDelete();
-}
-
-void ItemTable::post()
-{
-    if (m_state == State::Browse)
-        return;
-    int storedRow = -1;
-    if (m_state == State::Insert) {
-        storedRow = insertRecord(std::move(m_buffer));
-        m_state = State::Browse;
-        m_buffer = ItemRecord{};
-        placeInserted(storedRow, true);
-        emit itemsChanged(Change::Appended, {m_records[size_t(storedRow)]->values[fID].toInt()}, AllItemFields);
-    } else {
-        // The record being edited, even when a new ordering or filter moved the cursor meanwhile.
-        const auto seqIt = std::lower_bound(m_seq.begin(), m_seq.end(), m_editSeq);
-        if (seqIt == m_seq.end() || *seqIt != m_editSeq) {
-            cancel();
-            return;
-        }
-        storedRow = int(seqIt - m_seq.begin());
-        ItemFieldSet fields = 0;
-        for (int f = 0; f < ItemFieldCount; ++f)
-            if (m_records[size_t(storedRow)]->values[size_t(f)] != m_buffer.values[size_t(f)])
-                fields |= FieldBit(ItemField(f));
-        replaceRecord(storedRow, std::make_shared<const ItemRecord>(std::move(m_buffer)));
-        m_state = State::Browse;
-        m_buffer = ItemRecord{};
-        emit recordUpdated(storedRow);
-        emit itemsChanged(Change::Updated, {m_records[size_t(storedRow)]->values[fID].toInt()}, fields);
-        if (m_filter || !m_index.isEmpty())
-            rebuildView(storedRow);
-    }
-    runAfterPost();
-}
-
-void ItemTable::setStoredValue(int storedRow, ItemField field, const QVariant &value)
-{
-    auto record = std::make_shared<ItemRecord>(*m_records[size_t(storedRow)]);
-    record->values[size_t(field)] = fitToField(field, value);
-    replaceRecord(storedRow, std::move(record));
-    emit recordUpdated(storedRow);
-    emit itemsChanged(Change::Updated, {m_records[size_t(storedRow)]->values[fID].toInt()}, FieldBit(field));
-    if (m_filter || !m_index.isEmpty())
-        rebuildView(storedRowOfCurrent());
-}
-
-void ItemTable::remove()
-{
-    if (m_state != State::Browse)
-        cancel();
-    const int storedRow = storedRowOfCurrent();
-    if (storedRow < 0)
-        return;
-    const int id = m_records[size_t(storedRow)]->values[fID].toInt();
-    eraseRecord(storedRow);
-    emit itemsChanged(Change::Deleted, {id}, AllItemFields);
-    runAfterDelete();
 }
 
 const ItemRecord *ItemTable::record(int id) const
@@ -397,7 +159,7 @@ int ItemTable::appendItem(ItemRecord record)
             record.values[size_t(f)] = fitToField(ItemField(f), record.values[size_t(f)]);
     const int storedRow = insertRecord(std::move(record));
     const int id = m_records[size_t(storedRow)]->values[fID].toInt();
-    placeInserted(storedRow, false);
+    emit recordInserted(storedRow);
     emit itemsChanged(Change::Appended, {id}, AllItemFields);
     runAfterPost();
     return id;
@@ -417,8 +179,6 @@ bool ItemTable::updateItem(int id, const ItemFieldValues &values)
     replaceRecord(storedRow, std::move(record));
     emit recordUpdated(storedRow);
     emit itemsChanged(Change::Updated, {m_records[size_t(storedRow)]->values[fID].toInt()}, fields);
-    if (m_filter || !m_index.isEmpty())
-        rebuildView(storedRowOfCurrent());
     runAfterPost();
     return true;
 }
@@ -503,15 +263,6 @@ int ItemTable::findStoredRowByContent(const QString &text) const
     return best;
 }
 
-bool ItemTable::locateContent(const QString &text)
-{
-    const int pos = viewPositionOfStoredRow(findStoredRowByContent(text));
-    if (pos < 0)
-        return false;
-    moveTo(pos);
-    return true;
-}
-
 void ItemTable::raiseNextId(int nextId)
 {
     m_nextId = std::max(m_nextId, nextId);
@@ -519,8 +270,6 @@ void ItemTable::raiseNextId(int nextId)
 
 void ItemTable::replaceAll(std::vector<ItemRecord> records)
 {
-    m_state = State::Browse;
-    m_buffer = ItemRecord{};
     m_records.clear();
     m_seq.clear();
     m_contentHash.clear();
@@ -541,7 +290,6 @@ void ItemTable::replaceAll(std::vector<ItemRecord> records)
     }
     ++m_changeCount;
     emit tableReset();
-    rebuildView(0);
 }
 
 void ItemTable::beginBulkUpdate()

@@ -67,14 +67,10 @@ using ItemFieldValues = std::vector<std::pair<ItemField, QVariant>>;
 // current item of any view. Orderings and filters are computed over the table (orderedIds); each view keeps
 // its own current item, and a view shows an item the features name only when asked (requestShowItem).
 // Exceptions thrown by a hook reach the caller; the change stays in memory.
-//
-// The record-at-a-time cursor (first/next/append/edit/post/remove over an ordering and a filter) remains
-// for loading and for the tests of the table itself.
 class ItemTable : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Browse, Insert, Edit };
     enum class Change { Appended, Updated, Deleted };
     using Filter = std::function<bool(const ItemRecord &)>;
 
@@ -105,56 +101,15 @@ public:
     // decline (the list does while an item is being edited in place).
     void requestShowItem(int id);
 
-    // --- the current view (ordering + filter) and its cursor
-    int count() const { return int(m_view.size()); }
+    // The number of records.
+    int count() const { return int(m_records.size()); }
     bool isEmpty() const { return m_records.empty(); }
-    int recNo() const { return m_pos; } // position in the view, -1 when the view is empty
-    bool hasCurrent() const { return m_pos >= 0; }
-    bool eof() const { return m_eof; }
-    void first();
-    void last();
-    void next(); // past the last record sets eof() and stays on the last record
-    void prior();
-    void moveTo(int viewPosition);
-    bool moveToId(int id); // false (cursor unchanged) when no visible record has that ID
-
-    // "checklimits" (LastUsed ascending), "lastused" (LastUsed descending), "mostused" (TimesUsed
-    // descending), or empty for stored order. Equal keys keep stored order. The cursor stays on its record.
-    void setIndex(const QString &name);
-    QString index() const { return m_index; }
-    void setFilter(Filter filter);
-    void clearFilter();
-    bool filtered() const { return bool(m_filter); }
-
-    // --- the current record (the edit buffer while inserting or editing)
-    QVariant value(ItemField field) const;
-    bool isNull(ItemField field) const { return !value(field).isValid(); }
-    QString text(ItemField field) const { return value(field).toString(); }
-    int integer(ItemField field) const { return value(field).toInt(); }
-    qint64 largeInt(ItemField field) const { return value(field).toLongLong(); }
-    double number(ItemField field) const { return value(field).toDouble(); }
-    bool boolean(ItemField field) const { return value(field).toBool(); }
-    int currentId() const { return hasCurrent() || m_state == State::Insert ? integer(fID) : -1; }
-    const ItemRecord *currentRecord() const;
-
-    // --- changes
-    State state() const { return m_state; }
-    void append(); // starts a new record (EventType 0, the rest null)
-    void edit();   // starts editing the current record
-    // Requires Insert or Edit. Texts longer than the field's width are cut to it.
-    void setValue(ItemField field, const QVariant &value);
-    void post();   // ID assigned to a new record; runs the after-post hook
-    void cancel(); // drops the edit buffer
-    // Sets one field of a stored record in place of an edit: the cursor stays, and no hook runs (the
-    // change is saved with the next save).
-    void setStoredValue(int storedRow, ItemField field, const QVariant &value);
-    void remove(); // deletes the current record; the next one becomes current; runs the after-delete hook
 
     // --- hooks
     void setAfterPost(std::function<void()> hook) { m_afterPost = std::move(hook); }
     void setAfterDelete(std::function<void()> hook) { m_afterDelete = std::move(hook); }
     void setHooksEnabled(bool enabled) { m_hooksEnabled = enabled; }
-    // Runs the after-post hook once more (the save of an earlier post failed).
+    // Runs the after-post hook once more (the save of an earlier change failed).
     void repeatAfterPost()
     {
         if (m_hooksEnabled && m_afterPost)
@@ -170,16 +125,12 @@ public:
 
     // --- lookup: the first record in stored order whose TheContent equals text exactly
     int findStoredRowByContent(const QString &text) const; // -1 when none
-    // Moves the cursor to that record when it is in the view; false (cursor unchanged) otherwise.
-    bool locateContent(const QString &text);
 
     // --- whole-table access in stored order (serialisation, views)
     int storedCount() const { return int(m_records.size()); }
     const ItemRecord &storedRecord(int storedRow) const { return *m_records[size_t(storedRow)]; }
-    int storedRowOfCurrent() const { return m_pos >= 0 ? m_view[size_t(m_pos)] : -1; }
     int storedRowOfId(int id) const;
-    int viewPositionOfStoredRow(int storedRow) const;
-    // Replaces every record (IDs kept); the next new ID follows the highest one. Cursor on the first record.
+    // Replaces every record (IDs kept); the next new ID follows the highest one.
     void replaceAll(std::vector<ItemRecord> records);
     void clear() { replaceAll({}); }
     int nextId() const { return m_nextId; }
@@ -197,8 +148,6 @@ public:
     void beginBulkUpdate();
     void endBulkUpdate();
     bool inBulkUpdate() const { return m_bulkDepth > 0; }
-    // requestShowItem for the cursor's record.
-    void showCurrent() { requestShowItem(currentId()); }
     // The "Last copied" entry: the caption and kind of the item a capture took last, or none.
     struct LastCopied
     {
@@ -218,7 +167,6 @@ signals:
     void recordUpdated(int storedRow);
     void recordAboutToBeRemoved(int storedRow);
     void recordRemoved(int storedRow);
-    void currentChanged();
     void bulkUpdateStarted();
     void bulkUpdateFinished();
     void showItemRequested(int id);
@@ -228,31 +176,20 @@ signals:
 
 private:
     int insertRecord(ItemRecord record);
-    void placeInserted(int storedRow, bool moveCursor);
     void replaceRecord(int storedRow, std::shared_ptr<const ItemRecord> record);
     void eraseRecord(int storedRow);
     void runAfterPost();
     void runAfterDelete();
     static void sortRows(std::vector<int> &rows, const QString &ordering,
                          const std::vector<std::shared_ptr<const ItemRecord>> &records);
-    void rebuildView(int keepStoredRow);
     void indexContent(int storedRow);
     void unindexContent(int storedRow);
-    void setPos(int pos);
 
     std::vector<std::shared_ptr<const ItemRecord>> m_records;
     std::vector<quint64> m_seq;        // stored-order key of each record, ascending
     QHash<int, quint64> m_seqOfId;     // ID -> stored-order key
     quint64 m_changeCount = 0;         // changes of records so far (a bulk change saves when it grew)
     QMultiHash<size_t, quint64> m_contentHash; // hash of TheContent -> seq
-    std::vector<int> m_view;           // stored rows in view order
-    QString m_index;
-    Filter m_filter;
-    int m_pos = -1;
-    bool m_eof = true;
-    State m_state = State::Browse;
-    ItemRecord m_buffer;
-    quint64 m_editSeq = 0; // stored-order key of the record in Edit state
     int m_nextId = 1;
     quint64 m_nextSeq = 1;
     bool m_hooksEnabled = true;
@@ -261,6 +198,9 @@ private:
     std::function<void()> m_afterPost;
     std::function<void()> m_afterDelete;
 };
+
+// The change kind crosses queued connections (registered when the first table is made).
+Q_DECLARE_METATYPE(ItemTable::Change)
 
 // Switches the table's save hooks off for a bulk change and restores their former state when it ends,
 // also on an exception.

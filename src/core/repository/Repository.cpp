@@ -338,7 +338,6 @@ bool TakeStoredItems(ItemTable &table, StoredPacket packet)
             QCoreApplication::processEvents();
     }
     table.raiseNextId(packet.nextId);
-    table.first();
     return true;
 }
 
