@@ -291,7 +291,7 @@ void Application::storeDroppedPaths(const QStringList &paths)
 
 void Application::copyToClipboard(int id)
 {
-    runAndReport([&] { CopyItemToClipboard(m_state, m_state.items.storedRowOfId(id)); });
+    runAndReport([&] { CopyItemToClipboard(m_state, id); });
 }
 
 void Application::writeToSupport()

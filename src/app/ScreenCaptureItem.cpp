@@ -30,7 +30,7 @@ bool AddScreenCaptureItem(SharedState &state, const ScreenCaptureSteps &steps)
     StoreImage(state, screen.copy(inside));
     // The stored picture, new or found, is the capture's item: it goes back on the clipboard, as the capture
     // button's own copy (no focused row of the list is asked for).
-    CopyItemToClipboard(state, state.items.storedRowOfId(state.capture.itemId));
+    CopyItemToClipboard(state, state.capture.itemId);
     return true;
 }
 

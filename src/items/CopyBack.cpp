@@ -144,12 +144,12 @@ CopyBackResult copyFileOrPicture(SharedState &state, const ItemRecord &item, boo
 }
 }
 
-CopyBackResult CopyItemToClipboard(SharedState &state, int storedRow, bool quickAccess)
+CopyBackResult CopyItemToClipboard(SharedState &state, int itemId, bool quickAccess)
 {
-    ItemTable &table = state.items;
-    if (!state.clipboard || storedRow < 0 || storedRow >= table.storedCount())
+    const ItemRecord *found = state.items.record(itemId);
+    if (!state.clipboard || !found)
         return CopyBackResult::NothingToCopy;
-    const ItemRecord item = table.storedRecord(storedRow);
+    const ItemRecord item = *found;
     // The watcher's pass over this write marks this item used.
     state.capture.itemId = item.values[fID].toInt();
 

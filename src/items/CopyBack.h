@@ -17,11 +17,11 @@ enum class CopyBackResult {
     Cancelled,     // the user cancelled the image-or-file question: the clipboard is unchanged
 };
 
-// Copies the item at storedRow back and makes it the current item, so that the watcher's pass over the new
+// Copies the item with that ID back and makes it the capture's item, so that the watcher's pass over the new
 // clipboard content marks this item as used. quickAccess: on behalf of the hot-key menu or the sidebar (a
 // picture then goes as a file when a file manager is in front, without asking). A picture that cannot be
 // loaded and a failing copy out of a zipped copy throw IoError; the clipboard is then unchanged.
-CopyBackResult CopyItemToClipboard(SharedState &state, int storedRow, bool quickAccess = false);
+CopyBackResult CopyItemToClipboard(SharedState &state, int itemId, bool quickAccess = false);
 
 // Puts the item's stored file or folder (a folder for kind 2, a file otherwise) on the clipboard as a file
 // list; when it is missing nothing is written and the result is false. A zipped copy is unpacked into the

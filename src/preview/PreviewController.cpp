@@ -5,6 +5,7 @@
 #include "PreviewViewers.h"
 
 #include "core/SharedState.h"
+#include "core/repository/ItemTable.h"
 
 PreviewController::PreviewController(SharedState &state, IPreviewViewers &viewers)
     : m_state(state), m_viewers(viewers), m_listing(std::make_unique<FolderListingJob>())
@@ -20,10 +21,13 @@ void PreviewController::ShowItemPreview(int focusedRow, const ItemRecord *item)
         m_shownRow = -1;
         return;
     }
-    if (focusedRow == m_shownRow)
+    // The row alone does not name the item: after a deletion above it, another item sits in that row.
+    const int id = item ? item->values[fID].toInt() : -1;
+    if (focusedRow == m_shownRow && id == m_shownId)
         return;
     ResetPreview();
     m_shownRow = focusedRow;
+    m_shownId = id;
     if (!item)
         return;
     BusyCursorGuard busy(*m_state.prompts);

@@ -8,7 +8,7 @@ struct PreviewContent;
 struct SharedState;
 
 // Keeps the preview pane in step with the focused item of the item list. The preview is rebuilt only
-// when the focused row differs from the one shown (shownRow()); RefreshPreview
+// when the focused row or its item differs from the one shown (shownRow()); RefreshPreview
 // rebuilds it whatever was shown. While the window is hidden nothing is previewed: the pane stays reset
 // until the window is shown again and the caller refreshes.
 class PreviewController
@@ -18,7 +18,7 @@ public:
     ~PreviewController();
 
     // Shows the preview of item, the record at focusedRow of the list; item is null when the list has
-    // no rows. Nothing happens when focusedRow is the row shown now. A folder to list is walked off the
+    // no rows. Nothing happens when focusedRow is the row shown now and still holds the same item. A folder to list is walked off the
     // GUI thread; its lines follow when ready, unless another preview came first. Throws IoError (see
     // BuildItemPreview); the pane is then left reset and the busy cursor restored.
     void ShowItemPreview(int focusedRow, const ItemRecord *item);
@@ -43,4 +43,5 @@ private:
     std::unique_ptr<FolderListingJob> m_listing;
     bool m_windowShown = true;
     int m_shownRow = -1;
+    int m_shownId = -1; // the ID of the item shown in m_shownRow
 };

@@ -10,11 +10,8 @@
 CopyAndPasteResult CopyAndPaste(SharedState &state, int itemId, IKeySender *keys, IForegroundWindow *foreground,
                                 quintptr previousWindow)
 {
-    const int row = state.items.storedRowOfId(itemId);
-    if (row < 0)
-        return CopyAndPasteResult::NothingToCopy;
     // Ctrl+V after a copy that wrote nothing would paste whatever the clipboard held before.
-    if (CopyItemToClipboard(state, row, true) != CopyBackResult::Copied)
+    if (CopyItemToClipboard(state, itemId, true) != CopyBackResult::Copied)
         return CopyAndPasteResult::NothingToCopy;
     // The menu's own events (its closing, the release of its keyboard grab) are done before keys are sent.
     QCoreApplication::processEvents();

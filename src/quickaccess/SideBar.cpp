@@ -143,11 +143,8 @@ void SideBar::copyBack(QListWidgetItem *item)
     if (!item)
         return;
     // The entry names its item by ID: one deleted meanwhile is simply not found.
-    const int row = m_state.items.storedRowOfId(item->data(Qt::UserRole).toInt());
-    if (row < 0)
-        return;
     try {
-        CopyItemToClipboard(m_state, row, true);
+        CopyItemToClipboard(m_state, item->data(Qt::UserRole).toInt(), true);
     } catch (const IoError &e) {
         m_state.prompts->showMessage(e.message());
     }

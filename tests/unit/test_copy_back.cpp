@@ -85,6 +85,11 @@ protected:
         EXPECT_FALSE(t.state.ownClipboardWrite.pending());
     }
     // A picture stored as the watcher stores one: image1.jpg in the working folder, zipped or not.
+    // Copies back the item at a stored row, by its ID.
+    CopyBackResult copyBack(int row, bool quickAccess = false)
+    {
+        return CopyItemToClipboard(t.state, t.table().storedRecord(row).values[fID].toInt(), quickAccess);
+    }
     int storePicture(bool zipped)
     {
         t.writeFile(working() + QStringLiteral("image1.jpg"), EncodeJpeg(testPicture()));
@@ -150,7 +155,7 @@ TEST_F(CopyBackTest, TextGoesBackAndIsSavedExactlyAsStored)
         SCOPED_TRACE(c.name);
         clip.written.reset();
         const int row = add(c.caption, c.kind, c.content);
-        EXPECT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
+        EXPECT_EQ(copyBack(row), CopyBackResult::Copied);
         ASSERT_TRUE(clip.written);
         EXPECT_EQ(formats(), QStringList({kText, kUtf8TextMime}));
         EXPECT_EQ(written(kText), c.expected);
@@ -193,7 +198,7 @@ TEST_F(CopyBackTest, HtmlGoesBackAsItsFragmentItsHtmlFormatBlockAndItsText)
         t.state.ownClipboardWrite.watcherPassDone();
         const QString stored = NormalLines(QString::fromUtf8(BuildHtmlFormatBlock(c.captured, c.options)));
         const int row = add(QStringLiteral("caption"), 5, stored);
-        EXPECT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
+        EXPECT_EQ(copyBack(row), CopyBackResult::Copied);
         EXPECT_TRUE(t.state.ownClipboardWrite.pending());
         EXPECT_EQ(written(kHtml), c.fragment);
         EXPECT_EQ(QString::fromUtf8(written(kText)), c.plainText);
@@ -212,7 +217,7 @@ TEST_F(CopyBackTest, HtmlGoesBackAsItsFragmentItsHtmlFormatBlockAndItsText)
 TEST_F(CopyBackTest, HtmlItemWithoutReadableBlockGivesAnEmptyTextAlone)
 {
     const int row = add(QStringLiteral("caption"), 5, QStringLiteral("not a block\r\n"));
-    EXPECT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
+    EXPECT_EQ(copyBack(row), CopyBackResult::Copied);
     EXPECT_EQ(formats(), QStringList({kText, kUtf8TextMime}));
     EXPECT_EQ(written(kText), QByteArray());
 }
@@ -221,7 +226,7 @@ TEST_F(CopyBackTest, RichTextGoesBackAsRtfUnderBothNamesWithTheDocumentsText)
 {
     const QString rtf = QStringLiteral("{\\rtf1\\ansi First line\\par Caf\\'e9 second}\r\n");
     const int row = add(QStringLiteral("First line"), 6, rtf);
-    EXPECT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
+    EXPECT_EQ(copyBack(row), CopyBackResult::Copied);
     EXPECT_TRUE(t.state.ownClipboardWrite.pending());
     EXPECT_EQ(written(QStringLiteral("text/rtf")), rtf.toUtf8());
     EXPECT_EQ(written(QStringLiteral("application/rtf")), rtf.toUtf8());
@@ -231,7 +236,7 @@ TEST_F(CopyBackTest, RichTextGoesBackAsRtfUnderBothNamesWithTheDocumentsText)
     // Bytes that are no RTF at all still give the caption as text.
     t.state.ownClipboardWrite.watcherPassDone();
     const int broken = add(QStringLiteral("Broken"), 6, QStringLiteral("not rtf\r\n"));
-    EXPECT_EQ(CopyItemToClipboard(t.state, broken), CopyBackResult::Copied);
+    EXPECT_EQ(copyBack(broken), CopyBackResult::Copied);
     EXPECT_EQ(written(kText), "Broken");
 }
 
@@ -252,7 +257,7 @@ TEST_F(CopyBackTest, FilesAndFoldersGoBackAsFileListsOfTheirStoredCopies)
     for (const FileCase &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         t.state.ownClipboardWrite.watcherPassDone();
-        EXPECT_EQ(CopyItemToClipboard(t.state, add(c.caption, c.kind)), CopyBackResult::Copied);
+        EXPECT_EQ(copyBack(add(c.caption, c.kind)), CopyBackResult::Copied);
         expectFileList(working() + c.caption);
     }
     // The URL is percent-encoded; the name comes back unchanged.
@@ -267,7 +272,7 @@ TEST_F(CopyBackTest, ZippedCopiesArePastedFromTheUnzipFolder)
     ZipItemFile(working() + QStringLiteral("notes.txt"), working());
     ASSERT_FALSE(QFileInfo::exists(working() + QStringLiteral("notes.txt")));
 
-    ASSERT_EQ(CopyItemToClipboard(t.state, add(QStringLiteral("notes.txt"), 1)), CopyBackResult::Copied);
+    ASSERT_EQ(copyBack(add(QStringLiteral("notes.txt"), 1)), CopyBackResult::Copied);
     expectFileList(unzip() + QStringLiteral("notes.txt"));
     EXPECT_EQ(readAll(unzip() + QStringLiteral("notes.txt")), "my notes");
     EXPECT_FALSE(QFileInfo::exists(unzip() + QStringLiteral("stale"))) << "the unzip folder holds the last copy only";
@@ -277,7 +282,7 @@ TEST_F(CopyBackTest, ZippedCopiesArePastedFromTheUnzipFolder)
     ZipFolderContents(working() + QStringLiteral("Docs/"), working() + QStringLiteral("Docs-Folder.zip"));
     ClearFolder(working() + QStringLiteral("Docs/"), true);
 
-    ASSERT_EQ(CopyItemToClipboard(t.state, add(QStringLiteral("Docs"), 2)), CopyBackResult::Copied);
+    ASSERT_EQ(copyBack(add(QStringLiteral("Docs"), 2)), CopyBackResult::Copied);
     expectFileList(unzip() + QStringLiteral("Docs"));
     EXPECT_EQ(readAll(unzip() + QStringLiteral("Docs/sub/x.bin")), "x");
     EXPECT_EQ(readAll(unzip() + QStringLiteral("Docs/a.txt")), "a");
@@ -291,11 +296,11 @@ TEST_F(CopyBackTest, CopyInTheOtherFormThanZipFolderSaysStillCounts)
     ZipItemFile(working() + QStringLiteral("packed.txt"), working());
 
     Write(t.settings(), Keys::ZipFolder, true);
-    ASSERT_EQ(CopyItemToClipboard(t.state, add(QStringLiteral("plain.txt"), 1)), CopyBackResult::Copied);
+    ASSERT_EQ(copyBack(add(QStringLiteral("plain.txt"), 1)), CopyBackResult::Copied);
     expectFileList(working() + QStringLiteral("plain.txt"));
 
     Write(t.settings(), Keys::ZipFolder, false);
-    ASSERT_EQ(CopyItemToClipboard(t.state, add(QStringLiteral("packed.txt"), 1)), CopyBackResult::Copied);
+    ASSERT_EQ(copyBack(add(QStringLiteral("packed.txt"), 1)), CopyBackResult::Copied);
     expectFileList(unzip() + QStringLiteral("packed.txt"));
     EXPECT_EQ(readAll(unzip() + QStringLiteral("packed.txt")), "packed");
 }
@@ -308,12 +313,12 @@ TEST_F(CopyBackTest, MissingStoredCopyCopiesNothingAndLeavesTheClipboard)
     const QString captions[] = {QStringLiteral("gone.txt"), QStringLiteral("../outside.txt"), QStringLiteral("..")};
     for (const QString &caption : captions) {
         SCOPED_TRACE(caption.toStdString());
-        EXPECT_EQ(CopyItemToClipboard(t.state, add(caption, 1)), CopyBackResult::NothingToCopy);
+        EXPECT_EQ(copyBack(add(caption, 1)), CopyBackResult::NothingToCopy);
         expectUnchanged();
     }
     Write(t.settings(), Keys::ZipFolder, true);
-    EXPECT_EQ(CopyItemToClipboard(t.state, add(QStringLiteral("Docs"), 2)), CopyBackResult::NothingToCopy);
-    EXPECT_EQ(CopyItemToClipboard(t.state, add(QStringLiteral("gone2.txt"), 9)), CopyBackResult::NothingToCopy);
+    EXPECT_EQ(copyBack(add(QStringLiteral("Docs"), 2)), CopyBackResult::NothingToCopy);
+    EXPECT_EQ(copyBack(add(QStringLiteral("gone2.txt"), 9)), CopyBackResult::NothingToCopy);
     expectUnchanged();
     EXPECT_EQ(readAll(unzip() + QStringLiteral("kept.txt")), "last copy");
 }
@@ -321,7 +326,7 @@ TEST_F(CopyBackTest, MissingStoredCopyCopiesNothingAndLeavesTheClipboard)
 TEST_F(CopyBackTest, DamagedZippedCopyIsAnErrorAndLeavesTheClipboard)
 {
     t.writeFile(working() + QStringLiteral("broken.txt-File.zip"), "PK not really a zip");
-    EXPECT_THROW(CopyItemToClipboard(t.state, add(QStringLiteral("broken.txt"), 1)), IoError);
+    EXPECT_THROW(copyBack(add(QStringLiteral("broken.txt"), 1)), IoError);
     expectUnchanged();
 }
 
@@ -360,7 +365,7 @@ TEST_F(CopyBackTest, PictureAsImageOrAsFileByGraphicsStoreAndTheAnswer)
         t.prompts.answers = c.answers;
         const int row = storePicture(c.zipped);
 
-        const CopyBackResult result = CopyItemToClipboard(t.state, row);
+        const CopyBackResult result = copyBack(row);
         EXPECT_EQ(t.prompts.questions, c.answers.isEmpty() ? QStringList() : QStringList({kQuestion}));
         switch (c.expected) {
         case PictureCase::Image:
@@ -410,7 +415,7 @@ TEST_F(CopyBackTest, FromQuickAccessAPictureGoesAsFileWhenAFileManagerIsInFront)
         clip.written.reset();
         t.source.foregroundPid = c.pid;
         t.source.processes = {{c.process, 42}};
-        EXPECT_EQ(CopyItemToClipboard(t.state, row, true), CopyBackResult::Copied);
+        EXPECT_EQ(copyBack(row, true), CopyBackResult::Copied);
         if (c.asFile)
             expectFileList(working() + QStringLiteral("image1.jpg"));
         else
@@ -423,8 +428,8 @@ TEST_F(CopyBackTest, PictureThatCannotBeLoadedIsAnErrorAndLeavesTheClipboard)
 {
     Write(t.settings(), Keys::GraphicsStore, 1);
     t.writeFile(working() + QStringLiteral("broken.png"), "not a picture");
-    EXPECT_THROW(CopyItemToClipboard(t.state, add(QStringLiteral("broken.png"), 3)), IoError);
-    EXPECT_THROW(CopyItemToClipboard(t.state, add(QStringLiteral("missing.JPG"), 3)), IoError);
+    EXPECT_THROW(copyBack(add(QStringLiteral("broken.png"), 3)), IoError);
+    EXPECT_THROW(copyBack(add(QStringLiteral("missing.JPG"), 3)), IoError);
     expectUnchanged();
     EXPECT_TRUE(t.prompts.questions.isEmpty()) << "nothing is asked about a picture that is not there";
 }
@@ -488,7 +493,7 @@ TEST_F(CopyBackTest, WatcherDoesNotStoreCopiedBackItemsAgainButMarksThemUsed)
         const qint64 used = t.table().storedRecord(row).values[fTimesUsed].toLongLong();
         const int other = row == text ? url : text;
         t.state.capture.itemId = t.table().storedRecord(other).values[fID].toInt(); // another item is current
-        ASSERT_EQ(CopyItemToClipboard(t.state, row), CopyBackResult::Copied);
+        ASSERT_EQ(copyBack(row), CopyBackResult::Copied);
         watcher.handleClipboardChange();
         EXPECT_EQ(t.table().storedCount(), count);
         EXPECT_EQ(t.table().storedRecord(row).values[fTimesUsed].toLongLong(), used + 1);

@@ -500,6 +500,21 @@ TEST(PreviewController, RebuildsOnlyWhenTheFocusedRowChanges)
     EXPECT_EQ(controller.shownRow(), -1);
 }
 
+TEST(PreviewController, AnotherItemInTheShownRowIsPreviewedAnew)
+{
+    TestState t;
+    FakeViewers viewers;
+    PreviewController controller(t.state, viewers);
+    ItemRecord first = item(QStringLiteral("first"), ContentKind::Text);
+    first.values[fID] = 7;
+    ItemRecord next = item(QStringLiteral("https://example.org"), ContentKind::Url);
+    next.values[fID] = 8;
+    controller.ShowItemPreview(0, &first);
+    // The item above went: the next one moved into row 0, which stays focused.
+    controller.ShowItemPreview(0, &next);
+    EXPECT_EQ((viewers.shown), (QList<PreviewViewer>{PreviewViewer::Text, PreviewViewer::Link}));
+}
+
 TEST(PreviewController, FailureLeavesThePaneResetAndTheCursorNormal)
 {
     TestState t;
