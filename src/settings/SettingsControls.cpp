@@ -1,5 +1,6 @@
 #include "SettingsControls.h"
 
+#include "core/settings/FacebookKeys.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 
@@ -8,6 +9,7 @@
 namespace {
 const QString G = QLatin1String(Keys::General);
 const QString E = QLatin1String(Keys::EmailSection);
+const QString F = QLatin1String(Keys::FacebookSection);
 constexpr int kUnlimited = 999999999;
 constexpr int kNoMin = std::numeric_limits<int>::min();
 constexpr int kNoMax = std::numeric_limits<int>::max();
@@ -37,6 +39,13 @@ SettingsControl combo(SettingsTab tab, const char *name, ControlKind kind, const
 SettingsControl line(const char *name, ControlKind kind, const char *caption, const char *key)
 {
     return {SettingsTab::EmailFacebook, QLatin1String(name), kind, QLatin1String(caption), {}, {}, E,
+            QLatin1String(key), QString(), 0, 0, {}, {}};
+}
+
+// The service sharing posts to: empty boxes leave "Share on Facebook" off.
+SettingsControl facebookLine(const char *name, const char *caption, const char *key)
+{
+    return {SettingsTab::EmailFacebook, QLatin1String(name), ControlKind::Line, QLatin1String(caption), {}, {}, F,
             QLatin1String(key), QString(), 0, 0, {}, {}};
 }
 
@@ -88,6 +97,10 @@ std::vector<SettingsControl> buildControls()
         line("m_serverEdit", ControlKind::Line, "Outgoing server:", "Server"),
         spin(T::EmailFacebook, "m_portSpin", "Port:", "", "Port", 25, kNoMin, kNoMax, "", "", E),
         check(T::EmailFacebook, "m_sslCheck", "SSL", E, "SSL", false),
+        facebookLine("m_facebookWebHostEdit", "Facebook web host:", Keys::FacebookWebHost.key),
+        facebookLine("m_facebookGraphHostEdit", "Graph API host:", Keys::FacebookGraphHost.key),
+        facebookLine("m_facebookAppIdEdit", "Application ID:", Keys::FacebookAppId.key),
+        facebookLine("m_facebookAppSecretEdit", "Application secret:", Keys::FacebookAppSecret.key),
 
         check(T::System, "m_lastUsedCheck", "Last used", G, "LastUsed", true, hotkeyShows),
         spin(T::System, "m_lastUsedCountSpin", "", "", "LastUsedCount", 10, 1, 25, "", hotkeyShows),
@@ -194,6 +207,9 @@ const std::vector<OkKey> &OkWriteOrder()
         std::vector<OkKey> keys;
         for (const char *key : {"Name", "Email", "Pass", "SSL", "Server", "Port"})
             keys.push_back({E, QLatin1String(key)});
+        for (const char *key : {Keys::FacebookWebHost.key, Keys::FacebookGraphHost.key, Keys::FacebookAppId.key,
+                                Keys::FacebookAppSecret.key})
+            keys.push_back({F, QLatin1String(key)});
         for (const char *key :
              {"DateFormat", "TimeFormat", "ClipboardAsSource", "ShellAsSource", "SelectedExtensions", "ExtensionsList",
               "HotKey", "LastUsed", "MostUsed", "Favorites", "LastUsedCount", "MostUsedCount", "ZipFolder",

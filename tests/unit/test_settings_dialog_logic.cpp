@@ -63,6 +63,10 @@ const std::vector<ExpectedRow> &expectedRows()
         {"m_serverEdit", E, "Server", QString()},
         {"m_portSpin", E, "Port", 25},
         {"m_sslCheck", E, "SSL", false},
+        {"m_facebookWebHostEdit", "Facebook", "WebHost", QString()},
+        {"m_facebookGraphHostEdit", "Facebook", "GraphHost", QString()},
+        {"m_facebookAppIdEdit", "Facebook", "AppId", QString()},
+        {"m_facebookAppSecretEdit", "Facebook", "AppSecret", QString()},
         {"m_lastUsedCheck", G, "LastUsed", true},
         {"m_lastUsedCountSpin", G, "LastUsedCount", 10, 1, 25},
         {"m_mostUsedCheck", G, "MostUsed", true},
@@ -181,7 +185,7 @@ TEST(SettingsOk, WritesEmailFirstThenGeneralSettingsInItsOrderWithTheDialogsOwnV
         if (key.key != QLatin1String("Pass"))
             expected << key.key;
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(expected.size(), 5 + 39);
+    EXPECT_EQ(expected.size(), 5 + 4 + 39); // e-mail, the sharing service, general
     EXPECT_EQ(Read(t.settings(), Keys::HotKey), "++");
     EXPECT_EQ(Read(t.settings(), Keys::WorkingFolders), "\"/x/data/\"");
     EXPECT_EQ(t.settings().toLines().first(), "[Email]");
