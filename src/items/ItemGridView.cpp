@@ -5,6 +5,43 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+ItemGridView::ItemGridView(QWidget *parent) : QTreeView(parent)
+{
+    m_deferredLayout.setSingleShot(true);
+    m_deferredLayout.setInterval(DeferredLayoutDelayMs);
+    connect(&m_deferredLayout, &QTimer::timeout, this, &ItemGridView::layOutDeferredRows);
+}
+
+void ItemGridView::setDeferredLayout(int fromRows, int delayMs, int limitMs)
+{
+    m_deferFromRows = fromRows;
+    m_deferredLayout.setInterval(delayMs);
+    m_deferLimitMs = limitMs;
+}
+
+void ItemGridView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    // Only top-level item rows (no group rows, so nothing is nested) of a long list that has been laid out.
+    const int before = model() ? model()->rowCount() - (end - start + 1) : 0;
+    if (parent.isValid() || before < m_deferFromRows || isGroupRow(model()->index(start, 0))) {
+        QTreeView::rowsInserted(parent, start, end);
+        return;
+    }
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (!m_deferredLayout.isActive())
+        m_deferredSince.start();
+    // Restarted by each insert while inserts come, but never put off past the limit.
+    if (m_deferredSince.elapsed() < m_deferLimitMs)
+        m_deferredLayout.start();
+    viewport()->update();
+}
+
+void ItemGridView::layOutDeferredRows()
+{
+    // Runs at the next pass of the event loop while the view is shown, or else when it is next needed.
+    scheduleDelayedItemsLayout();
+}
+
 bool ItemGridView::isGroupRow(const QModelIndex &index) const
 {
     return index.isValid() && index.data(ItemListProxy::IsGroupRole).toBool();

@@ -3,6 +3,7 @@
 #include "core/files/Scrambler.h"
 #include "items/DataLayout.h"
 #include "items/ItemFilterBox.h"
+#include "items/ItemGridView.h"
 #include "items/ItemHeaderMenu.h"
 #include "items/ItemListFooter.h"
 #include "items/ItemListProxy.h"
@@ -341,5 +342,51 @@ TEST(ItemListView, ACaptureIntoACollapsedGroupOpensItAndFocusesTheItem)
     EXPECT_EQ(f.captionOfId(f.list->currentItemId()), "epsilon");
     EXPECT_TRUE(f.list->grid()->isExpanded(f.list->grid()->currentIndex().parent()));
     EXPECT_EQ(f.list->selectedItemIds(), QList<int>({5}));
+}
+
+// In a long flat list the full layout after a capture waits until captures pause: meanwhile each new item
+// is shown and focused at once, every laid-out row names the right item, and the layout then reaches the
+// last row. A grouped list and the cards are laid out as before.
+TEST(ItemListView, CapturesIntoALongFlatListAreShownAtOnceAndLaidOutWhenTheyPause)
+{
+    ListFixture f;
+    auto *grid = static_cast<ItemGridView *>(f.list->grid());
+    grid->setDeferredLayout(2, 100, 5000);
+    f.showActive();
+    const auto shownId = [&](int row) {
+        const QModelIndex at = grid->indexAt(grid->visualRect(f.list->proxy()->index(row, ItemTableModel::ColCaption)).center());
+        return at.data(ItemListProxy::ItemIdRole).toInt();
+    };
+    for (int n = 0; n < 3; ++n) {
+        f.t.clock = f.t.clock.addSecs(60);
+        f.add(QStringLiteral("new %1").arg(n), false, 1.0);
+        const int id = 5 + n;
+        f.t.table().requestShowItem(id);
+        EXPECT_TRUE(grid->layoutDeferred());
+        EXPECT_EQ(f.list->currentItemId(), id);
+        EXPECT_EQ(shownId(0), id);
+        EXPECT_EQ(shownId(1), n == 0 ? 1 : id - 1); // newest first, then the first four in stored order
+    }
+    const QModelIndex last = f.list->proxy()->index(f.list->proxy()->rowCount() - 1, ItemTableModel::ColCaption);
+    EXPECT_FALSE(grid->visualRect(last).isValid());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->layoutDeferred() && grid->visualRect(last).isValid(); }, 3000));
+    EXPECT_EQ(shownId(f.list->proxy()->rowCount() - 1), 4); // the oldest items last, in stored order
+    EXPECT_EQ(f.list->currentItemId(), 7);
+
+    f.list->setCardsShown(true);
+    f.t.clock = f.t.clock.addSecs(60);
+    f.add("in cards", false, 1.0);
+    f.t.table().requestShowItem(8);
+    EXPECT_EQ(f.list->currentItemId(), 8);
+    f.list->setCardsShown(false);
+    EXPECT_EQ(f.list->currentItemId(), 8);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->layoutDeferred(); }, 3000));
+    f.list->groupByColumn(ItemTableModel::ColFavorite);
+    f.t.clock = f.t.clock.addSecs(60);
+    f.add("grouped", true, 1.0);
+    f.t.table().requestShowItem(9);
+    EXPECT_FALSE(grid->layoutDeferred());
+    EXPECT_EQ(f.list->currentItemId(), 9);
 }
 }
