@@ -28,7 +28,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 from x11env import X11Env  # noqa: E402
 
-CAPTURES = 100
+CAPTURES = int(os.environ.get("CAPTURES", "100"))
 
 
 def proc_io(pid):
@@ -142,7 +142,8 @@ def measure(items, journal=0, growth=False, starts=0, cache=None):
 
         perf = None
         if os.environ.get("PERF_OUT"):
-            perf = subprocess.Popen(["perf", "record", "-e", "cpu-clock", "-F", "1000", "-g", "-p", str(proc.pid),
+            perf = subprocess.Popen(["perf", "record", "-e", "cpu-clock", "-F", "1000",
+                                     *os.environ.get("PERF_CALLS", "-g").split(), "-p", str(proc.pid),
                                      "-o", os.environ["PERF_OUT"]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         io_before, cpu_before = proc_io(proc.pid), proc_cpu(proc.pid)
         for n in range(CAPTURES):

@@ -367,10 +367,9 @@ TEST(ItemListView, CapturesIntoALongFlatListAreShownAtOnceAndLaidOutWhenTheyPaus
         EXPECT_EQ(shownId(0), id);
         EXPECT_EQ(shownId(1), n == 0 ? 1 : id - 1); // newest first, then the first four in stored order
     }
-    const QModelIndex last = f.list->proxy()->index(f.list->proxy()->rowCount() - 1, ItemTableModel::ColCaption);
-    EXPECT_FALSE(grid->visualRect(last).isValid());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->layoutDeferred() && grid->visualRect(last).isValid(); }, 3000));
-    EXPECT_EQ(shownId(f.list->proxy()->rowCount() - 1), 4); // the oldest items last, in stored order
+    const int lastRow = f.list->proxy()->rowCount() - 1;
+    EXPECT_EQ(shownId(lastRow), 0); // not laid out yet
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->layoutDeferred() && shownId(lastRow) == 4; }, 3000));
     EXPECT_EQ(f.list->currentItemId(), 7);
 
     f.list->setCardsShown(true);
@@ -388,5 +387,32 @@ TEST(ItemListView, CapturesIntoALongFlatListAreShownAtOnceAndLaidOutWhenTheyPaus
     f.t.table().requestShowItem(9);
     EXPECT_FALSE(grid->layoutDeferred());
     EXPECT_EQ(f.list->currentItemId(), 9);
+}
+
+// A row of a flat list placed by its number sits exactly where the tree view's own layout puts it, in
+// either scroll mode and at any scroll position, and scrolling to a row brings exactly that row into sight.
+TEST(ItemListView, FlatRowsArePlacedByNumberWhereTheTreeViewPutsThem)
+{
+    ListFixture f;
+    for (int n = 0; n < 40; ++n) {
+        f.t.clock = f.t.clock.addSecs(60);
+        f.add(QStringLiteral("more %1").arg(n), false, 1.0);
+    }
+    auto *grid = static_cast<ItemGridView *>(f.list->grid());
+    f.showActive();
+    const QAbstractItemModel *proxy = f.list->proxy();
+    for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+        grid->setVerticalScrollMode(mode);
+        for (const int target : {30, 0, 43, 7}) {
+            const QModelIndex cell = proxy->index(target, ItemTableModel::ColCaption);
+            grid->scrollTo(cell);
+            const QRect placed = grid->visualRect(cell);
+            EXPECT_TRUE(grid->viewport()->rect().contains(placed)) << mode << " row " << target;
+            for (int row = 0; row < proxy->rowCount(); ++row) {
+                const QModelIndex at = proxy->index(row, ItemTableModel::ColCaption);
+                EXPECT_EQ(grid->visualRect(at), grid->QTreeView::visualRect(at)) << mode << " row " << row;
+            }
+        }
+    }
 }
 }
