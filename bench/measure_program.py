@@ -108,6 +108,7 @@ def fill(env, items, cache):
 
 def measure(items, journal=0, growth=False, starts=0, cache=None):
     with X11Env() as env:
+        quiet(env)
         fill(env, items, cache)
         if journal:
             filler = os.environ.get("JOURNAL_FILLER_BIN", "build/bench/journal_filler")
@@ -159,6 +160,13 @@ def measure(items, journal=0, growth=False, starts=0, cache=None):
               f"per 1 KB capture {(io_after - io_before) / CAPTURES / 1024:.1f} KB written, "
               f"{(cpu_after - cpu_before) / CAPTURES * 1000:.2f} ms CPU "
               f"({count - items} of {CAPTURES} captures stored)")
+
+
+def quiet(env):
+    # The widget map that end-to-end tests read is written again, flushed to disk, whenever the preview
+    # pane changes page, which is once per capture: a cost of the tests, not of the program in use.
+    if not os.environ.get("KEEP_WIDGET_MAP"):
+        env.env.pop("HOARDLY_WIDGET_MAP", None)
 
 
 if __name__ == "__main__":

@@ -53,8 +53,9 @@ void ItemGridView::doItemsLayout()
 
 bool ItemGridView::placedByNumber(const QModelIndex &index) const
 {
+    // A short list keeps the tree view's own search, which is cheap there.
     return m_rowHeight > 0 && uniformRowHeights() && index.isValid() && index.model() == model() && !index.parent().isValid()
-           && !isColumnHidden(index.column()) && !isGroupRow(index);
+           && model()->rowCount() >= m_deferFromRows && !isColumnHidden(index.column()) && !isGroupRow(index);
 }
 
 QRect ItemGridView::visualRect(const QModelIndex &index) const

@@ -12,7 +12,7 @@
 // laid out still name the right items after an insert (a row is found by its number), so the full layout
 // after inserts into a long list waits until inserts pause (deferredLayoutDelay) or for at most
 // deferredLayoutLimit; until then only the last rows of the list are missing from the scroll range.
-// For the same reason a row of a flat list is placed by its number (all rows have the same height) rather
+// For the same reason a row of a long flat list is placed by its number (all rows have the same height) rather
 // than searched for among the laid-out rows: the tree view's search walks the whole list for the first
 // row whenever another row was looked up last, as happens after each capture.
 class ItemGridView final : public QTreeView
@@ -45,7 +45,7 @@ protected:
 private:
     bool isGroupRow(const QModelIndex &index) const;
     void layOutDeferredRows();
-    // A top-level item row of a flat list with rows of one height, in a shown column.
+    // A top-level item row of a long flat list with rows of one height, in a shown column.
     bool placedByNumber(const QModelIndex &index) const;
     int m_rowHeight = 0; // of every item row in a flat list, from the last full layout
 

@@ -399,6 +399,7 @@ TEST(ItemListView, FlatRowsArePlacedByNumberWhereTheTreeViewPutsThem)
         f.add(QStringLiteral("more %1").arg(n), false, 1.0);
     }
     auto *grid = static_cast<ItemGridView *>(f.list->grid());
+    grid->setDeferredLayout(2, 100, 5000);
     f.showActive();
     const QAbstractItemModel *proxy = f.list->proxy();
     for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
