@@ -68,6 +68,7 @@ def kill(env, proc):
 
 def measure_large(megabytes, perf_dir=None):
     with X11Env() as env:
+        quiet(env)
         proc, empty_start_ms = start(env)
         time.sleep(1.0)
         empty_rss = status_mb(proc.pid, "VmRSS")
@@ -126,6 +127,7 @@ def measure_large(megabytes, perf_dir=None):
 
 def measure_burst(copies):
     with X11Env() as env:
+        quiet(env)
         proc, _ = start(env)
         time.sleep(1.0)
         for n in range(copies):
@@ -136,6 +138,13 @@ def measure_burst(copies):
         time.sleep(3.0)
         print(f"{copies} copies at 100 a second: {count(env)} stored")
         env.stop(proc)
+
+
+def quiet(env):
+    # The widget map that end-to-end tests read is written again, flushed to disk, whenever the preview
+    # pane changes page, which is once per capture: a cost of the tests, not of the program in use.
+    if not os.environ.get("KEEP_WIDGET_MAP"):
+        env.env.pop("HOARDLY_WIDGET_MAP", None)
 
 
 if __name__ == "__main__":

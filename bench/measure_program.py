@@ -8,7 +8,8 @@ import): time from start to the shown main window, RSS right after start, and ov
 
 --journal K leaves a journal of K changes beside the repository before the start (JOURNAL_FILLER_BIN,
 default build/bench/journal_filler). --growth measures instead the growth of RSS over 1,000 captured texts
-of 10 KiB each. --starts N measures instead only the time from start to the shown window, N times over the
+of 10 KiB each. PERF_OUT=FILE records a CPU profile of the captures with perf. --cache DIR keeps the imported data folder in DIR and reuses it on the next run with the same size.
+--starts N measures instead only the time from start to the shown window, N times over the
 same folder (each run ended with SIGKILL, so the journal is still there for the next), and prints the
 median, the fastest and the slowest run.
 """
@@ -18,6 +19,7 @@ import statistics
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -26,7 +28,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 from x11env import X11Env  # noqa: E402
 
-CAPTURES = 100
+CAPTURES = int(os.environ.get("CAPTURES", "100"))
 
 
 def proc_io(pid):
@@ -87,15 +89,27 @@ def measure_starts(env, items, journal, runs):
           f"{statistics.median(times):.0f} ms, fastest {min(times):.0f} ms, slowest {max(times):.0f} ms")
 
 
-def measure(items, journal=0, growth=False, starts=0):
+def fill(env, items, cache):
+    """Imports the items, or copies the data folder an earlier run with the same --cache kept."""
+    kept = Path(cache) / f"data-{items}" if cache else None
+    if kept and kept.is_dir():
+        shutil.copytree(kept, env.data_dir, dirs_exist_ok=True)
+        return
+    filler = "x" * 190
+    data = [{"Caption": f"item {i}", "TheContent": f"item {i} {filler}\r\n", "ContentType": 0,
+             "TimesUsed": 1} for i in range(items)]
+    source = env.program_dir / "items.json"
+    source.write_text(json.dumps(data))
+    env.hoardlyctl("import", str(source), timeout=1800)
+    source.unlink()
+    if kept:
+        shutil.copytree(env.data_dir, kept)
+
+
+def measure(items, journal=0, growth=False, starts=0, cache=None):
     with X11Env() as env:
-        filler = "x" * 190
-        data = [{"Caption": f"item {i}", "TheContent": f"item {i} {filler}\r\n", "ContentType": 0,
-                 "TimesUsed": 1} for i in range(items)]
-        source = env.program_dir / "items.json"
-        source.write_text(json.dumps(data))
-        env.hoardlyctl("import", str(source), timeout=600)
-        source.unlink()
+        quiet(env)
+        fill(env, items, cache)
         if journal:
             filler = os.environ.get("JOURNAL_FILLER_BIN", "build/bench/journal_filler")
             subprocess.run([filler, str(env.program_dir), str(journal)], check=True, capture_output=True)
@@ -127,10 +141,18 @@ def measure(items, journal=0, growth=False, starts=0):
                   f"file-backed {file_after - file_before:.1f} MB; {count - items} stored)")
             return
 
+        perf = None
+        if os.environ.get("PERF_OUT"):
+            perf = subprocess.Popen(["perf", "record", "-e", "cpu-clock", "-F", "1000",
+                                     *os.environ.get("PERF_CALLS", "-g").split(), "-p", str(proc.pid),
+                                     "-o", os.environ["PERF_OUT"]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         io_before, cpu_before = proc_io(proc.pid), proc_cpu(proc.pid)
         for n in range(CAPTURES):
             capture(env, f"capture {n} " + "c" * 1010, 0.25)
         time.sleep(1.0)
+        if perf:
+            perf.send_signal(signal.SIGINT)
+            perf.wait()
         io_after, cpu_after = proc_io(proc.pid), proc_cpu(proc.pid)
         count = int(env.hoardlyctl("count").stdout)
         env.stop(proc)
@@ -140,12 +162,20 @@ def measure(items, journal=0, growth=False, starts=0):
               f"({count - items} of {CAPTURES} captures stored)")
 
 
+def quiet(env):
+    # The widget map that end-to-end tests read is written again, flushed to disk, whenever the preview
+    # pane changes page, which is once per capture: a cost of the tests, not of the program in use.
+    if not os.environ.get("KEEP_WIDGET_MAP"):
+        env.env.pop("HOARDLY_WIDGET_MAP", None)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("sizes", nargs="*", type=int, default=[10000, 100000])
     parser.add_argument("--journal", type=int, default=0)
     parser.add_argument("--growth", action="store_true")
     parser.add_argument("--starts", type=int, default=0)
+    parser.add_argument("--cache", metavar="DIR", help="keep the imported data folder here and reuse it")
     args = parser.parse_args()
     for size in args.sizes:
-        measure(size, args.journal, args.growth, args.starts)
+        measure(size, args.journal, args.growth, args.starts, args.cache)

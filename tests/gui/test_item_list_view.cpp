@@ -3,6 +3,7 @@
 #include "core/files/Scrambler.h"
 #include "items/DataLayout.h"
 #include "items/ItemFilterBox.h"
+#include "items/ItemGridView.h"
 #include "items/ItemHeaderMenu.h"
 #include "items/ItemListFooter.h"
 #include "items/ItemListProxy.h"
@@ -341,5 +342,78 @@ TEST(ItemListView, ACaptureIntoACollapsedGroupOpensItAndFocusesTheItem)
     EXPECT_EQ(f.captionOfId(f.list->currentItemId()), "epsilon");
     EXPECT_TRUE(f.list->grid()->isExpanded(f.list->grid()->currentIndex().parent()));
     EXPECT_EQ(f.list->selectedItemIds(), QList<int>({5}));
+}
+
+// In a long flat list the full layout after a capture waits until captures pause: meanwhile each new item
+// is shown and focused at once, every laid-out row names the right item, and the layout then reaches the
+// last row. A grouped list and the cards are laid out as before.
+TEST(ItemListView, CapturesIntoALongFlatListAreShownAtOnceAndLaidOutWhenTheyPause)
+{
+    ListFixture f;
+    auto *grid = static_cast<ItemGridView *>(f.list->grid());
+    grid->setDeferredLayout(2, 100, 5000);
+    f.showActive();
+    const auto shownId = [&](int row) {
+        const QModelIndex at = grid->indexAt(grid->visualRect(f.list->proxy()->index(row, ItemTableModel::ColCaption)).center());
+        return at.data(ItemListProxy::ItemIdRole).toInt();
+    };
+    for (int n = 0; n < 3; ++n) {
+        f.t.clock = f.t.clock.addSecs(60);
+        f.add(QStringLiteral("new %1").arg(n), false, 1.0);
+        const int id = 5 + n;
+        f.t.table().requestShowItem(id);
+        EXPECT_TRUE(grid->layoutDeferred());
+        EXPECT_EQ(f.list->currentItemId(), id);
+        EXPECT_EQ(shownId(0), id);
+        EXPECT_EQ(shownId(1), n == 0 ? 1 : id - 1); // newest first, then the first four in stored order
+    }
+    const int lastRow = f.list->proxy()->rowCount() - 1;
+    EXPECT_EQ(shownId(lastRow), 0); // not laid out yet
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->layoutDeferred() && shownId(lastRow) == 4; }, 3000));
+    EXPECT_EQ(f.list->currentItemId(), 7);
+
+    f.list->setCardsShown(true);
+    f.t.clock = f.t.clock.addSecs(60);
+    f.add("in cards", false, 1.0);
+    f.t.table().requestShowItem(8);
+    EXPECT_EQ(f.list->currentItemId(), 8);
+    f.list->setCardsShown(false);
+    EXPECT_EQ(f.list->currentItemId(), 8);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->layoutDeferred(); }, 3000));
+    f.list->groupByColumn(ItemTableModel::ColFavorite);
+    f.t.clock = f.t.clock.addSecs(60);
+    f.add("grouped", true, 1.0);
+    f.t.table().requestShowItem(9);
+    EXPECT_FALSE(grid->layoutDeferred());
+    EXPECT_EQ(f.list->currentItemId(), 9);
+}
+
+// A row of a flat list placed by its number sits exactly where the tree view's own layout puts it, in
+// either scroll mode and at any scroll position, and scrolling to a row brings exactly that row into sight.
+TEST(ItemListView, FlatRowsArePlacedByNumberWhereTheTreeViewPutsThem)
+{
+    ListFixture f;
+    for (int n = 0; n < 40; ++n) {
+        f.t.clock = f.t.clock.addSecs(60);
+        f.add(QStringLiteral("more %1").arg(n), false, 1.0);
+    }
+    auto *grid = static_cast<ItemGridView *>(f.list->grid());
+    grid->setDeferredLayout(2, 100, 5000);
+    f.showActive();
+    const QAbstractItemModel *proxy = f.list->proxy();
+    for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+        grid->setVerticalScrollMode(mode);
+        for (const int target : {30, 0, 43, 7}) {
+            const QModelIndex cell = proxy->index(target, ItemTableModel::ColCaption);
+            grid->scrollTo(cell);
+            const QRect placed = grid->visualRect(cell);
+            EXPECT_TRUE(grid->viewport()->rect().contains(placed)) << mode << " row " << target;
+            for (int row = 0; row < proxy->rowCount(); ++row) {
+                const QModelIndex at = proxy->index(row, ItemTableModel::ColCaption);
+                EXPECT_EQ(grid->visualRect(at), grid->QTreeView::visualRect(at)) << mode << " row " << row;
+            }
+        }
+    }
 }
 }
