@@ -14,29 +14,22 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "support/RepeatedText.h"
+
 #include "support/TestState.h"
 
 #include <memory>
 #include <random>
 
 namespace {
-QString repeated(const QString &piece, qsizetype length)
-{
-    QString text;
-    while (text.size() < length)
-        text += piece;
-    text.truncate(length);
-    return text;
-}
-
 // Latin-1 and wider texts on both sides of the length from which a content stays on disk.
 std::vector<QString> contents()
 {
     std::vector<QString> texts = {QStringLiteral("short"), QStringLiteral("日本語 short")};
     for (qsizetype length : {kContentKeptOnDiskFrom / 2 - 1, kContentKeptOnDiskFrom / 2, kContentKeptOnDiskFrom - 1,
                              kContentKeptOnDiskFrom, qsizetype(70000), qsizetype(1) << 20}) {
-        texts.push_back(repeated(QStringLiteral("line é\r\n"), length));
-        texts.push_back(repeated(QStringLiteral("строка\r\n"), length));
+        texts.push_back(RepeatedText(QStringLiteral("line é\r\n"), length));
+        texts.push_back(RepeatedText(QStringLiteral("строка\r\n"), length));
     }
     return texts;
 }
@@ -219,8 +212,8 @@ TEST(JournalPieces, ARecordWrittenInPiecesIsTheRecordEncodedWhole)
     QByteArray expected = EncodeJournalHeader(3);
     quint64 seq = 4;
     // Contents written in place (a megabyte and more) beside small ones, narrow and wide, and a null one.
-    for (const QString &content : {repeated(QStringLiteral("abc\r\n"), (qsizetype(1) << 20) + 3),
-                                   repeated(QStringLiteral("日本\r\n"), qsizetype(1) << 20), QStringLiteral("small"), QString()}) {
+    for (const QString &content : {RepeatedText(QStringLiteral("abc\r\n"), (qsizetype(1) << 20) + 3),
+                                   RepeatedText(QStringLiteral("日本\r\n"), qsizetype(1) << 20), QStringLiteral("small"), QString()}) {
         ItemChangeBatch batch;
         batch.nextId = 40;
         for (int id : {30, 31}) {

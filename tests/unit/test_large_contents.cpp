@@ -6,26 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RepeatedText.h"
+
 #include <memory>
 
 namespace {
-QString repeated(const QString &piece, qsizetype length)
-{
-    QString text;
-    while (text.size() < length)
-        text += piece;
-    text.truncate(length);
-    return text;
-}
-
 // Latin-1 and wider texts, short, on either side of the hash's piece size (64 KB), and long.
 std::vector<QString> contents()
 {
     std::vector<QString> texts = {QString(), QStringLiteral("a"), QStringLiteral("café crème"),
                                   QStringLiteral("日本語 and Latin")};
     for (qsizetype length : {qsizetype(65535), qsizetype(65536), qsizetype(65537), qsizetype(300000)}) {
-        texts.push_back(repeated(QStringLiteral("line é\n"), length));
-        texts.push_back(repeated(QStringLiteral("строка\n"), length));
+        texts.push_back(RepeatedText(QStringLiteral("line é\n"), length));
+        texts.push_back(RepeatedText(QStringLiteral("строка\n"), length));
     }
     return texts;
 }
