@@ -6,6 +6,7 @@
 #include "errors/BugReportOffer.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -108,8 +109,10 @@ TEST(BugReportsOfEscapedErrors, AskOnceAndKeepNoItemTextInTheReport)
     for (const QString &kept : {QStringLiteral("Version: 1.7.1"), QStringLiteral("Items: 2"),
                                 QStringLiteral("Error: std::runtime_error: Cannot store"), QStringLiteral("Stack trace:")})
         EXPECT_TRUE(report.contains(kept)) << qPrintable(kept) << "\n" << qPrintable(report);
+    // The frames' addresses are random hex digits and may hold "4711" by chance: only the text is looked at.
+    const QString text = QString(report).remove(QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")));
     for (const QString &secret : {QStringLiteral("4711"), QStringLiteral("bank"), QStringLiteral("Holiday")})
-        EXPECT_FALSE(report.contains(secret)) << qPrintable(secret) << "\n" << qPrintable(report);
+        EXPECT_FALSE(text.contains(secret)) << qPrintable(secret) << "\n" << qPrintable(report);
 }
 
 } // namespace
